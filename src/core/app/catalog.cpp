@@ -1,0 +1,70 @@
+#include "core/app/catalog.h"
+
+#include "core/app/texts_table.h"
+
+namespace tovrin {
+
+namespace {
+Catalog build(std::span<const TextEntry> entries) {
+    Catalog out;
+    for (const auto& e : entries) out.emplace(std::string(e.key), std::string(e.text));
+    return out;
+}
+}  // namespace
+
+const std::map<std::string, Catalog, std::less<>>& TEXTS() {
+    static const std::map<std::string, Catalog, std::less<>> catalogs = {
+        {"fr", build(TEXTS_FR)},
+        {"en", build(TEXTS_EN)},
+    };
+    return catalogs;
+}
+
+std::string t(std::string_view lang, std::string_view key) {
+    const auto& all = TEXTS();
+    if (auto c = all.find(lang); c != all.end()) {
+        if (auto it = c->second.find(key); it != c->second.end()) return it->second;
+    }
+    const auto& fr = all.find(std::string_view("fr"))->second;
+    if (auto it = fr.find(key); it != fr.end()) return it->second;
+    return std::string(key);
+}
+
+std::string fill_placeholders(std::string_view text,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '{') {
+            auto close = text.find('}', i + 1);
+            if (close != std::string_view::npos) {
+                auto name = text.substr(i + 1, close - i - 1);
+                bool replaced = false;
+                for (const auto& [k, v] : values) {
+                    if (k == name) {
+                        out += v;
+                        replaced = true;
+                        break;
+                    }
+                }
+                if (replaced) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+std::string language_from_setting(std::string_view value) {
+    return value == "en" ? "en" : "fr";
+}
+
+std::string toggled_language(std::string_view lang) {
+    return lang == "fr" ? "en" : "fr";
+}
+
+}  // namespace tovrin

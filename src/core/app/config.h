@@ -1,0 +1,65 @@
+#pragma once
+// The settings file config.json: reading with defaults, whole-file atomic saves.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tovrin {
+
+using ConfigData = nlohmann::ordered_json;
+
+struct ConfigPaths {
+    std::filesystem::path config_path;   // where every save goes
+    std::filesystem::path earlier_path;  // read only, when config_path is missing
+};
+
+// Paths for an installation whose executable is in base_dir and data in source_dir.
+ConfigPaths config_paths(const std::filesystem::path& base_dir,
+                         const std::filesystem::path& source_dir);
+
+// The five known keys in their fixed order, with defaults for anything unreadable.
+ConfigData load_config(const ConfigPaths& paths);
+
+// Serialised form: two-space indent, non-ASCII as itself, no final line break.
+std::string dump_config(const ConfigData& data);
+
+// Writes data to paths.config_path through a temporary file renamed over it, creating the
+// folder first. Returns the error text on failure; the old file is then left untouched.
+std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data);
+
+// config_data shared between the GUI thread and workers: edits and saves never overlap.
+class ConfigStore {
+public:
+    explicit ConfigStore(ConfigPaths paths);
+
+    const ConfigPaths& paths() const { return paths_; }
+
+    // Copy of the mapping, taken under the lock.
+    ConfigData snapshot() const;
+
+    // Runs edit on the mapping under the lock.
+    template <typename Fn>
+    void update(Fn&& edit) {
+        std::lock_guard lock(mutex_);
+        edit(data_);
+    }
+
+    // Saves the whole mapping; edit (if any) is applied first, under the same lock.
+    std::optional<std::string> save();
+    template <typename Fn>
+    std::optional<std::string> update_and_save(Fn&& edit) {
+        std::lock_guard lock(mutex_);
+        edit(data_);
+        return save_config(paths_, data_);
+    }
+
+private:
+    ConfigPaths paths_;
+    mutable std::mutex mutex_;
+    ConfigData data_;
+};
+
+}  // namespace tovrin

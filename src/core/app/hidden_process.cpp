@@ -1,0 +1,70 @@
+#include "core/app/hidden_process.h"
+
+namespace tovrin {
+
+namespace {
+RunOptions with_hidden_flags(RunOptions options) {
+    if (!options.creation_flags) options.creation_flags = hidden_creationflags();
+    return options;
+}
+
+std::string program_of(const std::vector<std::string>& args) {
+    return args.empty() ? std::string("(no program)") : args.front();
+}
+
+void throw_if_not_run(const RunResult& r, const std::vector<std::string>& args) {
+    if (!r.started) {
+        throw ProcessError(ProcessError::Kind::not_started,
+                           program_of(args) + ": " + r.error_text, r);
+    }
+    if (r.timed_out) {
+        throw ProcessError(ProcessError::Kind::timed_out, program_of(args) + ": timed out", r);
+    }
+}
+}  // namespace
+
+std::uint32_t hidden_creationflags() {
+#ifdef _WIN32
+    return CREATE_NO_WINDOW_FLAG;
+#else
+    return 0;
+#endif
+}
+
+StartResult popen_hidden(ProcessRunner& runner, const std::vector<std::string>& args,
+                         RunOptions options) {
+    StartResult s = args.empty() ? StartResult{false, 0, "empty command"}
+                                 : runner.start(args, with_hidden_flags(std::move(options)));
+    if (!s.started) {
+        RunResult r;
+        r.error_text = s.error_text;
+        throw ProcessError(ProcessError::Kind::not_started, program_of(args) + ": " + s.error_text, r);
+    }
+    return s;
+}
+
+RunResult run_hidden(ProcessRunner& runner, const std::vector<std::string>& args,
+                     RunOptions options) {
+    RunResult r;
+    if (args.empty()) {
+        r.error_text = "empty command";
+    } else {
+        r = runner.run(args, with_hidden_flags(std::move(options)));
+    }
+    throw_if_not_run(r, args);
+    return r;
+}
+
+std::string check_output_hidden(ProcessRunner& runner, const std::vector<std::string>& args,
+                                RunOptions options) {
+    options.capture = true;
+    RunResult r = run_hidden(runner, args, std::move(options));
+    if (r.exit_code != 0) {
+        const int code = r.exit_code;
+        throw ProcessError(ProcessError::Kind::failed_exit,
+                           program_of(args) + ": exit status " + std::to_string(code), std::move(r));
+    }
+    return std::move(r.out);
+}
+
+}  // namespace tovrin

@@ -1,0 +1,40 @@
+#include "gui/app/qt_scheduler.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+namespace tovrin::gui {
+
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
+
+TimerId QtScheduler::after(int delay_ms, std::function<void()> fn) {
+    TimerId id;
+    {
+        std::lock_guard lock(mutex_);
+        id = ++next_;
+        pending_.insert(id);
+    }
+    // Queued onto this object's thread, so workers may call it; the timer itself then
+    // belongs to the GUI thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, delay_ms, fn = std::move(fn)]() mutable {
+            QTimer::singleShot(std::max(0, delay_ms), this, [this, id, fn = std::move(fn)] {
+                if (take(id)) fn();
+            });
+        },
+        Qt::QueuedConnection);
+    return id;
+}
+
+void QtScheduler::cancel(TimerId id) {
+    std::lock_guard lock(mutex_);
+    pending_.erase(id);
+}
+
+bool QtScheduler::take(TimerId id) {
+    std::lock_guard lock(mutex_);
+    return pending_.erase(id) > 0;
+}
+
+}  // namespace tovrin::gui

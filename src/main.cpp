@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "gui/app/garrow_app.h"
+#include "gui/app/system_clock.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    tovrin::platform::make_process_dpi_aware();
+    QApplication app(argc, argv);
+    tovrin::gui::AppServices services;
+    services.dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
+    services.runner = tovrin::platform::make_process_runner();
+    services.clock = std::make_shared<tovrin::gui::SystemClock>();
+    services.browser = [](const std::string& url) { return tovrin::platform::open_url(url); };
+    tovrin::gui::GarrowApp window(std::move(services));
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,304 @@
+// Child processes on Windows: CreateProcessW with one draining thread per pipe, the child in
+// a job object so that a time-out also ends whatever the child started.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/app/windows_cmdline.h"
+#include "core/text/utf8.h"
+#include "platform/platform.h"
+#include "platform/windows/win_text.h"
+
+namespace tovrin::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a killed child may take to disappear and release its pipes.
+constexpr auto KILL_GRACE = std::chrono::seconds(5);
+
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            h_ = std::exchange(other.h_, nullptr);
+        }
+        return *this;
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+    void reset() {
+        if (h_) CloseHandle(h_);
+        h_ = nullptr;
+    }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+struct Command {
+    std::wstring line;  // CreateProcessW may write into it, so it is ours, not a literal
+    std::wstring cwd;
+};
+
+std::optional<Command> prepare(const std::vector<std::string>& argv, const RunOptions& options,
+                               std::string& error_text) {
+    if (argv.empty()) {
+        error_text = "No program given";
+        return std::nullopt;
+    }
+    // A NUL would silently cut the command line short and run something else.
+    for (const auto& arg : argv) {
+        if (arg.find('\0') != std::string::npos) {
+            error_text = "An argument holds a NUL character";
+            return std::nullopt;
+        }
+    }
+    return Command{to_wide(build_windows_command_line(argv)), to_wide(options.cwd)};
+}
+
+DWORD creation_flags(const RunOptions& options) {
+    return options.creation_flags.value_or(CREATE_NO_WINDOW);
+}
+
+const wchar_t* cwd_or_null(const Command& command) {
+    return command.cwd.empty() ? nullptr : command.cwd.c_str();
+}
+
+// Our end stays private; only the child's end may be inherited.
+bool make_pipe(Handle& read_end, Handle& write_end) {
+    HANDLE r = nullptr;
+    HANDLE w = nullptr;
+    if (!CreatePipe(&r, &w, nullptr, 0)) return false;
+    read_end = Handle(r);
+    write_end = Handle(w);
+    return SetHandleInformation(w, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
+}
+
+// Restricts inheritance to the child's three standard handles, so that a child started
+// concurrently by another thread cannot pick up our pipe ends and keep them open.
+class InheritList {
+public:
+    explicit InheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        if (size == 0) return;
+        storage_ = std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+        if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            DeleteProcThreadAttributeList(list);
+            return;
+        }
+        list_ = list;
+    }
+    InheritList(const InheritList&) = delete;
+    InheritList& operator=(const InheritList&) = delete;
+    ~InheritList() {
+        if (list_) DeleteProcThreadAttributeList(list_);
+    }
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;  // must outlive the list
+    std::unique_ptr<std::max_align_t[]> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// The thread owns the pipe end, so the call can give up on a pipe that some process outside
+// our job keeps open without leaving the thread a closed handle.
+std::future<std::string> drain_in_background(Handle pipe) {
+    std::packaged_task<std::string()> task([pipe = std::move(pipe)] {
+        std::string data;
+        std::vector<char> buffer(64 * 1024);
+        DWORD got = 0;
+        // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
+        while (ReadFile(pipe.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            data.append(buffer.data(), got);
+        }
+        return data;
+    });
+    auto result = task.get_future();
+    std::thread(std::move(task)).detach();
+    return result;
+}
+
+Handle make_kill_on_close_job() {
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &info, sizeof info)) {
+        job.reset();
+    }
+    return job;
+}
+
+// After a normal end, whatever the child deliberately left running survives our closing the job.
+void release_job(HANDLE job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info);
+}
+
+std::optional<Clock::time_point> deadline_of(const RunOptions& options) {
+    if (!options.timeout_seconds) return std::nullopt;
+    double seconds = *options.timeout_seconds;
+    if (!(seconds > 0)) seconds = 0;  // also NaN
+    seconds = std::min(seconds, 1e9);
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+DWORD wait_ms(const std::optional<Clock::time_point>& deadline) {
+    if (!deadline) return INFINITE;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<DWORD>(std::min<long long>(left, INFINITE - 1));
+}
+
+class WindowsProcessRunner final : public ProcessRunner {
+public:
+    RunResult run(const std::vector<std::string>& argv, const RunOptions& options) override {
+        RunResult result;
+        auto command = prepare(argv, options, result.error_text);
+        if (!command) return result;
+        const auto deadline = deadline_of(options);
+
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inheritable, OPEN_EXISTING, 0, nullptr));
+        if (!nul) {
+            result.error_text = system_error_text(GetLastError());
+            return result;
+        }
+        Handle out_read, out_write, err_read, err_write;
+        if (options.capture &&
+            (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write))) {
+            result.error_text = system_error_text(GetLastError());
+            return result;
+        }
+
+        std::vector<HANDLE> inherited{nul.get()};
+        if (options.capture) {
+            inherited.push_back(out_write.get());
+            inherited.push_back(err_write.get());
+        }
+        InheritList inherit_list(inherited);
+
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = inherit_list.get() ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = nul.get();
+        startup.StartupInfo.hStdOutput = options.capture ? out_write.get() : nul.get();
+        startup.StartupInfo.hStdError = options.capture ? err_write.get() : nul.get();
+        startup.lpAttributeList = inherit_list.get();
+
+        // Suspended until it is in the job, so nothing it starts can escape the job.
+        const DWORD flags = creation_flags(options) | CREATE_SUSPENDED |
+                            (inherit_list.get() ? EXTENDED_STARTUPINFO_PRESENT : 0);
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, command->line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                            cwd_or_null(*command), &startup.StartupInfo, &info)) {
+            result.error_text = system_error_text(GetLastError());
+            return result;
+        }
+        Handle process(info.hProcess);
+        Handle thread(info.hThread);
+        // Our copies of the child's ends would keep the pipes from ever reporting their end.
+        out_write.reset();
+        err_write.reset();
+        nul.reset();
+
+        Handle job = make_kill_on_close_job();
+        const bool in_job = job && AssignProcessToJobObject(job.get(), process.get());
+        ResumeThread(thread.get());
+        thread.reset();
+        result.started = true;
+
+        std::future<std::string> out_future, err_future;
+        if (options.capture) {
+            out_future = drain_in_background(std::move(out_read));
+            err_future = drain_in_background(std::move(err_read));
+        }
+
+        bool expired = WaitForSingleObject(process.get(), wait_ms(deadline)) == WAIT_TIMEOUT;
+        // The output is complete only when every holder of the pipes is gone, grandchildren too.
+        for (auto* future : {&out_future, &err_future}) {
+            if (!expired && deadline && future->valid() &&
+                future->wait_until(*deadline) == std::future_status::timeout) {
+                expired = true;
+            }
+        }
+        if (expired) {
+            result.timed_out = true;
+            if (in_job) {
+                TerminateJobObject(job.get(), 1);
+            } else {
+                TerminateProcess(process.get(), 1);
+            }
+            WaitForSingleObject(process.get(), static_cast<DWORD>(std::chrono::milliseconds(KILL_GRACE).count()));
+        }
+
+        DWORD code = 0;
+        if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process.get(), &code)) {
+            result.exit_code = static_cast<int>(code);
+        }
+        if (options.capture) {
+            const auto give_up = Clock::now() + KILL_GRACE;
+            std::string* targets[] = {&result.out, &result.err};
+            std::future<std::string>* futures[] = {&out_future, &err_future};
+            for (int i = 0; i < 2; ++i) {
+                if (!expired || futures[i]->wait_until(give_up) == std::future_status::ready) {
+                    *targets[i] = decode_utf8_lossy(futures[i]->get());
+                }
+            }
+        }
+        if (in_job && !expired) release_job(job.get());
+        return result;
+    }
+
+    StartResult start(const std::vector<std::string>& argv, const RunOptions& options) override {
+        StartResult result;
+        auto command = prepare(argv, options, result.error_text);
+        if (!command) return result;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, command->line.data(), nullptr, nullptr, FALSE, creation_flags(options),
+                            nullptr, cwd_or_null(*command), &startup, &info)) {
+            result.error_text = system_error_text(GetLastError());
+            return result;
+        }
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        result.started = true;
+        result.pid = info.dwProcessId;
+        return result;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ProcessRunner> make_process_runner() {
+    return std::make_unique<WindowsProcessRunner>();
+}
+
+}  // namespace tovrin::platform

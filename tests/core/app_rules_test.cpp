@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "core/app/app_state.h"
+#include "core/app/catalog.h"
+#include "core/app/clock_text.h"
+#include "core/app/geometry.h"
+#include "core/app/resources.h"
+#include "core/draw/rgba_image.h"
+
+#include <filesystem>
+#include <fstream>
+
+TEST(Geometry, FollowsTheScreen) {
+    struct Case { int sw, sh, w, h, x, y; };
+    const Case cases[] = {
+        {1920, 1080, 1440, 885, 240, 97},  {1366, 768, 1180, 730, 93, 19},
+        {1600, 900, 1312, 738, 144, 81},   {2560, 1440, 1440, 920, 560, 260},
+        {1024, 768, 1180, 730, 0, 19},     {800, 600, 1180, 730, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto g = tovrin::initial_window_geometry(c.sw, c.sh);
+        EXPECT_EQ(g.width, c.w) << c.sw << "x" << c.sh;
+        EXPECT_EQ(g.height, c.h) << c.sw << "x" << c.sh;
+        EXPECT_EQ(g.left, c.x) << c.sw << "x" << c.sh;
+        EXPECT_EQ(g.top, c.y) << c.sw << "x" << c.sh;
+    }
+}
+
+TEST(Catalog, LookupFallsBackToFrenchThenToTheKey) {
+    EXPECT_EQ(tovrin::t("en", "public_ip_wait"), "Public IP: location pending");
+    EXPECT_EQ(tovrin::t("fr", "public_ip_wait"), "IP publique : localisation en attente");
+    EXPECT_EQ(tovrin::t("de", "public_ip_wait"), "IP publique : localisation en attente");
+    EXPECT_EQ(tovrin::t("en", "no_such_key_anywhere"), "no_such_key_anywhere");
+}
+
+TEST(Catalog, PlaceholdersAreFilledByName) {
+    EXPECT_EQ(tovrin::fill_placeholders("{app} : {name} ({count}) {other}",
+                                        {{"name", "a{count}b"}, {"app", "Tovrin"}, {"count", "3"}}),
+              "Tovrin : a{count}b (3) {other}");
+    EXPECT_EQ(tovrin::fill_placeholders("{unterminated", {{"unterminated", "x"}}), "{unterminated");
+}
+
+TEST(Catalog, SettingsChooseLanguageAndTheme) {
+    EXPECT_EQ(tovrin::language_from_setting("en"), "en");
+    EXPECT_EQ(tovrin::language_from_setting("de"), "fr");
+    EXPECT_EQ(tovrin::language_from_setting(""), "fr");
+    EXPECT_EQ(tovrin::theme_from_setting("light"), "light");
+    EXPECT_EQ(tovrin::theme_from_setting("blue"), "dark");
+    EXPECT_EQ(tovrin::toggled_language(tovrin::toggled_language("fr")), "fr");
+}
+
+TEST(ClockText, PadsEveryField) {
+    const tovrin::LocalTime t{2026, 3, 7, 9, 5, 2};
+    EXPECT_EQ(tovrin::format_clock_time(t), "09:05:02");
+    EXPECT_EQ(tovrin::format_clock_date(t), "07/03/2026");
+}
+
+TEST(ResourcePath, PrefersDataThenBaseThenSource) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "tovrin_resources_test";
+    fs::remove_all(root);
+    const tovrin::AppDirs dirs{root / "base", root / "source", root / "data"};
+    for (const auto& d : {dirs.base_dir, dirs.source_dir, dirs.data_dir}) fs::create_directories(d / "brand_icons");
+    std::ofstream(dirs.base_dir / "both.png") << "b";
+    std::ofstream(dirs.data_dir / "both.png") << "d";
+    std::ofstream(dirs.source_dir / "brand_icons" / "x.png") << "s";
+    EXPECT_EQ(tovrin::resource_path(dirs, "both.png"), dirs.data_dir / "both.png");
+    EXPECT_EQ(tovrin::resource_path(dirs, "brand_icons/x.png"), dirs.source_dir / "brand_icons/x.png");
+    EXPECT_EQ(tovrin::resource_path(dirs, "missing.png"), dirs.source_dir / "missing.png");
+    fs::remove_all(dirs.data_dir);
+    EXPECT_EQ(tovrin::resource_path(dirs, "both.png"), dirs.base_dir / "both.png");
+    fs::remove_all(root);
+}
+
+TEST(AppIcon, DiscRimBoltAndTransparentCorners) {
+    const auto icon = tovrin::create_app_icon_image(32);
+    ASSERT_EQ(icon.width(), 32);
+    EXPECT_EQ(icon.at(0, 0).a, 0);                                    // outside the disc
+    EXPECT_EQ(icon.at(15, 3), (tovrin::Rgba{0x19, 0x7f, 0xe5, 255}));  // gradient near the top
+    EXPECT_EQ(icon.at(16, 28), (tovrin::Rgba{0x34, 0x7f, 0xe5, 255})); // ... and near the bottom
+    EXPECT_EQ(icon.at(15, 16), (tovrin::Rgba{255, 255, 255, 255}));    // inside the bolt
+    EXPECT_EQ(icon.at(30, 15), (tovrin::Rgba{0x93, 0xc5, 0xfd, 255})); // the rim
+}
+
+TEST(FillPolygon, EvenOddAndClippedToTheImage) {
+    tovrin::RgbaImage image(10, 10);
+    const tovrin::Rgba c{1, 2, 3, 255};
+    // A square reaching past the right and bottom edges.
+    tovrin::fill_polygon_on_image(image, {{5, 5}, {20, 5}, {20, 20}, {5, 20}}, c);
+    EXPECT_EQ(image.at(9, 9), c);
+    EXPECT_EQ(image.at(5, 5), c);
+    EXPECT_EQ(image.at(4, 5).a, 0);
+    EXPECT_EQ(image.at(5, 4).a, 0);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A main window on a temporary installation folder, with a clock the test controls.
+#include <QLabel>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include "fakes/scripted_runner.h"
+#include "gui/app/garrow_app.h"
+
+namespace tovrin::testing {
+
+class SteppingClock : public Clock {
+public:
+    LocalTime local_now() const override {
+        const int s = seconds_++;
+        return {2026, 12, 15, 10, s / 60 % 60, s % 60};
+    }
+
+private:
+    mutable std::atomic<int> seconds_{0};
+};
+
+struct AppFixture {
+    explicit AppFixture(const std::string& name) {
+        root = std::filesystem::temp_directory_path() / ("tovrin_gui_" + name);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "resources");
+    }
+    ~AppFixture() {
+        app.reset();
+        std::filesystem::remove_all(root);
+    }
+
+    gui::GarrowApp& start() {
+        gui::AppServices services;
+        services.dirs = app_dirs_for_executable(root);
+        services.runner = runner;
+        services.clock = std::make_shared<SteppingClock>();
+        services.browser = [this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        };
+        app = std::make_unique<gui::GarrowApp>(std::move(services));
+        return *app;
+    }
+
+    std::filesystem::path root;
+    std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
+    std::vector<std::string> opened;
+    std::unique_ptr<gui::GarrowApp> app;
+};
+
+}  // namespace tovrin::testing

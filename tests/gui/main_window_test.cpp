@@ -1,0 +1,119 @@
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "core/app/catalog.h"
+#include "core/app/geometry.h"
+#include <QThread>
+#include <thread>
+#include "gui/app_fixture.h"
+
+using tovrin::testing::AppFixture;
+
+TEST(MainWindow, TitleGeometryAndMinimumSize) {
+    AppFixture f("title");
+    auto& w = f.start();
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QString("Tovrin 1.07"));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const auto g = tovrin::initial_window_geometry(screen.width(), screen.height());
+    EXPECT_EQ(w.size(), QSize(g.width, g.height));
+    EXPECT_EQ(w.pos(), QPoint(g.left, g.top));
+    EXPECT_EQ(w.minimumSize(), QSize(1180, 730));
+}
+
+TEST(MainWindow, ClockTextFollowsTheTick) {
+    AppFixture f("clock");
+    auto& w = f.start();
+    w.show();
+    auto* clock = w.findChild<QLabel*>("clock_time");
+    auto* date = w.findChild<QLabel*>("clock_date");
+    ASSERT_NE(clock, nullptr);
+    ASSERT_NE(date, nullptr);
+    // The first tick runs in the constructor.
+    EXPECT_EQ(clock->text(), QString("10:00:00"));
+    EXPECT_EQ(date->text(), QString("15/12/2026"));
+    const int before = w.tick_count();
+    QTest::qWait(1200);
+    EXPECT_GE(w.tick_count(), before + 2);
+    EXPECT_LE(w.tick_count(), before + 3);
+    EXPECT_EQ(clock->text().toStdString(), w.state().clock_text.get());
+    EXPECT_NE(clock->text(), QString("10:00:00"));
+}
+
+TEST(MainWindow, StartsFromTheSettingsFile) {
+    AppFixture f("settings");
+    std::ofstream(f.root / "config.json") << R"({"language": "en", "theme": "purple", "extra": 1})";
+    auto& w = f.start();
+    EXPECT_EQ(w.state().lang, "en");
+    EXPECT_EQ(w.state().theme, "dark");
+    EXPECT_EQ(w.t("public_ip_wait"), "Public IP: location pending");
+    // Nothing is written before the first save.
+    std::ifstream in(f.root / "config.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("extra"), std::string::npos);
+}
+
+TEST(MainWindow, LanguageSwitchSavesAndComesBack) {
+    AppFixture f("language");
+    auto& w = f.start();
+    w.switch_language();
+    EXPECT_EQ(w.state().lang, "en");
+    EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "en");
+    auto* subtitle = w.findChild<QLabel*>("subtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text().toStdString(), tovrin::t("en", "subtitle"));
+    w.switch_language();
+    EXPECT_EQ(w.state().lang, "fr");
+    EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "fr");
+    EXPECT_EQ(w.config().snapshot()["language"], "fr");
+    EXPECT_TRUE(w.last_save_error().empty());
+    // The rebuilt clock is still bound to the tick.
+    auto* clock = w.findChild<QLabel*>("clock_time");
+    ASSERT_NE(clock, nullptr);
+    QTest::qWait(600);
+    EXPECT_EQ(clock->text().toStdString(), w.state().clock_text.get());
+}
+
+TEST(MainWindow, WindowIconFallsBackToTheGeneratedOne) {
+    AppFixture f("icon");
+    auto& w = f.start();
+    EXPECT_EQ(w.window_icon_image().size(), QSize(32, 32));
+    EXPECT_EQ(w.window_icon_image().pixelColor(15, 16), QColor(255, 255, 255));
+    EXPECT_FALSE(w.windowIcon().isNull());
+
+    AppFixture g("icon_logo");
+    QImage logo(48, 48, QImage::Format_RGBA8888);
+    logo.fill(QColor(10, 20, 30));
+    ASSERT_TRUE(logo.save(QString::fromStdString((g.root / "resources" / "tovrin_logo.png").string())));
+    EXPECT_EQ(g.start().window_icon_image().size(), QSize(48, 48));
+}
+
+TEST(MainWindow, SafeAfterFromAWorkerRunsOnTheGuiThread) {
+    AppFixture f("safe_after");
+    auto& w = f.start();
+    std::atomic<bool> ran{false};
+    QThread* gui_thread = QThread::currentThread();
+    QThread* ran_on = nullptr;
+    std::thread worker([&] {
+        w.safe_after(0, [&] {
+            ran_on = QThread::currentThread();
+            ran = true;
+        });
+    });
+    worker.join();
+    QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 2000);
+    EXPECT_EQ(ran_on, gui_thread);
+}
+
+TEST(MainWindow, EveryStartupJobIsListedOnce) {
+    AppFixture f("jobs");
+    auto& w = f.start();
+    std::vector<int> delays;
+    for (const auto& job : w.startup_jobs()) delays.push_back(job.delay_ms);
+    EXPECT_EQ(delays, (std::vector<int>{400, 700, 850, 900, 1300, 1800, 3800}));
+}

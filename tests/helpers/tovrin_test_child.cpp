@@ -1,0 +1,113 @@
+// Small child program for the process-runner tests, built for every platform.
+//   args          print each argument on its own line, framed as [arg]
+//   exit N        exit with status N
+//   out TEXT      print TEXT on stdout; err TEXT: on stderr
+//   bytes HEX     write the raw bytes given in hexadecimal on stdout
+//   sleep MS      sleep, then exit 0
+//   cwd           print the working directory
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#ifdef _WIN32
+// The C runtime's argv is in the ANSI code page and its stdout translates line ends; these
+// helpers give the runner tests the exact arguments and bytes instead.
+//   spawn MS      start a grandchild that sleeps MS holding our stdout and stderr, print its
+//                 pid, and exit at once
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+namespace {
+
+std::string utf8_of(const wchar_t* wide, int length = -1) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string text(size > 0 ? size : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
+    if (length == -1 && !text.empty()) text.pop_back();  // the terminating NUL
+    return text;
+}
+
+int print_wide_args() {
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!args) return 65;
+    for (int i = 2; i < count; ++i) std::printf("[%s]\n", utf8_of(args[i]).c_str());
+    LocalFree(args);
+    return 0;
+}
+
+int print_wide_cwd() {
+    wchar_t buffer[32768];
+    const DWORD length = GetCurrentDirectoryW(32768, buffer);
+    if (length == 0 || length >= 32768) return 65;
+    std::fputs(utf8_of(buffer, static_cast<int>(length)).c_str(), stdout);
+    return 0;
+}
+
+int spawn_sleeper(const char* ms) {
+    wchar_t self[32768];
+    if (GetModuleFileNameW(nullptr, self, 32768) == 0) return 65;
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    SetHandleInformation(out, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetHandleInformation(err, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep ";
+    for (const char* c = ms; *c; ++c) line += static_cast<wchar_t>(*c);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info)) {
+        return 66;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    std::printf("%lu", static_cast<unsigned long>(info.dwProcessId));
+    return 0;
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 64;
+    std::string mode = argv[1];
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (mode == "args") return print_wide_args();
+    if (mode == "cwd") return print_wide_cwd();
+    if (mode == "spawn" && argc > 2) return spawn_sleeper(argv[2]);
+#endif
+    if (mode == "args") {
+        for (int i = 2; i < argc; ++i) std::printf("[%s]\n", argv[i]);
+        return 0;
+    }
+    if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
+    if (mode == "out" && argc > 2) { std::fputs(argv[2], stdout); return 0; }
+    if (mode == "err" && argc > 2) { std::fputs(argv[2], stderr); return 3; }
+    if (mode == "bytes" && argc > 2) {
+        const char* hex = argv[2];
+        for (std::size_t i = 0; i + 1 < std::strlen(hex); i += 2) {
+            std::string pair(hex + i, 2);
+            std::fputc(static_cast<int>(std::strtol(pair.c_str(), nullptr, 16)), stdout);
+        }
+        return 0;
+    }
+    if (mode == "sleep" && argc > 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return 0;
+    }
+    if (mode == "cwd") { std::printf("%s", std::filesystem::current_path().string().c_str()); return 0; }
+    return 64;
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "core/app/hidden_process.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string child() { return (tovrin::platform::executable_dir() / "tovrin_test_child").string(); }
+
+tovrin::RunResult run(std::vector<std::string> args, tovrin::RunOptions options = {}) {
+    args.insert(args.begin(), child());
+    return tovrin::platform::make_process_runner()->run(args, options);
+}
+
+}  // namespace
+
+TEST(PosixRunner, ExitCodesAndBothStreams) {
+    EXPECT_EQ(run({"exit", "0"}).exit_code, 0);
+    EXPECT_EQ(run({"exit", "7"}).exit_code, 7);
+    const auto out = run({"out", "hello world"});
+    EXPECT_TRUE(out.started);
+    EXPECT_EQ(out.out, "hello world");
+    const auto err = run({"err", "to stderr"});
+    EXPECT_EQ(err.exit_code, 3);
+    EXPECT_EQ(err.err, "to stderr");
+    EXPECT_EQ(err.out, "");
+}
+
+TEST(PosixRunner, InvalidUtf8IsReplaced) {
+    EXPECT_EQ(run({"bytes", "41ff42c3a9"}).out, "A\xEF\xBF\xBD" "B\xC3\xA9");
+}
+
+TEST(PosixRunner, LargeOutputOnBothPipesDoesNotDeadlock) {
+    // 2 MB on each stream is far beyond a pipe buffer.
+    const auto r = tovrin::platform::make_process_runner()->run(
+        {"/bin/sh", "-c", "head -c 2000000 /dev/zero; head -c 2000000 /dev/zero >&2"}, {});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.size(), 2000000u);
+    EXPECT_EQ(r.err.size(), 2000000u);
+}
+
+TEST(PosixRunner, ArgumentsArriveIntact) {
+    const std::vector<std::string> args = {"two words", "say \"hi\"", "", "back\\slash\\", "it's", "$HOME",
+                                           "*", "élan ✓", "a;b|c"};
+    std::vector<std::string> argv = {"args"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string expected;
+    for (const auto& a : args) expected += "[" + a + "]\n";
+    EXPECT_EQ(run(argv).out, expected);
+}
+
+TEST(PosixRunner, TimeoutKillsTheChildAndFails) {
+    tovrin::RunOptions options;
+    options.timeout_seconds = 0.3;
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run({"sleep", "20000"}, options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_THROW(tovrin::check_output_hidden(*tovrin::platform::make_process_runner(),
+                                             {child(), "sleep", "20000"}, options),
+                 tovrin::ProcessError);
+}
+
+TEST(PosixRunner, ChildWithinItsTimeoutSucceeds) {
+    tovrin::RunOptions options;
+    options.timeout_seconds = 10;
+    const auto r = run({"sleep", "50"}, options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(PosixRunner, MissingProgramFailsToStart) {
+    auto runner = tovrin::platform::make_process_runner();
+    const auto r = runner->run({"tovrin-no-such-program"}, {});
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.error_text.empty());
+    EXPECT_FALSE(runner->start({"tovrin-no-such-program"}, {}).started);
+}
+
+TEST(PosixRunner, WorkingDirectoryAndStart) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path();
+    tovrin::RunOptions options;
+    options.cwd = dir.string();
+    EXPECT_EQ(fs::path(run({"cwd"}, options).out), fs::canonical(dir));
+    const auto started = tovrin::platform::make_process_runner()->start({child(), "exit", "0"}, {});
+    EXPECT_TRUE(started.started);
+    EXPECT_GT(started.pid, 0);
+}
+
+TEST(PosixRunner, DiscardedOutputStillWaits) {
+    tovrin::RunOptions options;
+    options.capture = false;
+    const auto r = run({"out", "ignored"}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+}

@@ -1,0 +1,327 @@
+#include <windows.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app/windows_cmdline.h"
+#include "platform/platform.h"
+#include "platform/windows/win_text.h"
+#include "win_test_support.h"
+
+namespace tovrin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::duration;
+using test::child_program;
+using test::utf8_path;
+
+class WinProcessRunner : public ::testing::Test {
+protected:
+    RunResult run_child(std::vector<std::string> args, RunOptions options = {}) {
+        args.insert(args.begin(), utf8_path(child_program()));
+        // A guard, so that a fault shows as a failed test rather than a hung suite.
+        if (!options.timeout_seconds) options.timeout_seconds = 60;
+        return runner->run(args, options);
+    }
+
+    std::unique_ptr<ProcessRunner> runner = platform::make_process_runner();
+};
+
+TEST_F(WinProcessRunner, ReportsExitCodes) {
+    for (const int code : {0, 7, 255}) {
+        const RunResult r = run_child({"exit", std::to_string(code)});
+        ASSERT_TRUE(r.started) << r.error_text;
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, code);
+    }
+}
+
+TEST_F(WinProcessRunner, CapturesStdoutAndStderrApart) {
+    const RunResult out = run_child({"out", "to stdout"});
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.out, "to stdout");
+    EXPECT_EQ(out.err, "");
+
+    const RunResult err = run_child({"err", "to stderr"});
+    EXPECT_EQ(err.exit_code, 3);
+    EXPECT_EQ(err.out, "");
+    EXPECT_EQ(err.err, "to stderr");
+}
+
+TEST_F(WinProcessRunner, DecodesOutputBytesAsUtf8ReplacingInvalidOnes) {
+    const struct {
+        const char* hex;
+        std::string text;
+    } cases[] = {
+        {"41FF42", "A\uFFFDB"},
+        {"C3A9E697A5", "\u00E9\u65E5"},
+        {"E282", "\uFFFD"},          // cut short
+        {"C0AF", "\uFFFD\uFFFD"},    // over-long
+        {"610A62", "a\nb"},          // no line-end translation on the way
+        {"610D0A62", "a\r\nb"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run_child({"bytes", c.hex});
+        EXPECT_EQ(r.out, c.text) << c.hex;
+    }
+}
+
+TEST_F(WinProcessRunner, DrainsBothPipesWhileTheChildWrites) {
+    // Far beyond a pipe buffer: reading one pipe after the other, or only after the exit,
+    // would block the child for good.
+    const std::string big(30000, 'x');
+    const RunResult out = run_child({"out", big});
+    EXPECT_FALSE(out.timed_out);
+    EXPECT_EQ(out.out.size(), big.size());
+    const RunResult err = run_child({"err", big});
+    EXPECT_FALSE(err.timed_out);
+    EXPECT_EQ(err.err.size(), big.size());
+}
+
+TEST_F(WinProcessRunner, WithoutCaptureDiscardsOutputButKeepsTheExitCode) {
+    RunOptions options;
+    options.capture = false;
+    const RunResult r = run_child({"err", "lost"}, options);
+    ASSERT_TRUE(r.started) << r.error_text;
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(WinProcessRunner, TimeOutKillsTheChildLongBeforeItWouldEnd) {
+    RunOptions options;
+    options.timeout_seconds = 1.0;
+    const auto begin = Clock::now();
+    const RunResult r = run_child({"sleep", "30000"}, options);
+    const double seconds = duration<double>(Clock::now() - begin).count();
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_GE(seconds, 0.9);
+    EXPECT_LT(seconds, 10.0);
+}
+
+bool process_has_ended(DWORD pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return true;
+    const bool ended = WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+TEST_F(WinProcessRunner, TimeOutAlsoKillsAGrandchildThatHoldsThePipes) {
+    RunOptions options;
+    options.timeout_seconds = 1.5;
+    const auto begin = Clock::now();
+    const RunResult r = run_child({"spawn", "30000"}, options);
+    const double seconds = duration<double>(Clock::now() - begin).count();
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_LT(seconds, 12.0);
+    EXPECT_EQ(r.exit_code, 0);  // the child itself had ended at once
+    const DWORD grandchild = std::stoul(r.out);
+    ASSERT_NE(grandchild, 0u);
+    EXPECT_TRUE(process_has_ended(grandchild));
+}
+
+TEST_F(WinProcessRunner, TimeOutThatIsNotReachedChangesNothing) {
+    RunOptions options;
+    options.timeout_seconds = 20.0;
+    const RunResult r = run_child({"out", "quick"}, options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, "quick");
+}
+
+const std::vector<std::string>& tricky_arguments() {
+    static const std::vector<std::string> args = {
+        "plain",
+        "",
+        " ",
+        "two words",
+        "tab\there",
+        "line\nbreak",
+        "\"",
+        "\"\"",
+        "say \"hi\"",
+        R"(a\"b)",
+        R"(a\\"b)",
+        R"(\")",
+        R"(C:\dir\file)",
+        R"(C:\Program Files\)",
+        R"(\\server\share\)",
+        R"(tail\)",
+        R"(tail \\)",
+        "",
+        R"(Get-Item 'C:\x y\'; Write-Output "done")",
+        "%PATH% ^& | < >",
+        "mot d'\u00E9t\u00E9",
+        "\u65E5\u672C\u8A9E \u30C6\u30AD\u30B9\u30C8",
+        "emoji \U0001F600",
+        "trailing blank ",
+    };
+    return args;
+}
+
+std::string framed(const std::vector<std::string>& args) {
+    std::string text;
+    for (const auto& a : args) text += "[" + a + "]\n";
+    return text;
+}
+
+TEST_F(WinProcessRunner, ArgumentsArriveIntactThroughTheSystemSplitter) {
+    std::vector<std::string> argv{"prog"};
+    argv.insert(argv.end(), tricky_arguments().begin(), tricky_arguments().end());
+    const std::wstring line = platform::to_wide(build_windows_command_line(argv));
+    int count = 0;
+    wchar_t** split = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(split, nullptr);
+    std::vector<std::string> back;
+    for (int i = 0; i < count; ++i) back.push_back(platform::to_utf8(split[i]));
+    LocalFree(split);
+    EXPECT_EQ(back, argv);
+}
+
+TEST_F(WinProcessRunner, ArgumentsArriveIntactInTheChild) {
+    std::vector<std::string> args{"args"};
+    args.insert(args.end(), tricky_arguments().begin(), tricky_arguments().end());
+    const RunResult r = run_child(args);
+    ASSERT_TRUE(r.started) << r.error_text;
+    EXPECT_EQ(r.out, framed(tricky_arguments()));
+}
+
+TEST_F(WinProcessRunner, ProgramPathMayHoldBlanksAndNonAscii) {
+    test::ScratchDir dir(L"d\u00E9p\u00F4t \u65E5\u672C");
+    const auto copy = dir.path() / L"child copy \u00E9.exe";
+    std::filesystem::copy_file(child_program(), copy);
+    const RunResult r = runner->run({utf8_path(copy), "args", "x y"}, {});
+    ASSERT_TRUE(r.started) << r.error_text;
+    EXPECT_EQ(r.out, "[x y]\n");
+}
+
+TEST_F(WinProcessRunner, RunsInTheGivenWorkingDirectory) {
+    test::ScratchDir dir(L"cwd \u00E9t\u00E9");
+    RunOptions options;
+    options.cwd = utf8_path(dir.path());
+    const RunResult in_dir = run_child({"cwd"}, options);
+    ASSERT_TRUE(in_dir.started) << in_dir.error_text;
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(platform::to_wide(in_dir.out)), dir.path()))
+        << in_dir.out;
+
+    const RunResult inherited = run_child({"cwd"});
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(platform::to_wide(inherited.out)),
+                                            std::filesystem::current_path()))
+        << inherited.out;
+}
+
+TEST_F(WinProcessRunner, FailuresToStartAreReportedWithTheirReason) {
+    const std::string child = utf8_path(child_program());
+    RunOptions missing_dir;
+    missing_dir.cwd = utf8_path(std::filesystem::temp_directory_path() / L"tovrin no such folder");
+    RunOptions contradictory_flags;  // the caller's flags reach CreateProcessW, and it refuses these
+    contradictory_flags.creation_flags = DETACHED_PROCESS | CREATE_NEW_CONSOLE;
+    const struct {
+        const char* what;
+        std::vector<std::string> argv;
+        RunOptions options;
+    } cases[] = {
+        {"missing program", {"tovrin-no-such-program-4711", "x"}, {}},
+        {"missing absolute path", {utf8_path(test::test_program_dir() / L"missing.exe")}, {}},
+        {"missing working directory", {child, "exit", "0"}, missing_dir},
+        {"contradictory flags", {child, "exit", "0"}, contradictory_flags},
+        {"no program", {}, {}},
+        {"NUL in an argument", {child, "out", std::string("a\0b", 3)}, {}},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = runner->run(c.argv, c.options);
+        EXPECT_FALSE(run.started) << c.what;
+        EXPECT_FALSE(run.error_text.empty()) << c.what;
+        const StartResult start = runner->start(c.argv, c.options);
+        EXPECT_FALSE(start.started) << c.what;
+        EXPECT_FALSE(start.error_text.empty()) << c.what;
+    }
+}
+
+TEST_F(WinProcessRunner, MissingProgramGivesTheSystemText) {
+    const RunResult r = runner->run({"tovrin-no-such-program-4711"}, {});
+    EXPECT_EQ(r.error_text, platform::system_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(r.error_text.find('\n'), std::string::npos);
+}
+
+TEST_F(WinProcessRunner, ConcurrentRunsKeepTheirOwnOutput) {
+    constexpr int RUNS = 6;
+    std::vector<RunResult> results(RUNS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < RUNS; ++i) {
+        threads.emplace_back([&, i] { results[i] = run_child({"out", "run " + std::to_string(i)}); });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < RUNS; ++i) EXPECT_EQ(results[i].out, "run " + std::to_string(i));
+}
+
+// True once a child of ours runs the test child program.
+bool child_of_ours_is_running() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+        found = entry.th32ParentProcessID == GetCurrentProcessId() &&
+                _wcsicmp(entry.szExeFile, L"tovrin_test_child.exe") == 0;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+TEST_F(WinProcessRunner, ChildInheritsNoHandleButItsOwnStandardOnes) {
+    // An inheritable handle of the parent, such as another runner's pipe end.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inheritable, 0));
+
+    std::thread sleeper([&] { run_child({"sleep", "3000"}); });
+    const auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (!child_of_ours_is_running() && Clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(child_of_ours_is_running());
+
+    // With our write end closed, the pipe ends at once unless the child holds a copy.
+    CloseHandle(write_end);
+    const auto begin = Clock::now();
+    char byte = 0;
+    DWORD got = 0;
+    EXPECT_FALSE(ReadFile(read_end, &byte, 1, &got, nullptr));
+    EXPECT_LT(duration<double>(Clock::now() - begin).count(), 1.5);
+    CloseHandle(read_end);
+    sleeper.join();
+}
+
+TEST_F(WinProcessRunner, StartReturnsThePidOfTheRunningChild) {
+    const StartResult s = runner->start({utf8_path(child_program()), "sleep", "10000"}, {});
+    ASSERT_TRUE(s.started) << s.error_text;
+    ASSERT_GT(s.pid, 0);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                 static_cast<DWORD>(s.pid));
+    ASSERT_NE(process, nullptr);
+    // Still running: start() neither waits nor kills.
+    EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    wchar_t image[32768];
+    DWORD size = 32768;
+    ASSERT_TRUE(QueryFullProcessImageNameW(process, 0, image, &size));
+    EXPECT_EQ(std::filesystem::path(std::wstring(image, size)).filename(), L"tovrin_test_child.exe");
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+}
+
+}  // namespace
+}  // namespace tovrin
