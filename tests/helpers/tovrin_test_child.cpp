@@ -18,6 +18,7 @@
 // helpers give the runner tests the exact arguments and bytes instead.
 //   spawn MS      start a grandchild that sleeps MS holding our stdout and stderr, print its
 //                 pid, and exit at once
+//   console       print "console" when attached to a console, else "none"
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
     if (mode == "args") return print_wide_args();
     if (mode == "cwd") return print_wide_cwd();
     if (mode == "spawn" && argc > 2) return spawn_sleeper(argv[2]);
+    if (mode == "console") {
+        std::fputs(GetConsoleCP() != 0 ? "console" : "none", stdout);
+        return 0;
+    }
 #endif
     if (mode == "args") {
         for (int i = 2; i < argc; ++i) std::printf("[%s]\n", argv[i]);

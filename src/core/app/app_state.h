@@ -1,6 +1,10 @@
 #pragma once
 // Long-lived state kept on the main window; it outlives every widget rebuild.
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/app/text_var.h"
 
@@ -11,6 +15,17 @@ struct AppState {
     std::string theme = "dark"; // "dark" or "light"
     TextVar clock_text;
     TextVar date_text;
+    TextVar geo_text;  // dashboard location line
+
+    // Data that page visits consult; filled by the features that read them.
+    bool diagnostic_loaded = false;
+    bool diagnostic_loading = false;
+    std::vector<nlohmann::json> cached_system_checks;
+    std::optional<nlohmann::json> system_info_data;
+    bool firewall_loaded = false;
+    bool firewall_loading = false;
+    std::vector<nlohmann::json> firewall_rules;
+    std::vector<nlohmann::json> process_rows;
 };
 
 // "dark" or "light" from a stored setting; anything else gives "dark".

@@ -2,24 +2,22 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include "core/app/catalog.h"
 #include "core/app/clock_text.h"
 #include "core/app/constants.h"
 #include "core/app/geometry.h"
+#include "core/app/palette.h"
 #include "core/draw/rgba_image.h"
 #include "gui/app/qt_scheduler.h"
+#include "gui/app/qt_text.h"
+#include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string setting_text(const ConfigData& config, const char* key) {
     auto it = config.find(key);
@@ -55,10 +53,14 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
 
     const ConfigData config = config_.snapshot();
     state_.theme = theme_from_setting(setting_text(config, "theme"));
+    apply_theme_palette(state_.theme);
     set_window_icon();
     state_.lang = language_from_setting(setting_text(config, "language"));
+    state_.geo_text.set(t("public_ip_wait"));
 
+    _build_style();
     _build_layout();
+    _create_version_badge();
     _tick();
 
     startup_jobs_ = make_startup_jobs();
@@ -114,6 +116,8 @@ void GarrowApp::open_url(const std::string& url, const std::string& /*label*/) {
     if (services_.browser) services_.browser(url);
 }
 
+void GarrowApp::open_tovrin_website() { open_url(std::string(TOVRIN_WEBSITE_URL), "Tovrin"); }
+
 StartResult GarrowApp::popen_hidden(const std::vector<std::string>& args, RunOptions options) {
     return tovrin::popen_hidden(*services_.runner, args, std::move(options));
 }
@@ -126,64 +130,28 @@ RunResult GarrowApp::run_hidden(const std::vector<std::string>& args, RunOptions
     return tovrin::run_hidden(*services_.runner, args, std::move(options));
 }
 
-void GarrowApp::save_config() {
-    auto error = config_.save();
+void GarrowApp::save_config_reporting(const std::function<void(ConfigData&)>& edit) {
+    auto error = config_.update_and_save(edit);
     last_save_error_ = error.value_or(std::string());
 }
 
-void GarrowApp::switch_language() {
-    state_.lang = toggled_language(state_.lang);
-    const std::string lang = state_.lang;
-    auto error = config_.update_and_save([&](ConfigData& data) { data["language"] = lang; });
-    last_save_error_ = error.value_or(std::string());
-    _destroy_layout();
-    _build_layout();
-}
-
-void GarrowApp::_destroy_layout() {
-    for (auto token : bindings_) {
-        state_.clock_text.unsubscribe(token);
-        state_.date_text.unsubscribe(token);
-    }
-    bindings_.clear();
-    delete frame_;
-    frame_ = nullptr;
-    clock_label_ = nullptr;
-    date_label_ = nullptr;
-    delete layout();
-}
-
-void GarrowApp::_build_layout() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    frame_ = new QWidget(this);
-    frame_->setObjectName("frame");
-    outer->addWidget(frame_);
-
-    auto* header = new QHBoxLayout(frame_);
-    auto* subtitle = new QLabel(qs(t("subtitle")), frame_);
-    subtitle->setObjectName("subtitle");
-    clock_label_ = new QLabel(qs(state_.clock_text.get()), frame_);
-    clock_label_->setObjectName("clock_time");
-    date_label_ = new QLabel(qs(state_.date_text.get()), frame_);
-    date_label_->setObjectName("clock_date");
-    header->addWidget(subtitle, 1, Qt::AlignTop);
-    header->addWidget(clock_label_, 0, Qt::AlignTop);
-    header->addWidget(date_label_, 0, Qt::AlignTop);
-
-    QLabel* clock = clock_label_;
-    QLabel* date = date_label_;
-    bindings_.push_back(state_.clock_text.subscribe([clock](const std::string& v) { clock->setText(qs(v)); }));
-    bindings_.push_back(state_.date_text.subscribe([date](const std::string& v) { date->setText(qs(v)); }));
-}
+void GarrowApp::register_secondary_window(QWidget* window) { secondary_windows_.emplace_back(window); }
 
 void GarrowApp::_tick() {
     ++tick_count_;
     const LocalTime now = services_.clock->local_now();
     state_.clock_text.set(format_clock_time(now));
     state_.date_text.set(format_clock_date(now));
+    _update_clock_card();
     // The period is 500 ms after the end of this tick's work.
     scheduler_->after(500, [this] { _tick(); });
+}
+
+void GarrowApp::_update_clock_card() {
+    if (!clock_canvas_) return;
+    clock_canvas_->list().set_text(clock_items_.time, state_.clock_text.get());
+    clock_canvas_->list().set_text(clock_items_.date, state_.date_text.get());
+    clock_canvas_->redraw();
 }
 
 }  // namespace tovrin::gui

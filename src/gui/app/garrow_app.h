@@ -1,9 +1,11 @@
 #pragma once
 // The main window: owns the long-lived state, the timers and every page.
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,15 +14,19 @@
 #include "core/app/app_state.h"
 #include "core/app/config.h"
 #include "core/app/hidden_process.h"
+#include "core/app/navigation.h"
 #include "core/app/resources.h"
+#include "core/app/shell_drawing.h"
 #include "core/app/startup_jobs.h"
 #include "core/ports/clock.h"
 #include "core/ports/process_runner.h"
 
 class QLabel;
+class QStackedLayout;
 
 namespace tovrin::gui {
 
+class CanvasView;
 class QtScheduler;
 
 struct AppServices {
@@ -46,12 +52,39 @@ public:
     void set_window_icon();
     const QImage& window_icon_image() const { return window_icon_image_; }
     void open_url(const std::string& url, const std::string& label = {});
+    void open_tovrin_website();
 
     StartResult popen_hidden(const std::vector<std::string>& args, RunOptions options = {});
     std::string check_output_hidden(const std::vector<std::string>& args, RunOptions options = {});
     RunResult run_hidden(const std::vector<std::string>& args, RunOptions options = {});
 
+    // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();
+    void switch_theme();
+    void rebuild_layout(const std::optional<std::string>& previous_page);
+
+    // Frame and navigation.
+    QWidget* create_page(const std::string& key, const std::string& label, const std::string& icon);
+    void show_page(const std::string& key);
+    void draw_nav_button(const std::string& key, bool selected);
+    const std::optional<std::string>& active_page() const { return active_page_; }
+    const std::optional<std::string>& nav_hover() const { return nav_hover_; }
+    QWidget* page(const std::string& key) const;
+    CanvasView* nav_button(const std::string& key) const;
+    CanvasView* theme_toggle() const { return theme_toggle_; }
+    CanvasView* language_toggle() const { return language_toggle_; }
+    CanvasView* clock_canvas() const { return clock_canvas_; }
+    QLabel* version_badge() const { return version_badge_; }
+
+    // Secondary windows (IP configuration, tool windows) close on every rebuild.
+    void register_secondary_window(QWidget* window);
+
+    // What a page visit starts; each feature sets its own entry.
+    std::map<FirstViewLoad, std::function<void()>> first_view_actions;
+    // Runs before each theme or language switch (the e-mail page saves its rows here).
+    std::function<void()> before_switch;
+    // The public location lookup that a language switch starts again 250 ms later.
+    std::function<void()> refresh_public_location;
 
     AppState& state() { return state_; }
     ConfigStore& config() { return config_; }
@@ -62,9 +95,17 @@ public:
 
 private:
     void _tick();
+    void _build_style();
     void _build_layout();
+    void _build_header(class QGridLayout* grid);
+    void _build_body(class QGridLayout* grid);
+    void _build_pages();
+    void _create_version_badge();
     void _destroy_layout();
-    void save_config();
+    CanvasView* _theme_toggle(QWidget* parent);
+    CanvasView* _language_toggle(QWidget* parent);
+    void _update_clock_card();
+    void save_config_reporting(const std::function<void(ConfigData&)>& edit);
     std::vector<StartupJob> make_startup_jobs();
 
     AppServices services_;
@@ -76,10 +117,31 @@ private:
     int tick_count_ = 0;
     std::string last_save_error_;
 
-    QWidget* frame_ = nullptr;
-    QLabel* clock_label_ = nullptr;
-    QLabel* date_label_ = nullptr;
-    std::vector<TextVar::Token> bindings_;
+    // Widgets: all rebuilt by rebuild_layout.
+    QWidget* root_frame_ = nullptr;
+    QWidget* sidebar_ = nullptr;
+    QWidget* sidebar_nav_holder_ = nullptr;
+    QWidget* sidebar_bottom_ = nullptr;
+    QWidget* shell_ = nullptr;
+    QWidget* content_ = nullptr;
+    QStackedLayout* content_stack_ = nullptr;
+    CanvasView* logo_canvas_ = nullptr;
+    CanvasView* clock_canvas_ = nullptr;
+    ClockCardItems clock_items_;
+    CanvasView* promo_card_ = nullptr;
+    CanvasView* theme_toggle_ = nullptr;
+    CanvasView* language_toggle_ = nullptr;
+    QLabel* version_badge_ = nullptr;
+    std::vector<std::pair<std::string, QWidget*>> pages_;
+    struct NavButton {
+        CanvasView* canvas;
+        std::string label;
+        std::string icon;
+    };
+    std::map<std::string, NavButton> nav_buttons_;
+    std::optional<std::string> nav_hover_;
+    std::optional<std::string> active_page_;
+    std::vector<QPointer<QWidget>> secondary_windows_;
 };
 
 }  // namespace tovrin::gui

@@ -126,6 +126,7 @@ TEST_F(WinProcessRunner, TimeOutAlsoKillsAGrandchildThatHoldsThePipes) {
     EXPECT_TRUE(r.timed_out);
     EXPECT_LT(seconds, 12.0);
     EXPECT_EQ(r.exit_code, 0);  // the child itself had ended at once
+    ASSERT_FALSE(r.out.empty());
     const DWORD grandchild = std::stoul(r.out);
     ASSERT_NE(grandchild, 0u);
     EXPECT_TRUE(process_has_ended(grandchild));
@@ -220,12 +221,19 @@ TEST_F(WinProcessRunner, RunsInTheGivenWorkingDirectory) {
         << inherited.out;
 }
 
+TEST_F(WinProcessRunner, CreationFlagsDefaultToAHiddenConsoleAndCallerFlagsReplaceThem) {
+    // CREATE_NO_WINDOW gives a console child a console of its own without a window;
+    // DETACHED_PROCESS gives it none at all.
+    EXPECT_EQ(run_child({"console"}).out, "console");
+    RunOptions detached;
+    detached.creation_flags = DETACHED_PROCESS;
+    EXPECT_EQ(run_child({"console"}, detached).out, "none");
+}
+
 TEST_F(WinProcessRunner, FailuresToStartAreReportedWithTheirReason) {
     const std::string child = utf8_path(child_program());
     RunOptions missing_dir;
     missing_dir.cwd = utf8_path(std::filesystem::temp_directory_path() / L"tovrin no such folder");
-    RunOptions contradictory_flags;  // the caller's flags reach CreateProcessW, and it refuses these
-    contradictory_flags.creation_flags = DETACHED_PROCESS | CREATE_NEW_CONSOLE;
     const struct {
         const char* what;
         std::vector<std::string> argv;
@@ -234,7 +242,6 @@ TEST_F(WinProcessRunner, FailuresToStartAreReportedWithTheirReason) {
         {"missing program", {"tovrin-no-such-program-4711", "x"}, {}},
         {"missing absolute path", {utf8_path(test::test_program_dir() / L"missing.exe")}, {}},
         {"missing working directory", {child, "exit", "0"}, missing_dir},
-        {"contradictory flags", {child, "exit", "0"}, contradictory_flags},
         {"no program", {}, {}},
         {"NUL in an argument", {child, "out", std::string("a\0b", 3)}, {}},
     };

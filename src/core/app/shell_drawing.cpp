@@ -1,0 +1,73 @@
+#include "core/app/shell_drawing.h"
+
+#include "core/app/constants.h"
+#include "core/app/palette.h"
+#include "core/draw/kit.h"
+
+namespace tovrin {
+
+namespace {
+draw::Text text_item(double x, double y, std::string text, std::string fill, draw::Font font,
+                     draw::Anchor anchor = draw::Anchor::center) {
+    draw::Text t;
+    t.at = {x, y};
+    t.text = std::move(text);
+    t.fill = std::move(fill);
+    t.font = std::move(font);
+    t.anchor = anchor;
+    return t;
+}
+}  // namespace
+
+void draw_theme_toggle(draw::DisplayList& canvas, std::string_view theme) {
+    const bool dark = theme != "light";
+    canvas.clear();
+    draw::_rounded_rect(canvas, 1, 2, 69, 26, 14, {color("card"), color("line"), 1, {"track"}});
+    draw::_rounded_rect(canvas, dark ? 4 : 35, 5, dark ? 35 : 66, 23, 11, {color("accent"), "", 1, {"active"}});
+    const draw::Font font{"Segoe UI", 8, true};
+    canvas.add(text_item(17.5, 14, "D", dark ? "#ffffff" : color("text"), font), {"dark"});
+    canvas.add(text_item(52.5, 14, "L", dark ? color("text") : "#ffffff", font), {"light"});
+}
+
+void draw_language_toggle(draw::DisplayList& canvas, std::string_view lang) {
+    const bool fr = lang == "fr";
+    canvas.clear();
+    draw::_rounded_rect(canvas, 1, 2, 69, 28, 14, {color("card"), "", 1, {"track"}});
+    draw::_rounded_rect(canvas, fr ? 4 : 35, 5, fr ? 35 : 66, 25, 11, {color("accent"), "", 1, {"active"}});
+    const draw::Font font{"Segoe UI", 8, true};
+    canvas.add(text_item(17.5, 15, "FR", color("text"), font), {"fr"});
+    canvas.add(text_item(52.5, 15, "EN", color("text"), font), {"en"});
+}
+
+ClockCardItems draw_clock_card(draw::DisplayList& canvas, bool has_icon, const std::string& time_text,
+                               const std::string& date_text) {
+    canvas.clear();
+    draw::_rounded_rect(canvas, 2, 2, 188, 46, 14, {color("card"), color("soft_outline"), 1, {"card"}});
+    if (has_icon) {
+        canvas.add(draw::Image{{29, 23}, "clock_icon", draw::Anchor::center}, {"icon"});
+    } else {
+        const std::string& accent = color("accent");
+        canvas.add(draw::Oval{{13, 7, 45, 39}, "", accent, 2}, {"icon"});
+        canvas.add(draw::Line{{{29, 23}, {29, 14}}, accent, 2, draw::Cap::round}, {"icon"});
+        canvas.add(draw::Line{{{29, 23}, {37, 27}}, accent, 2, draw::Cap::round}, {"icon"});
+    }
+    ClockCardItems items;
+    items.time = canvas.add(text_item(172, 16, time_text, color("text"), {"Segoe UI", 13, true}, draw::Anchor::e),
+                            {"time"});
+    items.date = canvas.add(text_item(172, 34, date_text, color("muted"), {"Segoe UI", 8, false}, draw::Anchor::e),
+                            {"date"});
+    return items;
+}
+
+void draw_promo_fallback(draw::DisplayList& canvas) {
+    canvas.clear();
+    draw::_rounded_rect(canvas, 1, 2, 398, 97, 15, {"#030b18", color("accent"), 1, {"card"}});
+    canvas.add(text_item(22, 27, "À DÉCOUVRIR", color("accent"), {"Segoe UI", 7, true}, draw::Anchor::w));
+    canvas.add(text_item(22, 56, "Wendrix", "#ffffff", {"Segoe UI", 17, true}, draw::Anchor::w));
+    canvas.add(text_item(22, 81, "Votre classement documentaire", color("subtext"), {"Segoe UI", 8, false},
+                         draw::Anchor::w));
+}
+
+std::string version_badge_text() { return std::string(APP_NAME) + "  |  " + std::string(APP_VERSION); }
+
+}  // namespace tovrin

@@ -1,0 +1,66 @@
+#include "core/draw/display_list.h"
+
+#include <algorithm>
+
+namespace tovrin::draw {
+
+bool Item::has_tag(const std::string& tag) const {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+ItemId DisplayList::add(Shape shape, std::vector<std::string> tags) {
+    items_.push_back({++next_, std::move(shape), std::move(tags)});
+    ++revision_;
+    return next_;
+}
+
+void DisplayList::clear() {
+    items_.clear();
+    ++revision_;
+}
+
+Item* DisplayList::find(ItemId id) {
+    for (auto& item : items_)
+        if (item.id == id) return &item;
+    return nullptr;
+}
+
+const Item* DisplayList::find(ItemId id) const {
+    return const_cast<DisplayList*>(this)->find(id);
+}
+
+std::vector<const Item*> DisplayList::with_tag(const std::string& tag) const {
+    std::vector<const Item*> out;
+    for (const auto& item : items_)
+        if (item.has_tag(tag)) out.push_back(&item);
+    return out;
+}
+
+bool DisplayList::set_fill(ItemId id, const std::string& fill) {
+    Item* item = find(id);
+    if (!item) return false;
+    bool changed = std::visit(
+        [&](auto& s) {
+            if constexpr (requires { s.fill; }) {
+                s.fill = fill;
+                return true;
+            } else {
+                return false;
+            }
+        },
+        item->shape);
+    if (changed) ++revision_;
+    return changed;
+}
+
+bool DisplayList::set_text(ItemId id, const std::string& text) {
+    Item* item = find(id);
+    if (!item) return false;
+    auto* t = std::get_if<Text>(&item->shape);
+    if (!t) return false;
+    t->text = text;
+    ++revision_;
+    return true;
+}
+
+}  // namespace tovrin::draw

@@ -1,0 +1,129 @@
+// Styles, the theme and language toggles, and the rebuild that both switches run.
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QTimer>
+
+#include "core/app/catalog.h"
+#include "core/app/palette.h"
+#include "core/app/styles.h"
+#include "gui/app/fonts.h"
+#include "gui/app/garrow_app.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/style_names.h"
+#include "gui/widgets/canvas_view.h"
+
+namespace tovrin::gui {
+
+void GarrowApp::_build_style() {
+    setStyleSheet(qs(build_style_sheet(COLORS(), ui_font_family().toStdString())));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, qcolor(color("bg")));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+CanvasView* GarrowApp::_theme_toggle(QWidget* parent) {
+    auto* toggle = new CanvasView(70, 28, color("bg"), parent);
+    toggle->setObjectName("theme_toggle");
+    toggle->setFixedSize(70, 28);
+    toggle->setCursor(Qt::PointingHandCursor);
+    draw_theme_toggle(toggle->list(), state_.theme);
+    // The switch destroys this very widget: run it once the press is over.
+    toggle->on_press = [this](double, double) { QTimer::singleShot(0, this, [this] { switch_theme(); }); };
+    return toggle;
+}
+
+CanvasView* GarrowApp::_language_toggle(QWidget* parent) {
+    auto* toggle = new CanvasView(70, 30, color("bg"), parent);
+    toggle->setObjectName("language_toggle");
+    toggle->setFixedSize(70, 30);
+    toggle->setCursor(Qt::PointingHandCursor);
+    draw_language_toggle(toggle->list(), state_.lang);
+    toggle->on_press = [this](double, double) { QTimer::singleShot(0, this, [this] { switch_language(); }); };
+    return toggle;
+}
+
+void GarrowApp::switch_theme() {
+    if (before_switch) before_switch();
+    const auto previous = active_page_;
+    state_.theme = state_.theme == "dark" ? "light" : "dark";
+    const std::string theme = state_.theme;
+    save_config_reporting([&](ConfigData& data) { data["theme"] = theme; });
+    apply_theme_palette(state_.theme);
+    rebuild_layout(previous);
+}
+
+void GarrowApp::switch_language() {
+    if (before_switch) before_switch();
+    const auto previous = active_page_;
+    state_.lang = toggled_language(state_.lang);
+    const std::string lang = state_.lang;
+    save_config_reporting([&](ConfigData& data) { data["language"] = lang; });
+    state_.geo_text.set(t("public_ip_wait"));
+    rebuild_layout(previous);
+    safe_after(250, [this] {
+        if (refresh_public_location) refresh_public_location();
+    });
+}
+
+void GarrowApp::rebuild_layout(const std::optional<std::string>& previous_page) {
+    const bool firewall_loaded = state_.firewall_loaded;
+    const bool diagnostic_loaded = state_.diagnostic_loaded;
+    const auto checks = state_.cached_system_checks;
+
+    _destroy_layout();
+
+    state_.firewall_loaded = firewall_loaded;
+    state_.diagnostic_loaded = diagnostic_loaded;
+    state_.cached_system_checks = checks;
+
+    _build_style();
+    _build_layout();
+    _create_version_badge();
+    _update_clock_card();
+    if (previous_page && page(*previous_page)) show_page(*previous_page);
+}
+
+void GarrowApp::_destroy_layout() {
+    for (auto& window : secondary_windows_) {
+        if (window) {
+            window->close();
+            delete window.data();
+        }
+    }
+    secondary_windows_.clear();
+    delete version_badge_;
+    version_badge_ = nullptr;
+    delete root_frame_;
+    root_frame_ = nullptr;
+    sidebar_ = sidebar_nav_holder_ = sidebar_bottom_ = shell_ = content_ = nullptr;
+    content_stack_ = nullptr;
+    logo_canvas_ = clock_canvas_ = promo_card_ = theme_toggle_ = language_toggle_ = nullptr;
+    clock_items_ = {};
+    pages_.clear();
+    nav_buttons_.clear();
+    nav_hover_.reset();
+    active_page_.reset();
+}
+
+void GarrowApp::_create_version_badge() {
+    delete version_badge_;
+    version_badge_ = new QLabel(qs(version_badge_text()), root_frame_);
+    version_badge_->setObjectName("version_badge");
+    version_badge_->setContentsMargins(0, 0, 0, 0);
+    version_badge_->setFont(ui_font(8));
+    version_badge_->setStyleSheet(qs("QLabel { color: " + color("muted") + "; background-color: " + color("bg") +
+                                     "; padding: 0px; border: none; }"));
+    if (auto* grid = qobject_cast<QGridLayout*>(root_frame_->layout())) {
+        auto* holder = new QHBoxLayout();
+        holder->setContentsMargins(0, 3, 8, 0);
+        holder->addStretch(1);
+        holder->addWidget(version_badge_);
+        grid->addLayout(holder, 2, 1);
+    }
+}
+
+}  // namespace tovrin::gui

@@ -1,0 +1,193 @@
+#include "gui/widgets/canvas_view.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include "core/app/glyphs.h"
+#include "gui/app/fonts.h"
+
+namespace tovrin::gui {
+
+namespace {
+
+QPointF qp(const draw::Point& p) { return {p.x, p.y}; }
+
+QPen outline_pen(const std::string& color, double width) {
+    const QColor c = qcolor(color);
+    if (!c.isValid() || width <= 0) return Qt::NoPen;
+    QPen pen(c, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QBrush fill_brush(const std::string& color) {
+    const QColor c = qcolor(color);
+    return c.isValid() ? QBrush(c) : QBrush(Qt::NoBrush);
+}
+
+QPainterPath polygon_path(const draw::Polygon& poly) {
+    QPainterPath path;
+    const auto& pts = poly.points;
+    const std::size_t n = pts.size();
+    if (n < 2) return path;
+    if (!poly.smooth) {
+        path.moveTo(qp(pts[0]));
+        for (std::size_t i = 1; i < n; ++i) path.lineTo(qp(pts[i]));
+        path.closeSubpath();
+        return path;
+    }
+    // Quadratic arcs through the midpoints, each controlled by the point between them.
+    auto mid = [&](std::size_t a, std::size_t b) {
+        return QPointF((pts[a].x + pts[b].x) / 2, (pts[a].y + pts[b].y) / 2);
+    };
+    path.moveTo(mid(n - 1, 0));
+    for (std::size_t i = 0; i < n; ++i) path.quadTo(qp(pts[i]), mid(i, (i + 1) % n));
+    path.closeSubpath();
+    return path;
+}
+
+QPointF anchored(const QPointF& at, const QSizeF& size, draw::Anchor anchor) {
+    double x = at.x() - size.width() / 2, y = at.y() - size.height() / 2;
+    using A = draw::Anchor;
+    switch (anchor) {
+        case A::n: case A::nw: case A::ne: y = at.y(); break;
+        case A::s: case A::sw: case A::se: y = at.y() - size.height(); break;
+        default: break;
+    }
+    switch (anchor) {
+        case A::w: case A::nw: case A::sw: x = at.x(); break;
+        case A::e: case A::ne: case A::se: x = at.x() - size.width(); break;
+        default: break;
+    }
+    return {x, y};
+}
+
+void paint_text(QPainter& p, const draw::Text& t) {
+    const QColor c = qcolor(t.fill);
+    if (!c.isValid() || t.text.empty()) return;
+    const QFont font = qfont(t.font);
+    const QFontMetricsF fm(font);
+    const bool mapped = t.font.family == "Segoe MDL2 Assets" && icon_font_is_substitute();
+    const QString text = QString::fromStdString(mapped ? substitute_glyphs(t.text) : t.text);
+    const int flags = (t.anchor == draw::Anchor::e || t.anchor == draw::Anchor::ne || t.anchor == draw::Anchor::se)
+                          ? Qt::AlignRight
+                      : (t.anchor == draw::Anchor::w || t.anchor == draw::Anchor::nw || t.anchor == draw::Anchor::sw)
+                          ? Qt::AlignLeft
+                          : Qt::AlignHCenter;
+    const double wrap = t.wrap_width > 0 ? t.wrap_width : 1e6;
+    const QRectF bound = fm.boundingRect(QRectF(0, 0, wrap, 1e6), flags | Qt::TextWordWrap, text);
+    const QSizeF size(t.wrap_width > 0 ? std::min(bound.width(), wrap) : bound.width(), bound.height());
+    const QPointF top_left = anchored(qp(t.at), size, t.anchor);
+    p.setFont(font);
+    p.setPen(c);
+    p.setBrush(Qt::NoBrush);
+    p.drawText(QRectF(top_left, size), flags | Qt::TextWordWrap, text);
+}
+
+}  // namespace
+
+QColor qcolor(const std::string& color) {
+    if (color.size() != 7 || color[0] != '#') return {};
+    QColor c(QString::fromStdString(color));
+    return c;
+}
+
+void paint_display_list(QPainter& p, const draw::DisplayList& list, const std::map<std::string, QImage>& images) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const auto& item : list.items()) {
+        std::visit(
+            [&](const auto& s) {
+                using T = std::decay_t<decltype(s)>;
+                if constexpr (std::is_same_v<T, draw::Polygon>) {
+                    p.setPen(outline_pen(s.outline, s.outline_width));
+                    p.setBrush(fill_brush(s.fill));
+                    p.drawPath(polygon_path(s));
+                } else if constexpr (std::is_same_v<T, draw::Rectangle>) {
+                    p.setPen(outline_pen(s.outline, s.outline_width));
+                    p.setBrush(fill_brush(s.fill));
+                    p.drawRect(QRectF(QPointF(s.box.x1, s.box.y1), QPointF(s.box.x2, s.box.y2)));
+                } else if constexpr (std::is_same_v<T, draw::Oval>) {
+                    p.setPen(outline_pen(s.outline, s.outline_width));
+                    p.setBrush(fill_brush(s.fill));
+                    p.drawEllipse(QRectF(QPointF(s.box.x1, s.box.y1), QPointF(s.box.x2, s.box.y2)));
+                } else if constexpr (std::is_same_v<T, draw::Line>) {
+                    const QColor c = qcolor(s.fill);
+                    if (!c.isValid() || s.points.size() < 2) return;
+                    QPen pen(c, s.width);
+                    pen.setCapStyle(s.cap == draw::Cap::round        ? Qt::RoundCap
+                                    : s.cap == draw::Cap::projecting ? Qt::SquareCap
+                                                                     : Qt::FlatCap);
+                    pen.setJoinStyle(Qt::RoundJoin);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    QPainterPath path(qp(s.points[0]));
+                    for (std::size_t i = 1; i < s.points.size(); ++i) path.lineTo(qp(s.points[i]));
+                    p.drawPath(path);
+                } else if constexpr (std::is_same_v<T, draw::Text>) {
+                    paint_text(p, s);
+                } else if constexpr (std::is_same_v<T, draw::Image>) {
+                    auto it = images.find(s.key);
+                    if (it == images.end() || it->second.isNull()) return;
+                    const QSizeF size = it->second.deviceIndependentSize();
+                    p.drawImage(anchored(qp(s.at), size, s.anchor), it->second);
+                }
+            },
+            item.shape);
+    }
+}
+
+CanvasView::CanvasView(int width, int height, const std::string& background, QWidget* parent)
+    : QWidget(parent), configured_width_(width), configured_height_(height) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    set_background(background);
+    resize(width, height);
+    setMinimumSize(width, height);
+}
+
+void CanvasView::set_background(const std::string& color) {
+    background_ = color;
+    update();
+}
+
+void CanvasView::set_image(const std::string& key, const QImage& image) {
+    images_[key] = image;
+    update();
+}
+
+void CanvasView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor bg = qcolor(background_);
+    if (bg.isValid()) p.fillRect(rect(), bg);
+    paint_display_list(p, list_, images_);
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && on_press) on_press(e->position().x(), e->position().y());
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* e) {
+    if (on_motion) on_motion(e->position().x(), e->position().y());
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && on_release) on_release(e->position().x(), e->position().y());
+}
+
+void CanvasView::enterEvent(QEnterEvent*) {
+    if (on_enter) on_enter();
+}
+
+void CanvasView::leaveEvent(QEvent*) {
+    if (on_leave) on_leave();
+}
+
+void CanvasView::resizeEvent(QResizeEvent*) {
+    if (on_resize) on_resize(width(), height());
+}
+
+}  // namespace tovrin::gui

@@ -1,0 +1,63 @@
+#pragma once
+// A widget that paints a display list, antialiased, and reports pointer events in canvas
+// coordinates.
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/draw/display_list.h"
+
+namespace tovrin::gui {
+
+class CanvasView : public QWidget {
+public:
+    // width and height are the configured size; the view may be stretched beyond it.
+    CanvasView(int width, int height, const std::string& background, QWidget* parent = nullptr);
+
+    draw::DisplayList& list() { return list_; }
+    const draw::DisplayList& list() const { return list_; }
+    // Call after changing the list.
+    void redraw() { update(); }
+
+    void set_background(const std::string& color);
+    const std::string& background() const { return background_; }
+    void set_image(const std::string& key, const QImage& image);
+    int configured_width() const { return configured_width_; }
+    int configured_height() const { return configured_height_; }
+
+    std::function<void(double x, double y)> on_press;
+    std::function<void(double x, double y)> on_motion;  // also without a button held
+    std::function<void(double x, double y)> on_release;
+    std::function<void()> on_enter;
+    std::function<void()> on_leave;
+    std::function<void(int w, int h)> on_resize;
+
+    QSize sizeHint() const override { return {configured_width_, configured_height_}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    draw::DisplayList list_;
+    std::string background_;
+    std::map<std::string, QImage> images_;
+    int configured_width_;
+    int configured_height_;
+};
+
+// Paints items with QPainter; also used to render display lists into images.
+void paint_display_list(class QPainter& painter, const draw::DisplayList& list,
+                        const std::map<std::string, QImage>& images);
+
+// A "#rrggbb" text as a colour; invalid or empty gives an invalid QColor.
+QColor qcolor(const std::string& color);
+
+}  // namespace tovrin::gui

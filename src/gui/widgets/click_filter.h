@@ -1,0 +1,30 @@
+#pragma once
+// Runs a callback when the watched widget gets a left-button press.
+#include <QEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <functional>
+
+namespace tovrin::gui {
+
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* watched, std::function<void()> fn) : QObject(watched), fn_(std::move(fn)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            fn_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+}  // namespace tovrin::gui

@@ -1,0 +1,47 @@
+#include "gui/widgets/soft_button.h"
+
+#include <QTimer>
+#include <memory>
+
+#include "core/app/palette.h"
+#include "core/draw/kit.h"
+
+namespace tovrin::gui {
+
+CanvasView* _soft_button(QWidget* parent, const std::string& text, const std::string& color,
+                         std::function<void()> command, int width, int height, const std::string& bg) {
+    auto* view = new CanvasView(width, height, bg.empty() ? tovrin::color("card") : bg, parent);
+    view->setCursor(Qt::PointingHandCursor);
+
+    auto& list = view->list();
+    const draw::ItemId body = draw::_rounded_rect(list, 1, 2, width - 1, height - 2, 12, {color, {}, 1, {"body"}});
+    draw::_rounded_rect(list, 5, 5, width - 5, height / 2, 9,
+                        {draw::_mix_color(color, "#ffffff", 0.1), {}, 1, {"shine"}});
+    draw::Text label;
+    label.at = {double(width / 2), double(height / 2)};
+    label.text = text;
+    label.font = draw::Font{"Segoe UI", 8, true};
+    label.fill = "#ffffff";
+    list.add(std::move(label), {"text"});
+
+    const std::string hover = draw::_mix_color(color, "#ffffff", 0.16);
+    const std::string pressed = draw::_mix_color(color, "#000000", 0.12);
+    auto set_body = [view, body](const std::string& fill) {
+        view->list().set_fill(body, fill);
+        view->redraw();
+    };
+
+    view->on_enter = [set_body, hover] { set_body(hover); };
+    view->on_leave = [set_body, color] { set_body(color); };
+    view->on_press = [view, set_body, hover, pressed, command = std::move(command)](double, double) {
+        set_body(pressed);
+        // The view is the timer's context: if the command destroys the button, the restore is dropped.
+        QTimer::singleShot(130, view, [set_body, hover] { set_body(hover); });
+        // A local copy, because destroying the button also destroys this closure.
+        const auto run = command;
+        if (run) run();
+    };
+    return view;
+}
+
+}  // namespace tovrin::gui

@@ -1,0 +1,18 @@
+#pragma once
+// A rounded canvas button with hover and press colours; the caller places it.
+#include <functional>
+#include <string>
+
+#include "gui/widgets/canvas_view.h"
+
+class QWidget;
+
+namespace tovrin::gui {
+
+// Items are tagged "body", "shine" and "text". bg empty: the palette's card colour.
+// command runs on the press; it may destroy the button.
+CanvasView* _soft_button(QWidget* parent, const std::string& text, const std::string& color,
+                         std::function<void()> command, int width = 92, int height = 28,
+                         const std::string& bg = "");
+
+}  // namespace tovrin::gui

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "core/app/glyphs.h"
+#include "core/app/navigation.h"
+#include "core/app/palette.h"
+#include "core/app/shell_drawing.h"
+#include "core/app/styles.h"
+
+using namespace tovrin;
+
+namespace {
+
+const draw::Polygon* polygon_tagged(const draw::DisplayList& list, const std::string& tag) {
+    for (const auto* item : list.with_tag(tag))
+        if (const auto* p = std::get_if<draw::Polygon>(&item->shape)) return p;
+    return nullptr;
+}
+
+const draw::Text* text_tagged(const draw::DisplayList& list, const std::string& tag) {
+    for (const auto* item : list.with_tag(tag))
+        if (const auto* t = std::get_if<draw::Text>(&item->shape)) return t;
+    return nullptr;
+}
+
+struct ThemeGuard {
+    explicit ThemeGuard(const char* theme) { apply_theme_palette(theme); }
+    ~ThemeGuard() { apply_theme_palette("dark"); }
+};
+
+}  // namespace
+
+TEST(Palette, ApplyReplacesTheWholePalette) {
+    apply_theme_palette("light");
+    EXPECT_EQ(COLORS(), LIGHT_COLORS);
+    apply_theme_palette("sepia");
+    EXPECT_EQ(COLORS(), DARK_COLORS);
+    EXPECT_EQ(DARK_COLORS.size(), 19u);
+    EXPECT_EQ(LIGHT_COLORS.size(), 19u);
+    for (const auto& [key, value] : DARK_COLORS) EXPECT_TRUE(LIGHT_COLORS.count(key)) << key;
+}
+
+TEST(NavButton, ColoursOfEveryStateInBothThemes) {
+    struct Case { const char* theme; const char* key; bool selected, hover; const char* fill, *outline, *label; };
+    const Case cases[] = {
+        {"dark", "accueil", true, false, "#3b82f6", "#669df7", "#ffffff"},
+        {"dark", "assistance", true, false, "#5c87cb", "#7fa1d6", "#ffffff"},
+        {"dark", "accueil", true, true, "#3b82f6", "#669df7", "#ffffff"},  // hover over selected: no change
+        {"dark", "systeme", false, true, "#2d313c", "#303744", "#f9fafb"},
+        {"dark", "systeme", false, false, "#222732", "#111318", "#d1d5db"},
+        {"light", "systeme", false, true, "#ffffff", "#cbd5e1", "#111827"},
+        {"light", "systeme", false, false, "#ffffff", "#edf1f7", "#334155"},
+    };
+    for (const auto& c : cases) {
+        ThemeGuard guard(c.theme);
+        draw::DisplayList list;
+        draw_nav_button(list, *find_page(c.key), "x", c.selected, c.hover);
+        const auto* body = polygon_tagged(list, "body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->fill, c.fill) << c.theme << " " << c.key;
+        EXPECT_EQ(body->outline, c.outline) << c.theme << " " << c.key;
+        EXPECT_EQ(text_tagged(list, "label")->fill, c.label) << c.theme << " " << c.key;
+        EXPECT_EQ(list.with_tag("band").size(), c.selected ? 1u : 0u);
+        EXPECT_EQ(list.with_tag("bar").size(), (c.selected || c.hover) ? 1u : 0u);
+    }
+    ThemeGuard guard("dark");
+    draw::DisplayList list;
+    draw_nav_button(list, *find_page("assistance"), "x", true, false);
+    EXPECT_EQ(polygon_tagged(list, "band")->fill, "#7196d1");
+    const auto* glyph = text_tagged(list, "icon");
+    EXPECT_EQ(glyph->at, (draw::Point{30, 20}));
+    EXPECT_EQ(glyph->text, utf8_of(0xE946));
+}
+
+TEST(FirstView, WhatEachPageLoads) {
+    using L = FirstViewLoad;
+    struct Case { const char* key; FirstViewState s; L expected; };
+    const Case cases[] = {
+        {"accueil", {}, L::none},
+        {"sante", {}, L::refresh_system_status},
+        {"sante", {.has_cached_system_checks = true, .diagnostic_loaded = true}, L::render_system_status},
+        {"sante", {.diagnostic_loaded = true}, L::none},
+        {"systeme", {}, L::refresh_system_info},
+        {"systeme", {.has_system_info = true}, L::render_system_info},
+        {"reseau", {}, L::refresh_firewall_rules},
+        {"reseau", {.firewall_loaded = true}, L::none},
+        {"processus", {}, L::load_processes},
+        {"processus", {.has_process_rows = true}, L::none},
+        {"telechargements", {}, L::none},
+    };
+    for (const auto& c : cases) EXPECT_EQ(first_view_load(c.key, c.s), c.expected) << c.key;
+}
+
+TEST(Toggles, ActiveHalfAndLetters) {
+    ThemeGuard guard("dark");
+    draw::DisplayList list;
+    draw_theme_toggle(list, "dark");
+    EXPECT_EQ(polygon_tagged(list, "active")->points[0], (draw::Point{4 + 11, 5}));
+    EXPECT_EQ(text_tagged(list, "dark")->fill, "#ffffff");
+    EXPECT_EQ(text_tagged(list, "light")->fill, color("text"));
+    draw_theme_toggle(list, "light");
+    EXPECT_EQ(polygon_tagged(list, "active")->points[0], (draw::Point{35 + 11, 5}));
+    EXPECT_EQ(text_tagged(list, "light")->fill, "#ffffff");
+    draw_language_toggle(list, "en");
+    EXPECT_EQ(polygon_tagged(list, "active")->points[1], (draw::Point{66 - 11, 5}));
+    EXPECT_EQ(polygon_tagged(list, "track")->outline, "");
+}
+
+TEST(ClockCard, DrawnFallbackClockWithoutTheIcon) {
+    draw::DisplayList list;
+    const auto items = draw_clock_card(list, false, "12:34:56", "01/02/2026");
+    EXPECT_EQ(std::get<draw::Text>(list.find(items.time)->shape).text, "12:34:56");
+    EXPECT_EQ(std::get<draw::Text>(list.find(items.time)->shape).anchor, draw::Anchor::e);
+    EXPECT_EQ(list.with_tag("icon").size(), 3u);  // ring and two hands
+    draw_clock_card(list, true, "", "");
+    ASSERT_EQ(list.with_tag("icon").size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<draw::Image>(list.with_tag("icon")[0]->shape));
+}
+
+TEST(Styles, SheetCarriesEveryNamedStyleFromThePalette) {
+    const std::string sheet = build_style_sheet(DARK_COLORS, "Noto Sans");
+    for (const auto& s : named_styles()) {
+        EXPECT_NE(sheet.find("=\"" + std::string(s.name) + "\"] { background-color: " +
+                             DARK_COLORS.at(std::string(s.background))),
+                  std::string::npos)
+            << s.name;
+    }
+    EXPECT_NE(sheet.find("\"Noto Sans\""), std::string::npos);
+    EXPECT_NE(build_style_sheet(LIGHT_COLORS, "x").find("#edf1f7"), std::string::npos);
+    ASSERT_NE(find_style("CardTitle.TLabel"), nullptr);
+    EXPECT_EQ(find_style("CardTitle.TLabel")->font_size, 10);
+}
+
+TEST(Glyphs, EverySidebarGlyphHasAStandIn) {
+    for (const auto& page : PAGES()) EXPECT_NE(substitute_glyph(page.glyph), page.glyph) << page.key;
+    EXPECT_EQ(substitute_glyphs("a" + utf8_of(0xE80F) + "b"), "a" + utf8_of(0xF015) + "b");
+    EXPECT_EQ(substitute_glyph(0x41), 0x41u);
+}

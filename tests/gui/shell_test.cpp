@@ -1,0 +1,173 @@
+#include <QLabel>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "core/app/catalog.h"
+#include "core/app/navigation.h"
+#include "core/app/palette.h"
+#include "core/draw/kit.h"
+#include "gui/app_fixture.h"
+#include "gui/widgets/canvas_view.h"
+
+using tovrin::gui::CanvasView;
+using tovrin::testing::AppFixture;
+
+namespace {
+
+QPoint centre_of(QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); }
+
+// Fill colour of the body of a nav button, as drawn.
+std::string body_fill(CanvasView* button) {
+    for (const auto* item : button->list().with_tag("body"))
+        if (const auto* p = std::get_if<tovrin::draw::Polygon>(&item->shape)) return p->fill;
+    return {};
+}
+
+std::vector<std::string> selected_buttons(tovrin::gui::GarrowApp& w) {
+    std::vector<std::string> keys;
+    for (const auto& page : tovrin::PAGES()) {
+        auto* button = w.nav_button(std::string(page.key));
+        if (button && !button->list().with_tag("band").empty()) keys.emplace_back(page.key);
+    }
+    return keys;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(Shell, StartsOnHomeWithNothingLoaded) {
+    AppFixture f("home");
+    auto& w = f.start();
+    int loads = 0;
+    for (auto load : {tovrin::FirstViewLoad::refresh_system_status, tovrin::FirstViewLoad::refresh_system_info,
+                      tovrin::FirstViewLoad::refresh_firewall_rules, tovrin::FirstViewLoad::load_processes})
+        w.first_view_actions[load] = [&] { ++loads; };
+    w.show();
+    QTest::qWait(60);
+    EXPECT_EQ(w.active_page(), std::optional<std::string>("accueil"));
+    EXPECT_EQ(selected_buttons(w), std::vector<std::string>{"accueil"});
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(w.version_badge()->text(), QString("Tovrin  |  1.07"));
+}
+
+TEST(Shell, EverySidebarButtonShowsItsPage) {
+    AppFixture f("nav");
+    auto& w = f.start();
+    std::vector<std::string> loaded;
+    w.first_view_actions[tovrin::FirstViewLoad::refresh_firewall_rules] = [&] { loaded.push_back("firewall"); };
+    w.first_view_actions[tovrin::FirstViewLoad::refresh_system_info] = [&] { loaded.push_back("system"); };
+    w.show();
+    for (const auto& info : tovrin::PAGES()) {
+        const std::string key(info.key);
+        auto* button = w.nav_button(key);
+        ASSERT_NE(button, nullptr) << key;
+        QTest::mouseClick(button, Qt::LeftButton, {}, centre_of(button));
+        EXPECT_EQ(w.active_page(), std::optional<std::string>(key));
+        EXPECT_TRUE(w.page(key)->isVisible()) << key;
+        EXPECT_EQ(selected_buttons(w), std::vector<std::string>{key});
+        auto* title = w.page(key)->findChild<QLabel*>("page_title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text().toStdString(), tovrin::page_label(info, "fr"));
+    }
+    QTest::qWait(60);
+    // The system page reads on every visit without data; the firewall only until loaded.
+    EXPECT_EQ(loaded, (std::vector<std::string>{"system", "firewall"}));
+}
+
+TEST(Shell, HoverChangesOnlyUnselectedButtons) {
+    AppFixture f("hover");
+    auto& w = f.start();
+    w.show();
+    auto* home = w.nav_button("accueil");
+    auto* system = w.nav_button("systeme");
+    const std::string selected_fill = body_fill(home);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(home, &enter);
+    EXPECT_EQ(body_fill(home), selected_fill);
+    const std::string normal = body_fill(system);
+    QApplication::sendEvent(system, &enter);
+    EXPECT_EQ(w.nav_hover(), std::optional<std::string>("systeme"));
+    EXPECT_EQ(body_fill(system), tovrin::draw::_mix_color(tovrin::color("card"), "#ffffff", 0.05));
+    EXPECT_NE(body_fill(system), normal);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(system, &leave);
+    EXPECT_EQ(body_fill(system), normal);
+}
+
+TEST(Shell, ThemeSwitchKeepsThePageAndRebuildsEverything) {
+    AppFixture f("theme");
+    auto& w = f.start();
+    w.show();
+    w.show_page("systeme");
+    QWidget* old_page = w.page("systeme");
+    QPointer<QWidget> secondary = new QWidget();
+    w.register_secondary_window(secondary);
+    secondary->show();
+    w.state().firewall_loaded = true;
+
+    QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(20, 14));
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, std::string("light"), 1000);
+    EXPECT_EQ(w.active_page(), std::optional<std::string>("systeme"));
+    EXPECT_NE(w.page("systeme"), old_page);
+    EXPECT_TRUE(secondary.isNull());
+    EXPECT_TRUE(w.state().firewall_loaded);
+    EXPECT_EQ(tovrin::color("bg"), "#edf1f7");
+    EXPECT_EQ(w.config().snapshot()["theme"], "light");
+    EXPECT_NE(read_file(w.config().paths().config_path).find("\"theme\": \"light\""), std::string::npos);
+
+    QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(50, 14));
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, std::string("dark"), 1000);
+    EXPECT_EQ(tovrin::color("bg"), "#111318");
+}
+
+TEST(Shell, TwoLanguageSwitchesComeBackToFrench) {
+    AppFixture f("language");
+    auto& w = f.start();
+    int location_refreshes = 0;
+    w.refresh_public_location = [&] { ++location_refreshes; };
+    w.show();
+    w.show_page("reseau");
+    QTest::mouseClick(w.language_toggle(), Qt::LeftButton, {}, QPoint(50, 15));
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, std::string("en"), 1000);
+    EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
+    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t("en", "subtitle"));
+    EXPECT_EQ(w.page("reseau")->findChild<QLabel*>("page_title")->text(), QString("Firewall"));
+    EXPECT_EQ(w.state().geo_text.get(), "Public IP: location pending");
+    EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "en");
+    QTRY_COMPARE_WITH_TIMEOUT(location_refreshes, 1, 1000);
+
+    QTest::mouseClick(w.language_toggle(), Qt::LeftButton, {}, QPoint(20, 15));
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, std::string("fr"), 1000);
+    EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
+    EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "fr");
+    EXPECT_EQ(w.config().snapshot()["language"], "fr");
+    EXPECT_TRUE(w.last_save_error().empty());
+}
+
+TEST(Shell, RenderedButtonAndToggleMatchThePalette) {
+    for (const std::string theme : {"dark", "light"}) {
+        AppFixture f("pixels_" + theme);
+        if (theme == "light") std::ofstream(f.root / "config.json") << R"({"theme": "light"})";
+        auto& w = f.start();
+        w.show();
+        const QImage button = w.nav_button("accueil")->grab().toImage();
+        // Inside the selected body, below the highlight band and right of the label.
+        EXPECT_EQ(button.pixelColor(200, 30).name().toStdString(), tovrin::color("accent")) << theme;
+        // Outside the rounded corner: the sidebar background.
+        EXPECT_EQ(button.pixelColor(0, 0).name().toStdString(), tovrin::color("bg")) << theme;
+        const QImage unselected = w.nav_button("systeme")->grab().toImage();
+        EXPECT_EQ(unselected.pixelColor(200, 30).name().toStdString(), tovrin::color("card")) << theme;
+
+        const QImage toggle = w.theme_toggle()->grab().toImage();
+        // Accent half on "D" in dark, on "L" in light; the track elsewhere.
+        const QPoint active = theme == "dark" ? QPoint(8, 20) : QPoint(62, 20);
+        const QPoint inactive = theme == "dark" ? QPoint(62, 20) : QPoint(8, 20);
+        EXPECT_EQ(toggle.pixelColor(active).name().toStdString(), tovrin::color("accent")) << theme;
+        EXPECT_EQ(toggle.pixelColor(inactive).name().toStdString(), tovrin::color("card")) << theme;
+    }
+}
