@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
 #include <thread>
 
 #include "core/app/config.h"
@@ -149,9 +150,15 @@ TEST_F(ConfigTest, ConcurrentSavesNeverLeaveAHalfWrittenFile) {
     std::atomic<int> torn{0};
     std::thread reader([&] {
         while (!stop) {
-            if (!fs::exists(paths.config_path)) continue;
-            auto parsed = ConfigData::parse(read(paths.config_path), nullptr, false);
-            if (parsed.is_discarded()) ++torn;
+            // An open refused while the file is being replaced (Windows) is not a torn file.
+            std::ifstream in(paths.config_path, std::ios::binary);
+            if (!in) continue;
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            in.close();
+            if (ConfigData::parse(ss.str(), nullptr, false).is_discarded()) ++torn;
+            // Windows refuses to replace a file while it is open; leave the writers a gap.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });
     std::thread a(writer, "emails");

@@ -1,6 +1,8 @@
 #include "core/app/config.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -114,7 +116,13 @@ std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigDat
             return "cannot write " + path_text(temp);
         }
     }
-    fs::rename(temp, target, ec);
+    // On Windows a reader holding config.json open makes the replace fail for a moment.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ec.clear();
+        fs::rename(temp, target, ec);
+        if (!ec || fs::is_directory(target)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);

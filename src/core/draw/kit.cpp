@@ -111,10 +111,10 @@ void draw_canvas_button(DisplayList& canvas, const Bounds& bounds, const std::st
         fill = _mix_color(color, "#ffffff", 0.16);
     }
     const double radius = std::max(8.0, std::min(15.0, div(height, 2)));
-    _rounded_rect(canvas, x1, y1, x2, y2, radius, {fill, _mix_color(fill, "#ffffff", 0.1)});
+    _rounded_rect(canvas, x1, y1, x2, y2, radius, {fill, _mix_color(fill, "#ffffff", 0.1), 1, {}});
     if (height >= 18) {
         _rounded_rect(canvas, x1 + 4, y1 + 3, x2 - 4, y1 + std::max(8.0, div(height, 2)), div(radius, 2),
-                      {_mix_color(fill, "#ffffff", 0.12)});
+                      {_mix_color(fill, "#ffffff", 0.12), {}, 1, {}});
     }
     Text label;
     label.at = {div(x1 + x2, 2), div(y1 + y2, 2)};

@@ -7,7 +7,6 @@
 
 #include "core/app/palette.h"
 #include "core/draw/kit.h"
-#include "gui/app/fonts.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
@@ -180,7 +179,7 @@ void GarrowApp::_build_pages() {
         page->setContentsMargins(0, 0, 0, 0);
         auto* title = styled_label(qs(label), "PanelText.TLabel", page);
         title->setObjectName("page_title");
-        title->setFont(ui_font(16, true));
+        title->setStyleSheet("font-size: 16pt; font-weight: bold;");
         col->addWidget(title, 0, Qt::AlignTop | Qt::AlignLeft);
         col->addStretch(1);
     }

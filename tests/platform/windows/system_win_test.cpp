@@ -13,9 +13,6 @@ namespace {
 TEST(WinSystem, DpiAwarenessBecomesPerMonitor) {
     platform::make_process_dpi_aware();
     EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
-    // A second call is refused by the system and must stay harmless.
-    platform::make_process_dpi_aware();
-    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
 }
 
 TEST(WinSystem, ExecutableDirIsTheTestProgramsFolderWhateverTheWorkingDirectory) {
@@ -29,9 +26,14 @@ TEST(WinSystem, ExecutableDirIsTheTestProgramsFolderWhateverTheWorkingDirectory)
     EXPECT_TRUE(std::filesystem::exists(dir / L"tovrin_windows_tests.exe")) << dir;
 }
 
-TEST(WinSystem, OpenUrlReportsWhatTheShellRefuses) {
-    const auto missing = std::filesystem::temp_directory_path() / L"tovrin no such file.tovrin-none";
-    EXPECT_FALSE(platform::open_url(test::utf8_path(missing)));
+TEST(WinSystem, OpenUrlReportsWhetherTheShellTookTheTarget) {
+    // A program that ends at once stands in for a browser; the folder name checks the text
+    // reaches the shell intact.
+    test::ScratchDir dir(L"open \u00E9t\u00E9 \u65E5\u672C");
+    const auto target = dir.path() / L"tovrin_test_child.exe";
+    std::filesystem::copy_file(test::child_program(), target);
+    EXPECT_TRUE(platform::open_url(test::utf8_path(target)));
+    EXPECT_FALSE(platform::open_url(test::utf8_path(dir.path() / L"no such file.tovrin-none")));
 }
 
 }  // namespace

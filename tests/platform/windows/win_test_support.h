@@ -35,8 +35,13 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        // A program just started from here may still hold its file for a moment.
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            std::error_code error;
+            std::filesystem::remove_all(path_, error);
+            if (!error) return;
+            Sleep(100);
+        }
     }
     const std::filesystem::path& path() const { return path_; }
 
