@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     services.runner = tovrin::platform::make_process_runner();
     services.clock = std::make_shared<tovrin::gui::SystemClock>();
     services.browser = [](const std::string& url) { return tovrin::platform::open_url(url); };
+    services.metrics = tovrin::platform::make_metrics_source();
+    services.system_info = tovrin::platform::make_system_info_source();
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

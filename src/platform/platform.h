@@ -4,12 +4,20 @@
 #include <memory>
 #include <string>
 
+#include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
+#include "core/sysinfo/system_info.h"
 
 namespace tovrin::platform {
 
 // Child processes without a console window.
 std::unique_ptr<ProcessRunner> make_process_runner();
+
+// Processor, memory, network and disk readings of this machine.
+std::unique_ptr<MetricsSource> make_metrics_source();
+
+// The system information record of this machine (registry and kernel calls on Windows).
+std::unique_ptr<SystemInfoSource> make_system_info_source();
 
 // Per-monitor DPI awareness where the system has it; nothing elsewhere.
 void make_process_dpi_aware();

@@ -70,9 +70,13 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
         EXPECT_EQ(w.active_page(), std::optional<std::string>(key));
         EXPECT_TRUE(w.page(key)->isVisible()) << key;
         EXPECT_EQ(selected_buttons(w), std::vector<std::string>{key});
-        auto* title = w.page(key)->findChild<QLabel*>("page_title");
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text().toStdString(), tovrin::page_label(info, "fr"));
+        if (key == "accueil") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("metric_cpu"), nullptr);
+        } else {
+            auto* title = w.page(key)->findChild<QLabel*>("page_title");
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text().toStdString(), tovrin::page_label(info, "fr"));
+        }
     }
     QTest::qWait(60);
     // The system page reads on every visit without data; the firewall only until loaded.

@@ -17,6 +17,13 @@ char32_t substitute_glyph(char32_t mdl2) {
         {0xE896, 0xF019},  // download
         {0xE774, 0xF0AC},  // globe
         {0xE946, 0xF05A},  // info
+        {0xE950, 0xF2DB},  // processor: microchip
+        {0xE8B9, 0xF1C0},  // memory: database
+        {0xE7F4, 0xF26C},  // monitor: television
+        {0xEDA2, 0xF0A0},  // hard drive
+        {0xE968, 0xF1EB},  // network: wifi
+        {0xE782, 0xF17A},  // Windows logo
+        {0xE964, 0xF0E8},  // board: sitemap
     };
     auto it = table.find(mdl2);
     return it == table.end() ? mdl2 : it->second;

@@ -60,6 +60,8 @@ struct Line {
     std::string fill;
     double width = 1;
     Cap cap = Cap::butt;
+    // Quadratic arcs through the segment midpoints, from the first point to the last.
+    bool smooth = false;
 };
 
 struct Text {

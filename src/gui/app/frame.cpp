@@ -10,6 +10,7 @@
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
+#include "gui/monitoring/dashboard_page.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/click_filter.h"
 #include "gui/widgets/generated_images.h"
@@ -173,6 +174,10 @@ void GarrowApp::_build_pages() {
     for (const auto& info : PAGES()) {
         const std::string label = page_label(info, state_.lang);
         QWidget* page = create_page(std::string(info.key), label, std::string(info.icon));
+        if (info.key == "accueil") {
+            dashboard_page_ = std::make_unique<DashboardPage>(*this, page);
+            continue;
+        }
         // Features fill their page; until then it carries its title.
         auto* col = new QVBoxLayout(page);
         col->setContentsMargins(page->contentsMargins());

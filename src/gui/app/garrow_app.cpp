@@ -11,7 +11,9 @@
 #include "core/app/geometry.h"
 #include "core/app/palette.h"
 #include "core/draw/rgba_image.h"
+#include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
+#include "gui/monitoring/dashboard_page.h"
 #include "gui/app/qt_text.h"
 #include "gui/widgets/canvas_view.h"
 
@@ -42,6 +44,8 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
       services_(std::move(services)),
       config_(config_paths(services_.dirs.base_dir, services_.dirs.source_dir)),
       scheduler_(new QtScheduler(this)) {
+    if (!services_.dialogs) services_.dialogs = std::make_shared<QtDialogs>(this);
+    sampler_ = std::make_unique<MetricSampler>(services_.metrics);
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
 
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
@@ -62,6 +66,7 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     _build_layout();
     _create_version_badge();
     _tick();
+    _animate_network();
 
     startup_jobs_ = make_startup_jobs();
     schedule_startup_jobs(*scheduler_, startup_jobs_);
@@ -143,8 +148,35 @@ void GarrowApp::_tick() {
     state_.clock_text.set(format_clock_time(now));
     state_.date_text.set(format_clock_date(now));
     _update_clock_card();
+    sampler_->tick_sample();
+    if (dashboard_page_) dashboard_page_->draw_all();
     // The period is 500 ms after the end of this tick's work.
     scheduler_->after(500, [this] { _tick(); });
+}
+
+void GarrowApp::_animate_network() {
+    dashboard_state_.network_phase = (dashboard_state_.network_phase + 1) % 10000;
+    if (dashboard_page_) dashboard_page_->draw_network_card();
+    scheduler_->after(25, [this] { _animate_network(); });
+}
+
+DashboardFigures GarrowApp::dashboard_figures() const {
+    const MetricSampler& m = *sampler_;
+    DashboardFigures f;
+    f.cpu_percent = m.cpu_percent;
+    f.ram_percent = m.ram_percent;
+    f.ram_text = m.ram_text;
+    f.gpu = m.metrics_snapshot().process_metric_values.at("gpu");
+    f.disk_level = m.disk_level;
+    f.network_level = m.network_level;
+    f.network_detail = m.network_detail;
+    f.network_online = m.network_online;
+    return f;
+}
+
+nlohmann::json GarrowApp::fetch_system_info_fast() const {
+    if (!services_.system_info) return nlohmann::json::object();
+    return nlohmann::json(services_.system_info->fetch_system_info_fast());
 }
 
 void GarrowApp::_update_clock_card() {

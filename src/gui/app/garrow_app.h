@@ -18,8 +18,14 @@
 #include "core/app/resources.h"
 #include "core/app/shell_drawing.h"
 #include "core/app/startup_jobs.h"
+#include "core/monitoring/dashboard.h"
+#include "core/monitoring/metric_sampler.h"
 #include "core/ports/clock.h"
+#include "core/ports/dialogs.h"
+#include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
+#include "core/sysinfo/system_info.h"
+#include "gui/widgets/generated_images.h"
 
 class QLabel;
 class QStackedLayout;
@@ -27,6 +33,7 @@ class QStackedLayout;
 namespace tovrin::gui {
 
 class CanvasView;
+class DashboardPage;
 class QtScheduler;
 
 struct AppServices {
@@ -34,6 +41,9 @@ struct AppServices {
     std::shared_ptr<ProcessRunner> runner;
     std::shared_ptr<Clock> clock;
     std::function<bool(const std::string&)> browser;  // opens an address
+    std::shared_ptr<MetricsSource> metrics;
+    std::shared_ptr<SystemInfoSource> system_info;
+    std::shared_ptr<Dialogs> dialogs;  // none: the toolkit's message boxes
 };
 
 class GarrowApp : public QWidget {
@@ -86,6 +96,22 @@ public:
     // The public location lookup that a language switch starts again 250 ms later.
     std::function<void()> refresh_public_location;
 
+    // Home page.
+    const std::string& lang() const { return state_.lang; }
+    DashboardState& dashboard() { return dashboard_state_; }
+    DashboardFigures dashboard_figures() const;
+    MetricSampler& sampler() { return *sampler_; }
+    const std::string& public_ip() const { return public_ip_; }
+    nlohmann::json fetch_system_info_fast() const;
+    SwitchPhotoCache& switch_photos() { return switch_photos_; }
+    DashboardPage* dashboard_page() const { return dashboard_page_.get(); }
+    Dialogs& dialogs() { return *services_.dialogs; }
+    ProcessRunner& runner() { return *services_.runner; }
+    // The Internet switch was pressed; the argument is the state before the press.
+    std::function<void(bool previous)> internet_switch_pressed;
+    // Draws the most active processes into the dashboard's canvas.
+    std::function<void(CanvasView&)> draw_top_processes;
+
     AppState& state() { return state_; }
     ConfigStore& config() { return config_; }
     const std::vector<StartupJob>& startup_jobs() const { return startup_jobs_; }
@@ -95,6 +121,7 @@ public:
 
 private:
     void _tick();
+    void _animate_network();
     void _build_style();
     void _build_layout();
     void _build_header(class QGridLayout* grid);
@@ -142,6 +169,12 @@ private:
     std::optional<std::string> nav_hover_;
     std::optional<std::string> active_page_;
     std::vector<QPointer<QWidget>> secondary_windows_;
+
+    DashboardState dashboard_state_;
+    std::unique_ptr<MetricSampler> sampler_;
+    std::string public_ip_;
+    SwitchPhotoCache switch_photos_;
+    std::unique_ptr<DashboardPage> dashboard_page_;
 };
 
 }  // namespace tovrin::gui

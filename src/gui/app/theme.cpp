@@ -13,6 +13,7 @@
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
+#include "gui/monitoring/dashboard_page.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -95,6 +96,7 @@ void GarrowApp::_destroy_layout() {
         }
     }
     secondary_windows_.clear();
+    dashboard_page_.reset();
     delete version_badge_;
     version_badge_ = nullptr;
     delete root_frame_;

@@ -125,7 +125,17 @@ void paint_display_list(QPainter& p, const draw::DisplayList& list, const std::m
                     p.setPen(pen);
                     p.setBrush(Qt::NoBrush);
                     QPainterPath path(qp(s.points[0]));
-                    for (std::size_t i = 1; i < s.points.size(); ++i) path.lineTo(qp(s.points[i]));
+                    const std::size_t n = s.points.size();
+                    if (s.smooth && n > 2) {
+                        for (std::size_t i = 1; i + 1 < n; ++i) {
+                            const bool last = i + 2 == n;
+                            const QPointF end = last ? qp(s.points[i + 1])
+                                                     : (qp(s.points[i]) + qp(s.points[i + 1])) / 2;
+                            path.quadTo(qp(s.points[i]), end);
+                        }
+                    } else {
+                        for (std::size_t i = 1; i < n; ++i) path.lineTo(qp(s.points[i]));
+                    }
                     p.drawPath(path);
                 } else if constexpr (std::is_same_v<T, draw::Text>) {
                     paint_text(p, s);

@@ -1,0 +1,317 @@
+#include "core/monitoring/dashboard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/app/format.h"
+#include "core/app/navigation.h"
+#include "core/app/palette.h"
+#include "core/app/powershell.h"
+#include "core/draw/kit.h"
+
+namespace tovrin {
+
+using draw::_mix_color;
+using draw::_rounded_rect;
+
+namespace {
+
+std::string pick(std::string_view lang, std::string_view fr, std::string_view en) {
+    return std::string(lang == "fr" ? fr : en);
+}
+
+int round_even(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+draw::Text text_at(double x, double y, std::string text, std::string fill, draw::Font font, draw::Anchor anchor,
+                   double wrap = 0) {
+    draw::Text t;
+    t.at = {x, y};
+    t.text = std::move(text);
+    t.fill = std::move(fill);
+    t.font = std::move(font);
+    t.anchor = anchor;
+    t.wrap_width = wrap;
+    return t;
+}
+
+draw::Text glyph_at(double x, double y, char32_t glyph, int size, std::string fill) {
+    return text_at(x, y, utf8_of(glyph), std::move(fill), {"Segoe MDL2 Assets", size, false}, draw::Anchor::center);
+}
+
+bool contains_ci(const std::string& text, std::string_view needle) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find(needle) != std::string::npos;
+}
+
+std::string json_text(const nlohmann::json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_null()) return {};
+    return v.dump();
+}
+
+std::string field(const nlohmann::json& record, const char* key, const std::string& fallback) {
+    if (!record.is_object()) return fallback;
+    auto it = record.find(key);
+    if (it == record.end() || it->is_null()) return fallback;
+    std::string text = json_text(*it);
+    return text.empty() ? fallback : text;
+}
+
+bool plain_decimal(const std::string& text) {
+    if (text.empty()) return false;
+    int points = 0, digits = 0;
+    for (char c : text) {
+        if (c == '.') {
+            if (++points > 1) return false;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+std::string bytes_or_text(const nlohmann::json& v) {
+    const std::string text = json_text(v);
+    return plain_decimal(text) ? format_bytes(std::stod(text)) : text;
+}
+
+std::size_t code_points(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string first_code_points(const std::string& s, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (seen == count) return s.substr(0, i);
+            ++seen;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+const std::vector<MetricCardInfo>& METRIC_CARDS() {
+    static const std::vector<MetricCardInfo> cards = {
+        {"cpu", "CPU", "CPU", "#3b82f6", "Processeur", "Processor", 0xE950},
+        {"ram", "RAM", "RAM", "#22c55e", "Mémoire", "Memory", 0xE8B9},
+        {"gpu", "GPU", "GPU", "#8b5cf6", "Carte graphique", "Graphics", 0xE7F4},
+        {"disk", "DISQUE (C:)", "DISK (C:)", "#f59e0b", "Stockage", "Storage", 0xEDA2},
+        {"network", "RÉSEAU", "NETWORK", "#22d3ee", "Trafic réseau", "Network traffic", 0xE968},
+    };
+    return cards;
+}
+
+const MetricCardInfo* find_metric_card(std::string_view key) {
+    for (const auto& c : METRIC_CARDS())
+        if (c.key == key) return &c;
+    return nullptr;
+}
+
+std::string ram_detail(const std::string& ram_text) {
+    std::string_view rest(ram_text);
+    if (rest.starts_with("RAM :")) rest.remove_prefix(5);
+    return trim(rest);
+}
+
+MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& f, std::string_view lang) {
+    if (key == "cpu") return {f.cpu_percent, pick(lang, "Charge système", "System load")};
+    if (key == "ram") {
+        std::string detail = ram_detail(f.ram_text);
+        if (detail.empty()) detail = pick(lang, "Mémoire utilisée", "Memory used");
+        return {f.ram_percent, detail};
+    }
+    if (key == "gpu") return {static_cast<int>(std::trunc(f.gpu)), pick(lang, "Activité GPU", "GPU activity")};
+    if (key == "disk") {
+        return {std::clamp(static_cast<int>(std::trunc(f.disk_level)), 0, 99),
+                pick(lang, "Disque système", "System disk")};
+    }
+    if (key == "network") {
+        return {std::clamp(round_even(f.network_level), 0, 100),
+                f.network_online ? f.network_detail : pick(lang, "Hors ligne", "Offline")};
+    }
+    return {};
+}
+
+double ease_toward(std::optional<double> displayed, double value) {
+    const double from = displayed.value_or(value);
+    double next = from + (value - from) * 0.28;
+    if (std::abs(value - next) < 0.35) next = value;
+    return next;
+}
+
+void draw_dashboard_metric(draw::DisplayList& canvas, int width, int height, const MetricCardInfo& card,
+                           double displayed, const std::string& detail, std::string_view lang) {
+    const double W = std::max(128, width), H = std::max(126, height);
+    const std::string colour(card.color);
+    const std::string& card_bg = color("card");
+    canvas.clear();
+    _rounded_rect(canvas, 1, 2, W - 1, H - 2, 12, {card_bg, color("soft_outline"), 1, {"outer"}});
+    _rounded_rect(canvas, 2, 3, W - 2, H - 2, 12, {_mix_color(card_bg, colour, 0.038), "", 1, {"tint"}});
+    _rounded_rect(canvas, 12, 12, 36, 36, 8,
+                  {_mix_color(colour, card_bg, 0.34), _mix_color(colour, "#ffffff", 0.2), 1, {"tile"}});
+    canvas.add(glyph_at(24, 24, card.glyph, 11, colour), {"glyph"});
+    const double wrap = std::max(72.0, W - 50);
+    canvas.add(text_at(44, 17, pick(lang, card.label_fr, card.label_en), color("text"), {"Segoe UI", 10, true},
+                       draw::Anchor::w, wrap),
+               {"label"});
+    canvas.add(text_at(44, 35, pick(lang, card.description_fr, card.description_en), color("subtext"),
+                       {"Segoe UI", 8, true}, draw::Anchor::w, wrap),
+               {"description"});
+    const int number = round_even(displayed);
+    canvas.add(text_at(16, 64, std::to_string(number) + "%", color("text"), {"Segoe UI", number >= 100 ? 15 : 18, true},
+                       draw::Anchor::w),
+               {"value"});
+    canvas.add(text_at(W - 14, 66, detail, color("subtext"), {"Segoe UI", 7, true}, draw::Anchor::e,
+                       std::max(58.0, W - 84)),
+               {"detail"});
+    const double x1 = 16, x2 = W - 16, y = 98;
+    canvas.add(draw::Rectangle{{x1, y, x2, y + 5}, _mix_color(color("line"), card_bg, 0.24), "", 0}, {"track"});
+    const double fill = (x2 - x1) * std::clamp(displayed, 0.0, 100.0) / 100.0;
+    if (fill > 0.5) {
+        canvas.add(draw::Rectangle{{x1, y, x1 + fill, y + 5}, colour, "", 0}, {"bar"});
+        canvas.add(draw::Line{{{x1, y + 0.5}, {x1 + fill, y + 0.5}}, _mix_color("#ffffff", card_bg, 0.78), 1},
+                   {"shine"});
+    }
+}
+
+std::string storage_text(const nlohmann::json& record) {
+    if (!record.is_object()) return "-";
+    auto disks = record.find("Disks");
+    if (disks == record.end() || !disks->is_array() || disks->empty() || !(*disks)[0].is_object()) return "-";
+    const auto& disk = (*disks)[0];
+    auto member = [&](const char* key) -> nlohmann::json {
+        auto it = disk.find(key);
+        return it == disk.end() ? nlohmann::json() : *it;
+    };
+    nlohmann::json free = member("Free");
+    if (free.is_null() || (free.is_string() && free.get<std::string>().empty())) free = member("FreeSpace");
+    std::string text = bytes_or_text(free) + " libres / " + bytes_or_text(member("Size"));
+    const auto first = text.find_first_not_of(" /");
+    if (first == std::string::npos) return "";
+    const auto last = text.find_last_not_of(" /");
+    return text.substr(first, last - first + 1);
+}
+
+std::string address_text(const std::string& geo, const std::string& public_ip, std::string_view lang) {
+    if (geo.empty() || contains_ci(geo, "attente") || contains_ci(geo, "pending")) {
+        if (!public_ip.empty()) return public_ip;
+        if (!geo.empty()) return geo;
+        return pick(lang, "Localisation en attente", "Location pending");
+    }
+    return geo;
+}
+
+std::vector<QuickInfoRow> quick_info_rows(const nlohmann::json& record, const std::string& ram_text,
+                                          const std::string& geo_text, const std::string& public_ip,
+                                          std::string_view lang) {
+    auto joined = [](const std::string& a, const std::string& b) { return trim(a + " " + b); };
+    std::string gpu = "-";
+    if (record.is_object()) {
+        auto it = record.find("Gpu");
+        if (it != record.end() && it->is_array() && !it->empty()) {
+            const auto& first = (*it)[0];
+            gpu = first.is_object() ? field(first, "Name", "-") : json_text(first);
+        }
+    }
+    std::string ram = ram_detail(ram_text);
+    if (ram.empty()) ram = "-";
+    return {
+        {pick(lang, "Système d'exploitation", "Operating system"),
+         joined(field(record, "Windows", "Windows"), field(record, "Build", "")), 0xE782, "#22d3ee"},
+        {pick(lang, "Processeur", "Processor"), field(record, "Cpu", "-"), 0xE950, "#3b82f6"},
+        {pick(lang, "Carte mère", "Motherboard"),
+         joined(field(record, "BoardManufacturer", "-"), field(record, "BoardProduct", "")), 0xE964, "#22c55e"},
+        {pick(lang, "Mémoire RAM", "Memory"), ram, 0xE8B9, "#22c55e"},
+        {pick(lang, "Carte graphique", "Graphics card"), gpu, 0xE7F4, "#8b5cf6"},
+        {pick(lang, "Stockage principal", "Main storage"), storage_text(record), 0xEDA2, "#f59e0b"},
+        {pick(lang, "Adresse IP", "IP address"), address_text(geo_text, public_ip, lang), 0xE946, "#22d3ee"},
+    };
+}
+
+std::string cut_to_width(const std::string& value, int width) {
+    const std::size_t limit = std::max<std::size_t>(42, static_cast<std::size_t>(std::floor((width - 76) / 5.7)));
+    if (code_points(value) <= limit) return value;
+    return first_code_points(value, limit - 3) + "...";
+}
+
+void draw_dashboard_quick_info(draw::DisplayList& canvas, int width, int height,
+                               const std::vector<QuickInfoRow>& rows) {
+    const double W = std::max(340, width), H = std::max(292, height);
+    canvas.clear();
+    _rounded_rect(canvas, 2, 2, W - 2, H - 2, 13, {color("input"), color("line"), 1, {"panel"}});
+    const double row_h = std::clamp((H - 28 - 36) / 7.0, 34.0, 39.0);
+    double y = 14;
+    for (const auto& row : rows) {
+        _rounded_rect(canvas, 14, y, W - 14, y + row_h, 9,
+                      {color("card_soft"), _mix_color(color("line"), color("card"), 0.22), 1, {"row"}});
+        _rounded_rect(canvas, 24, y + 8, 45, y + 29, 7, {_mix_color(row.color, color("card"), 0.24), "", 1, {"tile"}});
+        canvas.add(glyph_at(34.5, y + 18.5, row.glyph, 10, row.color), {"glyph"});
+        canvas.add(text_at(54, y + 10, row.label, color("text"), {"Segoe UI", 8, true}, draw::Anchor::w), {"label"});
+        canvas.add(text_at(54, y + 27, cut_to_width(row.value, static_cast<int>(W)), color("subtext"),
+                           {"Segoe UI", 8, false}, draw::Anchor::w, W - 64),
+                   {"value"});
+        y += row_h + 6;
+    }
+}
+
+draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height, const NetworkCardState& s,
+                               std::string_view lang) {
+    const double W = std::max(188, width), H = std::max(134, height);
+    const std::string& input = color("input");
+    const std::string& line = color("line");
+    const std::string& accent = color("accent");
+    canvas.clear();
+    _rounded_rect(canvas, 2, 2, W - 2, H - 2, 16, {input, _mix_color(line, accent, 0.1), 1, {"background"}});
+    _rounded_rect(canvas, 3, 3, W - 3, H - 3, 16, {_mix_color(input, "#0b5cff", s.active ? 0.028 : 0.008), "", 1, {"tint"}});
+    _rounded_rect(canvas, 12, 17, 50, 55, 11,
+                  {_mix_color(accent, color("card"), 0.3), _mix_color(accent, "#ffffff", 0.15), 1, {"badge"}});
+    canvas.add(glyph_at(31, 36, 0xE968, 16, accent), {"glyph"});
+    const std::string status = lang == "fr" ? (s.active ? "ACTIF" : "INACTIF") : (s.active ? "ACTIVE" : "INACTIVE");
+    canvas.add(text_at(62, 23, status, s.active ? color("good") : color("danger"), {"Segoe UI", 11, true},
+                       draw::Anchor::w),
+               {"status"});
+    canvas.add(text_at(62, 43, pick(lang, "Connexion Internet", "Internet connection"), color("text"),
+                       {"Segoe UI", 8, true}, draw::Anchor::w, W - 74),
+               {"detail"});
+    _rounded_rect(canvas, 12, 67, W - 12, 88, 9,
+                  {_mix_color(color("card"), "#000000", 0.06), _mix_color(line, accent, 0.035), 1, {"wave_box"}});
+
+    std::vector<draw::Point> wave;
+    const double mid = 77.5, phase = (s.phase % 100) / 100.0;
+    constexpr double TAU = 6.283185307179586;
+    for (int i = 0; i <= 37; ++i) {
+        const double f = i / 37.0;
+        const double y = s.active ? mid - 3.8 * (std::sin(TAU * 2 * (f + phase)) + 0.35 * std::sin(TAU * 5 * (f + 1.5 * phase)))
+                                  : mid;
+        wave.push_back({21 + (W - 42) * i / 37.0, y});
+    }
+    const std::string wave_colour = s.active ? accent : color("muted");
+    canvas.add(draw::Line{wave, _mix_color(wave_colour, color("card"), 0.32), 2, draw::Cap::butt, true}, {"wave"});
+    canvas.add(draw::Line{wave, _mix_color(wave_colour, "#ffffff", 0.06), 1, draw::Cap::butt, true}, {"wave"});
+
+    const draw::Bounds toggle{W - 12 - 62, H - 33, W - 12, H - 33 + 22};
+    if (s.has_switch_image) {
+        canvas.add(draw::Image{{toggle.x1, toggle.y1}, "switch", draw::Anchor::nw}, {"switch"});
+    } else {
+        draw::_pill_rect(canvas, toggle.x1, toggle.y1, toggle.x2, toggle.y2,
+                         _mix_color(input, "#ffffff", s.hover ? 0.13 : 0.075));
+        draw::_pill_rect(canvas, toggle.x1 + 2, toggle.y1 + 2, toggle.x2 - 2, toggle.y2 - 2,
+                         s.active ? _mix_color(accent, color("good"), 0.2) : _mix_color(line, "#000000", 0.06));
+    }
+    const double cy = (toggle.y1 + toggle.y2) / 2;
+    canvas.add(s.active ? text_at(toggle.x1 + 18, cy, "ON", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center)
+                        : text_at(toggle.x2 - 20, cy, "OFF", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center),
+               {"switch_text"});
+    return toggle;
+}
+
+}  // namespace tovrin

@@ -1,0 +1,104 @@
+#pragma once
+// The Home page's canvases: five metric cards, the quick information panel and the
+// Internet control card, each drawn from scratch into a display list.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/draw/display_list.h"
+
+namespace tovrin {
+
+struct MetricCardInfo {
+    std::string_view key;
+    std::string_view label_fr, label_en;
+    std::string_view color;
+    std::string_view description_fr, description_en;
+    char32_t glyph;
+};
+
+// cpu, ram, gpu, disk, network, in card order.
+const std::vector<MetricCardInfo>& METRIC_CARDS();
+const MetricCardInfo* find_metric_card(std::string_view key);
+
+// The figures the dashboard shows, copied from the sampler at draw time.
+struct DashboardFigures {
+    int cpu_percent = 0;
+    int ram_percent = 0;
+    std::string ram_text = "RAM : -";
+    double gpu = 0;
+    double disk_level = 0;
+    double network_level = 0;
+    std::string network_detail = "0 Kbits/s";
+    bool network_online = false;
+};
+
+struct MetricCardValue {
+    int value = 0;
+    std::string detail;
+};
+MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& figures, std::string_view lang);
+
+// One easing step from displayed toward value; a missing displayed value jumps at once.
+double ease_toward(std::optional<double> displayed, double value);
+
+// Metric card of measured size width x height; displayed is the eased value.
+void draw_dashboard_metric(draw::DisplayList& canvas, int width, int height, const MetricCardInfo& card,
+                           double displayed, const std::string& detail, std::string_view lang);
+
+// "RAM : 43%  (6.9 / 15.9 Go)" without its "RAM :" prefix, trimmed.
+std::string ram_detail(const std::string& ram_text);
+
+struct QuickInfoRow {
+    std::string label;
+    std::string value;
+    char32_t glyph;
+    std::string color;
+};
+
+// Storage text of the first disk: "free libres / size".
+std::string storage_text(const nlohmann::json& record);
+// The IP row: the location line, or the bare address while the location is pending.
+std::string address_text(const std::string& geo_text, const std::string& public_ip, std::string_view lang);
+std::vector<QuickInfoRow> quick_info_rows(const nlohmann::json& record, const std::string& ram_text,
+                                          const std::string& geo_text, const std::string& public_ip,
+                                          std::string_view lang);
+// A value longer than the row allows is cut and ends with "...".
+std::string cut_to_width(const std::string& value, int width);
+void draw_dashboard_quick_info(draw::DisplayList& canvas, int width, int height,
+                               const std::vector<QuickInfoRow>& rows);
+
+struct NetworkCardState {
+    bool active = false;  // the switch is on
+    bool hover = false;
+    bool pressed = false;
+    int phase = 0;        // animation step 0..9999
+    bool has_switch_image = true;  // image keyed "switch" is set on the canvas
+};
+// Returns the switch rectangle, for hit testing.
+draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height, const NetworkCardState& state,
+                               std::string_view lang);
+
+// Long-lived dashboard state, kept across rebuilds.
+struct DashboardState {
+    std::map<std::string, double> dashboard_animated_values;
+    int network_phase = 0;
+    std::optional<std::string> network_hover;    // "toggle"
+    std::optional<std::string> network_pressed;  // "toggle"
+    std::optional<draw::Bounds> network_toggle_bounds;
+    bool internet_switch_online = false;
+    bool internet_action_in_progress = false;
+
+    // Shutdown panel.
+    std::string shutdown_choice_var = "1 heure";
+    std::string shutdown_hover;    // "", "choice" or "program"
+    std::string shutdown_pressed;
+    std::optional<draw::Bounds> shutdown_choice_bounds;
+    std::optional<draw::Bounds> shutdown_program_bounds;
+};
+
+}  // namespace tovrin

@@ -1,0 +1,186 @@
+#include "core/monitoring/metric_sampler.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+
+#include "core/app/format.h"
+
+namespace tovrin {
+
+namespace {
+
+// The only counter of the disk query.
+constexpr const char* DISK_KEY = "disk";
+
+// Filter-driver views of an adapter repeat the adapter's own counters.
+bool is_filter_view(const std::string& alias) {
+    std::string lower(alias);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* marker : {"wfp", "qos packet scheduler", "native mac layer"})
+        if (lower.find(marker) != std::string::npos) return true;
+    return false;
+}
+
+constexpr double BYTES_PER_GIB = 1073741824.0;
+constexpr double MIN_NETWORK_INTERVAL_S = 0.2;
+
+}  // namespace
+
+std::uint64_t filetime_to_int(std::uint32_t low, std::uint32_t high) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+std::string format_network_speed(double bytes_per_second) {
+    const double bits = std::max(0.0, bytes_per_second * 8);
+    if (bits >= 1000000) return format_fixed(bits / 1000000, 1) + " Mbits/s";
+    return format_fixed(bits / 1000, 0) + " Kbits/s";
+}
+
+std::string format_uptime_ms(std::uint64_t ms) {
+    if (ms == 0) return "-";
+    const std::uint64_t s = ms / 1000;
+    const std::uint64_t days = s / 86400;
+    const std::uint64_t hours = (s % 86400) / 3600;
+    const std::uint64_t minutes = (s % 3600) / 60;
+    std::string text;
+    if (days > 0) text += std::to_string(days) + " j ";
+    if (hours > 0 || days > 0) text += std::to_string(hours) + " h ";
+    return text + std::to_string(minutes) + " min";
+}
+
+MetricSampler::MetricSampler(std::shared_ptr<MetricsSource> source) : source_(std::move(source)) {}
+
+void MetricSampler::tick_sample() {
+    if (const auto cpu = get_cpu_percent()) {
+        std::lock_guard lock(metrics_mutex_);
+        cpu_percent = *cpu;
+    }
+    update_memory_meter();
+    update_native_dashboard_metrics();
+}
+
+std::optional<int> MetricSampler::get_cpu_percent() {
+    if (!source_) return std::nullopt;
+    const auto times = source_->system_times();
+    if (!times) return std::nullopt;
+    const std::uint64_t idle = times->idle;
+    const std::uint64_t total = times->kernel + times->user;
+    if (!last_cpu_times) {
+        last_cpu_times = {idle, total};
+        return 0;
+    }
+    // Signed: counters that went back must not wrap into a huge interval.
+    const auto delta_total = static_cast<std::int64_t>(total - last_cpu_times->second);
+    const auto delta_idle = static_cast<std::int64_t>(idle - last_cpu_times->first);
+    last_cpu_times = {idle, total};
+    if (delta_total <= 0) return cpu_percent;
+    const double load = (1.0 - static_cast<double>(delta_idle) / static_cast<double>(delta_total)) * 100.0;
+    // Truncation, not rounding: an idle share of 0.4 % still shows as 99.
+    if (load <= 0) return 0;
+    if (load >= 100) return 100;
+    return static_cast<int>(load);
+}
+
+void MetricSampler::update_memory_meter() {
+    if (!source_) return;
+    const auto memory = source_->memory_status();
+    if (!memory) return;
+    const int percent = static_cast<int>(std::min<std::uint32_t>(memory->load_percent, 100));
+    const double used = static_cast<double>(memory->total_bytes - std::min(memory->available_bytes, memory->total_bytes)) /
+                        BYTES_PER_GIB;
+    const double total = static_cast<double>(memory->total_bytes) / BYTES_PER_GIB;
+    {
+        std::lock_guard lock(metrics_mutex_);
+        ram_percent = percent;
+    }
+    ram_text = "RAM : " + std::to_string(percent) + "%  (" + format_fixed(used, 1) + " / " + format_fixed(total, 1) +
+               " Go)";
+}
+
+std::optional<NetworkTotals> MetricSampler::read_network_totals_native() {
+    if (!source_) return std::nullopt;
+    const auto table = source_->interface_table();
+    if (!table) return std::nullopt;
+    NetworkTotals totals;
+    for (const InterfaceRow& row : *table) {
+        if (row.oper_status != OPER_STATUS_UP) continue;
+        const std::uint64_t link = std::max(row.receive_link_speed, row.transmit_link_speed);
+        if (link == 0) continue;
+        if (is_filter_view(row.alias)) continue;
+        totals.total_bytes += row.in_octets + row.out_octets;
+        totals.link_bits += link;
+        ++totals.interfaces;
+    }
+    return totals;
+}
+
+void MetricSampler::update_native_dashboard_metrics() {
+    const auto totals = read_network_totals_native();
+    const double now = source_ ? source_->now_seconds() : 0.0;
+    if (!totals) {
+        set_process_metric("network", network_level);
+    } else {
+        network_online = totals->interfaces > 0;
+        if (network_sample) {
+            const double dt = std::max(MIN_NETWORK_INTERVAL_S, now - network_sample->time);
+            // A counter that went down (adapter reset) counts as no traffic.
+            const double delta_bytes = totals->total_bytes >= network_sample->total_bytes
+                                           ? static_cast<double>(totals->total_bytes - network_sample->total_bytes)
+                                           : 0.0;
+            const double rate = delta_bytes / dt;
+            double capacity = static_cast<double>(totals->link_bits);
+            if (capacity == 0) capacity = static_cast<double>(network_sample->link_bits);
+            if (capacity == 0) capacity = 1;
+            network_level = std::clamp(rate * 8 / capacity * 100, 0.0, 100.0);
+            network_detail = format_network_speed(rate);
+            set_process_metric("network", network_level);
+        } else if (totals->interfaces > 0) {
+            network_detail = "0 Kbits/s";
+        }
+        network_sample = NetworkSample{now, totals->total_bytes, totals->link_bits};
+    }
+    update_pdh_dashboard_metrics();
+    set_process_metric("disk", disk_level);
+}
+
+bool MetricSampler::init_pdh_dashboard_counters() {
+    if (pdh_ready) return true;
+    if (!source_ || !source_->open_disk_counter()) return false;
+    pdh_ready = true;
+    return true;
+}
+
+std::optional<double> MetricSampler::read_pdh_double(const std::string& key) {
+    if (!pdh_ready || key != DISK_KEY || !source_) return std::nullopt;
+    return source_->read_disk_counter();
+}
+
+void MetricSampler::update_pdh_dashboard_metrics() {
+    if (!init_pdh_dashboard_counters()) return;
+    if (!source_->collect_disk_counter()) return;
+    const auto value = read_pdh_double(DISK_KEY);
+    if (!value || std::isnan(*value)) return;
+    disk_level = std::clamp(*value, 0.0, 100.0);
+    set_process_metric("disk", disk_level);
+}
+
+std::uint64_t MetricSampler::get_tick_count_ms() { return source_ ? source_->tick_count_ms() : 0; }
+
+MetricsSnapshot MetricSampler::metrics_snapshot() const {
+    std::lock_guard lock(metrics_mutex_);
+    return {cpu_percent, ram_percent, process_metric_values};
+}
+
+void MetricSampler::replace_process_metric_values(std::map<std::string, double> values) {
+    std::lock_guard lock(metrics_mutex_);
+    process_metric_values = std::move(values);
+}
+
+void MetricSampler::set_process_metric(const std::string& key, double value) {
+    std::lock_guard lock(metrics_mutex_);
+    process_metric_values[key] = value;
+}
+
+}  // namespace tovrin

@@ -1,0 +1,88 @@
+#pragma once
+// Live processor, memory, network and disk figures, sampled at every tick of the main window
+// from the metrics port. Every failure of the port is silent and leaves the last figures.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/ports/metrics_source.h"
+
+namespace tovrin {
+
+// Previous network reading: when it was taken and what the counted interfaces showed.
+struct NetworkSample {
+    double time = 0;               // seconds, from MetricsSource::now_seconds
+    std::uint64_t total_bytes = 0; // received + sent, all counted interfaces
+    std::uint64_t link_bits = 0;   // combined link speed, bits per second
+};
+
+struct NetworkTotals {
+    std::uint64_t total_bytes = 0;
+    std::uint64_t link_bits = 0;
+    int interfaces = 0;  // counted interfaces
+};
+
+// What the process worker copies on its own thread.
+struct MetricsSnapshot {
+    int cpu_percent = 0;
+    int ram_percent = 0;
+    std::map<std::string, double> process_metric_values;
+};
+
+std::uint64_t filetime_to_int(std::uint32_t low, std::uint32_t high);
+// "0 Kbits/s" .. "999 Kbits/s", then "1.0 Mbits/s" (decimal units, halves to even).
+std::string format_network_speed(double bytes_per_second);
+// "-" for 0; else "[d j ][h h ]m min".
+std::string format_uptime_ms(std::uint64_t ms);
+
+class MetricSampler {
+public:
+    // A null source behaves as one whose every reading fails.
+    explicit MetricSampler(std::shared_ptr<MetricsSource> source);
+    MetricSampler(const MetricSampler&) = delete;
+    MetricSampler& operator=(const MetricSampler&) = delete;
+
+    // GUI thread only. cpu_percent and ram_percent are written under the snapshot lock, so
+    // read them directly on the GUI thread and through metrics_snapshot() elsewhere.
+    int cpu_percent = 0;
+    int ram_percent = 0;
+    std::string ram_text = "RAM : -";
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> last_cpu_times;  // (idle, total)
+    double network_level = 0;
+    std::string network_detail = "0 Kbits/s";
+    bool network_online = false;
+    std::optional<NetworkSample> network_sample;
+    double disk_level = 0.0;
+    bool pdh_ready = false;
+
+    // One tick: processor, memory, then network and disk.
+    void tick_sample();
+
+    // None when the system times cannot be read.
+    std::optional<int> get_cpu_percent();
+    void update_memory_meter();
+    void update_native_dashboard_metrics();
+    std::optional<NetworkTotals> read_network_totals_native();
+    bool init_pdh_dashboard_counters();
+    std::optional<double> read_pdh_double(const std::string& key);
+    void update_pdh_dashboard_metrics();
+    std::uint64_t get_tick_count_ms();
+
+    // Any thread.
+    MetricsSnapshot metrics_snapshot() const;
+    // The process worker's whole-map replacement.
+    void replace_process_metric_values(std::map<std::string, double> values);
+private:
+    void set_process_metric(const std::string& key, double value);
+
+    std::shared_ptr<MetricsSource> source_;
+    mutable std::mutex metrics_mutex_;
+    std::map<std::string, double> process_metric_values{
+        {"cpu", 0.0}, {"ram", 0.0}, {"gpu", 0.0}, {"disk", 0.0}, {"network", 0.0}};
+};
+
+}  // namespace tovrin

@@ -1,0 +1,118 @@
+#include "core/monitoring/shutdown.h"
+
+#include <algorithm>
+
+#include "core/app/catalog.h"
+#include "core/app/hidden_process.h"
+#include "core/app/palette.h"
+#include "core/draw/kit.h"
+
+namespace tovrin {
+
+namespace {
+constexpr const char* SHUTDOWN_TITLE = "Extinction PC";
+
+bool start(ProcessRunner& runner, const std::vector<std::string>& argv) {
+    try {
+        popen_hidden(runner, argv);
+        return true;
+    } catch (const ProcessError&) {
+        // Refusals go unnoticed, as for the exit code.
+        return false;
+    }
+}
+}  // namespace
+
+const std::vector<ShutdownChoice>& SHUTDOWN_CHOICES() {
+    static const std::vector<ShutdownChoice> choices = {
+        {"5 min", 300}, {"1 heure", 3600}, {"2 heures", 7200}, {"4 heures", 14400}, {"Annuler", 0},
+    };
+    return choices;
+}
+
+std::optional<int> shutdown_delay(std::string_view choice) {
+    if (choice == SHUTDOWN_CANCEL) return std::nullopt;
+    for (const auto& c : SHUTDOWN_CHOICES())
+        if (c.text == choice) return c.seconds;
+    return 3600;
+}
+
+ShutdownSystem current_shutdown_system() {
+#ifdef _WIN32
+    return ShutdownSystem::windows;
+#else
+    return ShutdownSystem::posix;
+#endif
+}
+
+std::vector<std::string> shutdown_schedule_argv(int seconds, ShutdownSystem system) {
+    if (system == ShutdownSystem::windows) return {"shutdown", "-s", "-f", "-t", std::to_string(seconds)};
+    const int minutes = (std::max(seconds, 0) + 59) / 60;
+    return {"shutdown", "-h", "+" + std::to_string(minutes)};
+}
+
+std::vector<std::string> shutdown_cancel_argv(ShutdownSystem system) {
+    if (system == ShutdownSystem::windows) return {"shutdown", "-a"};
+    return {"shutdown", "-c"};
+}
+
+bool schedule_shutdown(Dialogs& dialogs, ProcessRunner& runner, int seconds, const std::string& label,
+                       std::string_view lang, ShutdownSystem system) {
+    const std::string question = fill_placeholders(t(lang, "shutdown_confirm"), {{"label", label}});
+    if (!dialogs.ask_yes_no(SHUTDOWN_TITLE, question)) return false;
+    return start(runner, shutdown_schedule_argv(seconds, system));
+}
+
+bool cancel_shutdown(Dialogs& dialogs, ProcessRunner& runner, std::string_view lang, ShutdownSystem system) {
+    if (!dialogs.ask_yes_no(SHUTDOWN_TITLE, t(lang, "shutdown_cancel_confirm"))) return false;
+    return start(runner, shutdown_cancel_argv(system));
+}
+
+bool run_dashboard_shutdown_choice(Dialogs& dialogs, ProcessRunner& runner, const std::string& choice,
+                                   std::string_view lang, ShutdownSystem system) {
+    const auto delay = shutdown_delay(choice);
+    if (!delay) return cancel_shutdown(dialogs, runner, lang, system);
+    return schedule_shutdown(dialogs, runner, *delay, choice, lang, system);
+}
+
+ShutdownPanelBounds draw_shutdown_panel(draw::DisplayList& canvas, int width, const std::string& choice,
+                                        const std::string& hover, const std::string& pressed,
+                                        std::string_view lang) {
+    using draw::_mix_color;
+    const double W = std::max(260, width);
+    canvas.clear();
+    draw::_rounded_rect(canvas, 2, 2, W - 2, 84, 12, {color("input"), color("line"), 1, {"panel"}});
+    const std::string& muted = color("muted");
+    canvas.add(draw::Oval{{17, 18, 39, 40}, "", muted, 2}, {"clock"});
+    canvas.add(draw::Line{{{28, 29}, {28, 21}}, muted, 2, draw::Cap::round}, {"clock"});
+    canvas.add(draw::Line{{{28, 29}, {34, 33}}, muted, 2, draw::Cap::round}, {"clock"});
+    draw::Text in;
+    in.at = {52, 29};
+    in.text = lang == "fr" ? "Dans :" : "In:";
+    in.anchor = draw::Anchor::w;
+    in.font = {"Segoe UI", 8, true};
+    in.fill = color("subtext");
+    canvas.add(in, {"in"});
+
+    const bool choice_hover = hover == "choice";
+    const draw::Bounds selector{95, 15, W - 18, 44};
+    draw::_rounded_rect(canvas, selector.x1, selector.y1, selector.x2, selector.y2, 10,
+                        {choice_hover ? _mix_color(color("card_soft"), "#ffffff", 0.07) : color("card_soft"),
+                         choice_hover ? _mix_color(color("line"), color("accent"), 0.16) : color("line"), 1,
+                         {"selector"}});
+    draw::Text current;
+    current.at = {107, 29};
+    current.text = choice;
+    current.anchor = draw::Anchor::w;
+    current.font = {"Segoe UI", 8, true};
+    current.fill = color("text");
+    canvas.add(current, {"choice"});
+    canvas.add(draw::Line{{{W - 40, 27}, {W - 36, 31}, {W - 32, 27}}, muted, 2, draw::Cap::butt, true}, {"chevron"});
+
+    const draw::Bounds program{std::max(95.0, W - 168), 53, W - 18, 77};
+    draw::draw_canvas_button(canvas, program, lang == "fr" ? "Programmer" : "Schedule", color("accent"),
+                             hover == "program", pressed == "program", draw::Font{"Segoe UI", 8, true}, 8);
+    return {selector, program};
+}
+
+}  // namespace tovrin

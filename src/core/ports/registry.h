@@ -1,0 +1,36 @@
+#pragma once
+// Port: reading the Windows registry. Every read names its view, so a 32-bit build and a
+// 64-bit build see the same keys.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tovrin {
+
+enum class RegistryHive { local_machine, current_user };
+
+enum class RegistryView {
+    view_64,  // KEY_WOW64_64KEY
+    view_32,  // KEY_WOW64_32KEY
+};
+
+// REG_SZ and REG_EXPAND_SZ (not expanded) give text, REG_MULTI_SZ the list of its items
+// (inner empty items kept), REG_DWORD and REG_QWORD a number. REG_BINARY of 4 or 8 bytes
+// also gives a number, read little-endian: drivers store some sizes that way.
+using RegistryValue = std::variant<std::string, std::vector<std::string>, std::uint64_t>;
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // None when the key cannot be opened, the value is missing or of another type.
+    virtual std::optional<RegistryValue> value(RegistryHive hive, const std::string& path,
+                                               const std::string& name, RegistryView view) const = 0;
+    // Names of the subkeys, enumerated by index until the enumeration fails; empty when the
+    // key cannot be opened.
+    virtual std::vector<std::string> subkey_names(RegistryHive hive, const std::string& path,
+                                                  RegistryView view) const = 0;
+};
+
+}  // namespace tovrin

@@ -1,0 +1,160 @@
+#include "core/sysinfo/system_info.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/app/powershell.h"
+
+namespace tovrin {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char* CURRENT_VERSION_KEY = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+constexpr const char* PROCESSOR_KEY = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+constexpr const char* BIOS_KEY = "HARDWARE\\DESCRIPTION\\System\\BIOS";
+
+std::string or_dash(std::string text) { return text.empty() ? "-" : std::move(text); }
+
+std::string value_text(const RegistryValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* number = std::get_if<std::uint64_t>(&value)) return std::to_string(*number);
+    std::string joined;
+    for (const std::string& item : std::get<std::vector<std::string>>(value)) {
+        if (item.empty()) continue;
+        if (!joined.empty()) joined += ' ';
+        joined += item;
+    }
+    return joined;
+}
+
+bool only_digits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+const std::vector<std::string>& system_info_keys() {
+    static const std::vector<std::string> keys = {
+        "Computer", "User",         "Windows", "Build",             "Cpu",          "CpuCores",
+        "CpuThreads", "RamBytes",   "RamFreeBytes", "Manufacturer", "Model",        "BoardManufacturer",
+        "BoardProduct", "Bios",     "Gpu",     "Disks",
+    };
+    return keys;
+}
+
+ordered_json system_info_error_record(const std::string& text) {
+    ordered_json record = ordered_json::object();
+    record["Erreur"] = text;
+    return record;
+}
+
+bool is_system_info_error(const ordered_json& record) {
+    return record.is_object() && record.contains("Erreur");
+}
+
+ordered_json fetch_system_info(const SystemInfoSource& source) {
+    try {
+        return source.fetch_system_info_fast();
+    } catch (const std::exception& error) {
+        return system_info_error_record(error.what());
+    } catch (...) {
+        return system_info_error_record("unknown error");
+    }
+}
+
+std::string registry_value(const Registry& registry, RegistryHive root, const std::string& path,
+                           const std::string& name, const std::string& default_value) {
+    const auto value = registry.value(root, path, name, RegistryView::view_64);
+    if (!value) return default_value;
+    return trim(value_text(*value));
+}
+
+MemoryStatus read_memory_status(const SystemFacts& facts) {
+    return facts.memory_status().value_or(MemoryStatus{});
+}
+
+ordered_json read_display_adapters(const Registry& registry) {
+    const std::string class_key(DISPLAY_CLASS_KEY);
+    ordered_json adapters = ordered_json::array();
+    for (const std::string& subkey : registry.subkey_names(RegistryHive::local_machine, class_key,
+                                                           RegistryView::view_64)) {
+        if (!only_digits(subkey)) continue;
+        const std::string path = class_key + "\\" + subkey;
+        std::string name = registry_value(registry, RegistryHive::local_machine, path, "DriverDesc");
+        if (name.empty()) continue;
+        std::uint64_t memory = 0;
+        const auto stored = registry.value(RegistryHive::local_machine, path, "HardwareInformation.qwMemorySize",
+                                           RegistryView::view_64);
+        if (stored) {
+            if (const auto* number = std::get_if<std::uint64_t>(&*stored)) memory = *number;
+        }
+        adapters.push_back(ordered_json{{"Name", std::move(name)}, {"AdapterRAM", memory}});
+    }
+    if (adapters.empty()) adapters.push_back(ordered_json{{"Name", "-"}, {"AdapterRAM", 0}});
+    return adapters;
+}
+
+ordered_json read_fixed_disks(const SystemFacts& facts) {
+    ordered_json disks = ordered_json::array();
+    const std::uint32_t mask = facts.logical_drives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(mask & (std::uint32_t{1} << i))) continue;
+        const std::string root = std::string(1, static_cast<char>('A' + i)) + ":\\";
+        if (facts.drive_type(root) != DRIVE_TYPE_FIXED) continue;
+        const auto space = facts.disk_free_space(root);
+        if (!space) continue;
+        disks.push_back(ordered_json{
+            {"DeviceID", root.substr(0, 2)},
+            {"Size", space->total_bytes},
+            {"FreeSpace", space->free_bytes},
+            {"VolumeName", facts.volume_label(root).value_or("")},
+        });
+    }
+    return disks;
+}
+
+ordered_json fetch_system_info_fast(const Registry& registry, const SystemFacts& facts) {
+    const auto hklm = RegistryHive::local_machine;
+    const auto env = [&](const char* name) { return or_dash(facts.environment_variable(name).value_or("")); };
+    const auto bios = [&](const char* name) { return or_dash(registry_value(registry, hklm, BIOS_KEY, name)); };
+
+    std::string windows = registry_value(registry, hklm, CURRENT_VERSION_KEY, "ProductName");
+    if (windows.empty()) windows = "Windows";
+    const std::string display_version = registry_value(registry, hklm, CURRENT_VERSION_KEY, "DisplayVersion");
+    if (!display_version.empty()) windows += " " + display_version;
+
+    const auto threads = facts.logical_processor_count();
+    const MemoryStatus memory = read_memory_status(facts);
+
+    ordered_json record = ordered_json::object();
+    record["Computer"] = env("COMPUTERNAME");
+    record["User"] = env("USERNAME");
+    record["Windows"] = windows;
+    record["Build"] = or_dash(registry_value(registry, hklm, CURRENT_VERSION_KEY, "CurrentBuildNumber"));
+    record["Cpu"] = or_dash(registry_value(registry, hklm, PROCESSOR_KEY, "ProcessorNameString"));
+    record["CpuCores"] = "-";
+    record["CpuThreads"] = threads && *threads > 0 ? ordered_json(*threads) : ordered_json("-");
+    record["RamBytes"] = memory.total_bytes;
+    record["RamFreeBytes"] = memory.available_bytes;
+    record["Manufacturer"] = bios("SystemManufacturer");
+    record["Model"] = bios("SystemProductName");
+    record["BoardManufacturer"] = bios("BaseBoardManufacturer");
+    record["BoardProduct"] = bios("BaseBoardProduct");
+    record["Bios"] = bios("BIOSVersion");
+    record["Gpu"] = read_display_adapters(registry);
+    record["Disks"] = read_fixed_disks(facts);
+    return record;
+}
+
+RegistrySystemInfoSource::RegistrySystemInfoSource(std::shared_ptr<const Registry> registry,
+                                                   std::shared_ptr<const SystemFacts> facts)
+    : registry_(std::move(registry)), facts_(std::move(facts)) {}
+
+ordered_json RegistrySystemInfoSource::fetch_system_info_fast() const {
+    return tovrin::fetch_system_info_fast(*registry_, *facts_);
+}
+
+}  // namespace tovrin

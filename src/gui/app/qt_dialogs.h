@@ -1,0 +1,22 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+#include "core/ports/dialogs.h"
+
+namespace tovrin::gui {
+
+// Message boxes of the toolkit, parented to the main window.
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    bool ask_yes_no(const std::string& title, const std::string& message) override;
+    void show_info(const std::string& title, const std::string& message) override;
+    void show_warning(const std::string& title, const std::string& message) override;
+    void show_error(const std::string& title, const std::string& message) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace tovrin::gui

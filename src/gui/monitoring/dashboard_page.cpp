@@ -1,0 +1,350 @@
+#include "gui/monitoring/dashboard_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/app/catalog.h"
+#include "core/app/palette.h"
+#include "core/draw/kit.h"
+#include "core/monitoring/dashboard.h"
+#include "core/monitoring/shutdown.h"
+#include "gui/app/garrow_app.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/style_names.h"
+#include "gui/widgets/canvas_view.h"
+#include "gui/widgets/generated_images.h"
+
+namespace tovrin::gui {
+
+namespace {
+
+QString pick(const GarrowApp& app, const char* fr, const char* en) {
+    return QString::fromUtf8(app.lang() == "fr" ? fr : en);
+}
+
+QLabel* label(const QString& text, const char* style, int points, bool bold, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    set_tstyle(l, style);
+    l->setStyleSheet(QString("font-size: %1pt; font-weight: %2;").arg(points).arg(bold ? "bold" : "normal"));
+    return l;
+}
+
+QWidget* card_frame(QWidget* parent, QVBoxLayout*& column) {
+    auto* card = new QWidget(parent);
+    set_tstyle(card, "Card.TFrame");
+    column = new QVBoxLayout(card);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(0);
+    return card;
+}
+
+CanvasView* stretched_canvas(int min_w, int height, const std::string& bg, QWidget* parent) {
+    auto* canvas = new CanvasView(min_w, height, bg, parent);
+    canvas->setMinimumSize(0, height);
+    canvas->setFixedHeight(height);
+    canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return canvas;
+}
+
+}  // namespace
+
+DashboardPage::DashboardPage(GarrowApp& app, QWidget* page) : app_(app) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(page->contentsMargins());
+    page->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(label(pick(app_, "TABLEAU DE BORD", "DASHBOARD"), "PanelText.TLabel", 14, true, page));
+    column->addSpacing(2);
+    column->addWidget(label(pick(app_, "Vue d'ensemble de votre système en temps réel",
+                                 "Real-time overview of your system"),
+                            "Subtitle.TLabel", 8, false, page),
+                      0, Qt::AlignLeft);
+    column->addSpacing(13);
+    build_top_band(page, column);
+    column->addSpacing(13);
+    build_main_band(page, column);
+    draw_all();
+    draw_shutdown_panel();
+    draw_top_processes();
+}
+
+void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
+    auto* band = new QHBoxLayout();
+    band->setSpacing(13);
+    auto* cards = new QHBoxLayout();
+    cards->setSpacing(10);
+    for (const auto& info : METRIC_CARDS()) {
+        const std::string key(info.key);
+        auto* canvas = stretched_canvas(128, 132, color("panel"), page);
+        canvas->setObjectName(qs("metric_" + key));
+        canvas->on_resize = [this, key](int, int) { draw_dashboard_metric(key); };
+        metric_canvases_[key] = canvas;
+        cards->addWidget(canvas, 1);
+    }
+    band->addLayout(cards, 1);
+
+    QVBoxLayout* card_col = nullptr;
+    QWidget* card = card_frame(page, card_col);
+    card->setMinimumWidth(210);
+    card_col->addWidget(label(pick(app_, "CONTRÔLE INTERNET", "INTERNET CONTROL"), "CardTitle.TLabel", 10, true, card));
+    card_col->addSpacing(3);
+    network_canvas_ = stretched_canvas(204, 136, color("card"), card);
+    network_canvas_->setObjectName("network_card");
+    network_canvas_->on_resize = [this](int, int) { draw_network_card(); };
+    network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
+    network_canvas_->on_motion = [this](double x, double y) { handle_network_card_motion(x, y); };
+    network_canvas_->on_leave = [this] {
+        app_.dashboard().network_hover.reset();
+        network_canvas_->unsetCursor();
+        draw_network_card();
+    };
+    card_col->addWidget(network_canvas_);
+    band->addWidget(card, 0);
+    column->addLayout(band);
+}
+
+void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
+    auto* band = new QHBoxLayout();
+    band->setSpacing(13);
+
+    QVBoxLayout* info_col = nullptr;
+    QWidget* info = card_frame(page, info_col);
+    info->setMinimumWidth(720);
+    info_col->addWidget(
+        label(pick(app_, "INFORMATIONS RAPIDES", "QUICK INFORMATION"), "CardTitle.TLabel", 10, true, info));
+    info_col->addSpacing(6);
+    // Read at build time on the GUI thread: the fast record starts no child process.
+    try {
+        dashboard_info_data_ = app_.fetch_system_info_fast();
+    } catch (...) {
+        dashboard_info_data_ = nlohmann::json::object();
+    }
+    quick_info_canvas_ = stretched_canvas(340, 300, color("card"), info);
+    quick_info_canvas_->setObjectName("quick_info");
+    quick_info_canvas_->on_resize = [this](int, int) { draw_dashboard_quick_info(); };
+    info_col->addWidget(quick_info_canvas_);
+    info_col->addStretch(1);
+    band->addWidget(info, 10, Qt::AlignTop);
+
+    auto* right = new QWidget(page);
+    set_tstyle(right, "Panel.TFrame");
+    right->setMinimumWidth(305);
+    auto* right_col = new QVBoxLayout(right);
+    right_col->setContentsMargins(0, 0, 0, 0);
+    right_col->setSpacing(0);
+    right_col->addWidget(build_shutdown_panel(right));
+    right_col->addSpacing(13);
+    QVBoxLayout* proc_col = nullptr;
+    QWidget* processes = card_frame(right, proc_col);
+    proc_col->addWidget(label(pick(app_, "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES"), "CardTitle.TLabel", 10,
+                              true, processes));
+    proc_col->addSpacing(5);
+    processes_canvas_ = stretched_canvas(200, 168, color("card"), processes);
+    processes_canvas_->setObjectName("top_processes");
+    processes_canvas_->on_resize = [this](int, int) { draw_top_processes(); };
+    proc_col->addWidget(processes_canvas_);
+    proc_col->addStretch(1);
+    right_col->addWidget(processes, 1);
+    band->addWidget(right, 4);
+    column->addLayout(band, 1);
+}
+
+QWidget* DashboardPage::build_shutdown_panel(QWidget* parent) {
+    QVBoxLayout* col = nullptr;
+    QWidget* panel = card_frame(parent, col);
+    col->addWidget(label(pick(app_, "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN"), "CardTitle.TLabel", 9, true, panel));
+    col->addSpacing(6);
+    shutdown_canvas_ = stretched_canvas(260, 86, color("card"), panel);
+    shutdown_canvas_->setObjectName("shutdown_panel");
+    shutdown_canvas_->on_resize = [this](int, int) { draw_shutdown_panel(); };
+    shutdown_canvas_->on_press = [this](double x, double y) { handle_shutdown_press(x, y); };
+    shutdown_canvas_->on_motion = [this](double x, double y) { handle_shutdown_motion(x, y); };
+    shutdown_canvas_->on_leave = [this] {
+        app_.dashboard().shutdown_hover.clear();
+        shutdown_canvas_->unsetCursor();
+        draw_shutdown_panel();
+    };
+    col->addWidget(shutdown_canvas_);
+    return panel;
+}
+
+CanvasView* DashboardPage::metric_canvas(const std::string& key) const {
+    auto it = metric_canvases_.find(key);
+    return it == metric_canvases_.end() ? nullptr : it->second.data();
+}
+
+void DashboardPage::draw_all() {
+    for (const auto& info : METRIC_CARDS()) draw_dashboard_metric(std::string(info.key));
+    draw_dashboard_quick_info();
+    draw_network_card();
+}
+
+void DashboardPage::draw_dashboard_metric(const std::string& key) {
+    CanvasView* canvas = metric_canvas(key);
+    const MetricCardInfo* info = find_metric_card(key);
+    if (!canvas || !info) return;
+    const MetricCardValue value = metric_card_value(key, app_.dashboard_figures(), app_.lang());
+    auto& animated = app_.dashboard().dashboard_animated_values;
+    auto it = animated.find(key);
+    const double displayed =
+        ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second), value.value);
+    animated[key] = displayed;
+    tovrin::draw_dashboard_metric(canvas->list(), canvas->width(), canvas->height(), *info, displayed, value.detail,
+                                  app_.lang());
+    canvas->redraw();
+}
+
+void DashboardPage::draw_dashboard_quick_info() {
+    if (!quick_info_canvas_) return;
+    const auto& full = app_.state().system_info_data;
+    const nlohmann::json& record = full ? *full : dashboard_info_data_;
+    const auto rows = quick_info_rows(record, app_.dashboard_figures().ram_text, app_.state().geo_text.get(),
+                                      app_.public_ip(), app_.lang());
+    tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), quick_info_canvas_->width(),
+                                      quick_info_canvas_->height(), rows);
+    quick_info_canvas_->redraw();
+}
+
+void DashboardPage::draw_network_card() {
+    if (!network_canvas_) return;
+    auto& d = app_.dashboard();
+    NetworkCardState s;
+    s.active = d.internet_switch_online;
+    s.hover = d.network_hover == std::optional<std::string>("toggle");
+    s.pressed = d.network_pressed == std::optional<std::string>("toggle");
+    s.phase = d.network_phase;
+    const QImage& image = app_.switch_photos()._make_switch_photo(62, 22, s.active, s.hover, s.pressed);
+    s.has_switch_image = !image.isNull();
+    if (s.has_switch_image) network_canvas_->set_image("switch", image);
+    d.network_toggle_bounds =
+        tovrin::draw_network_card(network_canvas_->list(), network_canvas_->width(), network_canvas_->height(), s,
+                                  app_.lang());
+    network_canvas_->redraw();
+}
+
+void DashboardPage::handle_network_card_motion(double x, double y) {
+    auto& d = app_.dashboard();
+    const auto hit = draw::hit_test_bounds(x, y, {{"toggle", d.network_toggle_bounds}});
+    if (hit) {
+        network_canvas_->setCursor(Qt::PointingHandCursor);
+    } else {
+        network_canvas_->unsetCursor();
+    }
+    if (hit != d.network_hover) {
+        d.network_hover = hit;
+        draw_network_card();
+    }
+}
+
+void DashboardPage::handle_network_card_click(double x, double y) {
+    auto& d = app_.dashboard();
+    if (!draw::hit_test_bounds(x, y, {{"toggle", d.network_toggle_bounds}})) return;
+    if (d.internet_action_in_progress) return;
+    d.network_pressed = "toggle";
+    QPointer<CanvasView> canvas = network_canvas_;
+    QTimer::singleShot(130, canvas, [this] {
+        app_.dashboard().network_pressed.reset();
+        draw_network_card();
+    });
+    const bool previous = d.internet_switch_online;
+    d.internet_action_in_progress = true;
+    d.internet_switch_online = !previous;
+    draw_network_card();
+    if (app_.internet_switch_pressed) {
+        app_.internet_switch_pressed(previous);
+    } else {
+        // Nothing can carry the change out: put the switch back.
+        d.internet_switch_online = previous;
+        d.internet_action_in_progress = false;
+        draw_network_card();
+    }
+}
+
+void DashboardPage::draw_shutdown_panel() {
+    if (!shutdown_canvas_) return;
+    auto& d = app_.dashboard();
+    const auto bounds = tovrin::draw_shutdown_panel(shutdown_canvas_->list(), shutdown_canvas_->width(),
+                                                    d.shutdown_choice_var, d.shutdown_hover, d.shutdown_pressed,
+                                                    app_.lang());
+    d.shutdown_choice_bounds = bounds.choice;
+    d.shutdown_program_bounds = bounds.program;
+    shutdown_canvas_->redraw();
+}
+
+void DashboardPage::handle_shutdown_motion(double x, double y) {
+    auto& d = app_.dashboard();
+    const auto hit =
+        draw::hit_test_bounds(x, y, {{"choice", d.shutdown_choice_bounds}, {"program", d.shutdown_program_bounds}});
+    if (hit) {
+        shutdown_canvas_->setCursor(Qt::PointingHandCursor);
+    } else {
+        shutdown_canvas_->unsetCursor();
+    }
+    const std::string hover = hit.value_or("");
+    if (hover != d.shutdown_hover) {
+        d.shutdown_hover = hover;
+        draw_shutdown_panel();
+    }
+}
+
+void DashboardPage::handle_shutdown_press(double x, double y) {
+    auto& d = app_.dashboard();
+    const auto hit =
+        draw::hit_test_bounds(x, y, {{"choice", d.shutdown_choice_bounds}, {"program", d.shutdown_program_bounds}});
+    if (!hit) return;
+    d.shutdown_pressed = *hit;
+    draw_shutdown_panel();
+    QPointer<CanvasView> canvas = shutdown_canvas_;
+    QTimer::singleShot(*hit == "choice" ? 120 : 130, canvas, [this] {
+        app_.dashboard().shutdown_pressed.clear();
+        draw_shutdown_panel();
+    });
+    if (*hit == "choice") {
+        open_choice_menu();
+    } else {
+        run_dashboard_shutdown_choice(app_.dialogs(), app_.runner(), d.shutdown_choice_var, app_.lang(),
+                                      current_shutdown_system());
+    }
+}
+
+void DashboardPage::open_choice_menu() {
+    auto* menu = new QMenu(shutdown_canvas_);
+    menu->setObjectName("shutdown_menu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(qs("QMenu { background-color: " + color("card") + "; color: " + color("text") +
+                           "; } QMenu::item:selected { background-color: " + color("accent") +
+                           "; color: #ffffff; }"));
+    for (const auto& choice : SHUTDOWN_CHOICES()) {
+        const std::string text(choice.text);
+        menu->addAction(qs(text), [this, text] {
+            app_.dashboard().shutdown_choice_var = text;
+            draw_shutdown_panel();
+        });
+    }
+    menu->popup(shutdown_canvas_->mapToGlobal(QPoint(95, 45)));
+}
+
+void DashboardPage::draw_top_processes() {
+    if (!processes_canvas_) return;
+    if (app_.draw_top_processes) {
+        app_.draw_top_processes(*processes_canvas_);
+        return;
+    }
+    auto& list = processes_canvas_->list();
+    list.clear();
+    draw::Text ready;
+    ready.at = {12, 20};
+    ready.text = app_.t("ready");
+    ready.anchor = draw::Anchor::w;
+    ready.font = {"Segoe UI", 9, false};
+    ready.fill = color("muted");
+    list.add(ready, {"ready"});
+    processes_canvas_->redraw();
+}
+
+}  // namespace tovrin::gui

@@ -1,0 +1,295 @@
+#include "platform/linux/metrics_source_linux.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tovrin::platform {
+
+namespace {
+
+// procfs reports a size of 0, so the file is read until the end rather than by its size.
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits at blanks; empty fields are dropped.
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+template <typename Number>
+std::optional<Number> parse_number(std::string_view text) {
+    text = trim(text);
+    Number value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+template <typename Fn>
+void for_each_line(std::string_view text, Fn&& fn) {
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        if (!fn(line)) return;
+        if (eol == std::string_view::npos) return;
+        text.remove_prefix(eol + 1);
+    }
+}
+
+// Operational states as /sys names them, numbered as RFC 2863 (and Windows) do.
+std::uint32_t oper_status_of(std::string_view state) {
+    static constexpr std::string_view names[] = {"up", "down", "testing", "unknown", "dormant", "notpresent",
+                                                 "lowerlayerdown"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        if (state == names[i]) return static_cast<std::uint32_t>(i + 1);
+    return 4;  // unknown
+}
+
+constexpr std::string_view ARPHRD_LOOPBACK_TEXT = "772";
+
+}  // namespace
+
+LinuxMetricsSource::LinuxMetricsSource(std::filesystem::path root, std::function<double()> clock, long user_hz)
+    : root_(std::move(root)), clock_(std::move(clock)), user_hz_(user_hz > 0 ? user_hz : ::sysconf(_SC_CLK_TCK)) {
+    if (user_hz_ <= 0) user_hz_ = 100;
+    if (!clock_) {
+        clock_ = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+    }
+}
+
+std::optional<SystemTimes> LinuxMetricsSource::system_times() {
+    const auto text = read_text(root_ / "proc/stat");
+    if (!text) return std::nullopt;
+    std::optional<SystemTimes> result;
+    for_each_line(*text, [&](std::string_view line) {
+        const auto fields = words(line);
+        if (fields.empty() || fields[0] != "cpu") return true;
+        // user nice system idle iowait irq softirq steal (older kernels stop earlier).
+        std::uint64_t v[8] = {};
+        const std::size_t count = std::min<std::size_t>(fields.size() - 1, 8);
+        if (count < 4) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto n = parse_number<std::uint64_t>(fields[i + 1]);
+            if (!n) return false;
+            v[i] = *n;
+        }
+        // Same shape as Windows: kernel time includes idle time.
+        const std::uint64_t idle = v[3] + v[4];
+        const std::uint64_t kernel = v[2] + v[5] + v[6] + idle + v[7];
+        const std::uint64_t user = v[0] + v[1];
+        const std::uint64_t per_tick = 10000000ull / static_cast<std::uint64_t>(user_hz_);
+        result = SystemTimes{idle * per_tick, kernel * per_tick, user * per_tick};
+        return false;
+    });
+    return result;
+}
+
+std::optional<MemoryLoad> LinuxMetricsSource::memory_status() {
+    const auto text = read_text(root_ / "proc/meminfo");
+    if (!text) return std::nullopt;
+    std::map<std::string_view, std::uint64_t> kib;
+    for_each_line(*text, [&](std::string_view line) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) return true;
+        const auto fields = words(line.substr(colon + 1));
+        if (fields.empty()) return true;
+        if (const auto n = parse_number<std::uint64_t>(fields[0])) kib[line.substr(0, colon)] = *n;
+        return true;
+    });
+    const auto total = kib.find("MemTotal");
+    if (total == kib.end() || total->second == 0) return std::nullopt;
+    std::uint64_t available = 0;
+    if (const auto it = kib.find("MemAvailable"); it != kib.end()) {
+        available = it->second;
+    } else {
+        // Kernels before 3.14 have no estimate; free plus caches is the usual stand-in.
+        for (const char* key : {"MemFree", "Buffers", "Cached"})
+            if (const auto part = kib.find(key); part != kib.end()) available += part->second;
+    }
+    available = std::min(available, total->second);
+    MemoryLoad status;
+    status.total_bytes = total->second * 1024;
+    status.available_bytes = available * 1024;
+    const double used_share = static_cast<double>(total->second - available) / static_cast<double>(total->second);
+    status.load_percent = static_cast<std::uint32_t>(std::llround(used_share * 100));
+    return status;
+}
+
+std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
+    const auto text = read_text(root_ / "proc/net/dev");
+    if (!text) return std::nullopt;
+    std::vector<InterfaceRow> rows;
+    bool malformed = false;
+    for_each_line(*text, [&](std::string_view line) {
+        const std::size_t colon = line.find(':');
+        // The two heading lines have their colon-free or "|" forms.
+        if (colon == std::string_view::npos || line.find('|') != std::string_view::npos) return true;
+        const std::string name(trim(line.substr(0, colon)));
+        const auto fields = words(line.substr(colon + 1));
+        if (name.empty() || fields.size() < 9) {
+            malformed = true;
+            return false;
+        }
+        const auto received = parse_number<std::uint64_t>(fields[0]);
+        const auto sent = parse_number<std::uint64_t>(fields[8]);
+        if (!received || !sent) {
+            malformed = true;
+            return false;
+        }
+        const std::filesystem::path sys = root_ / "sys/class/net" / name;
+        InterfaceRow row;
+        row.alias = name;
+        row.in_octets = *received;
+        row.out_octets = *sent;
+        const auto state = read_text(sys / "operstate");
+        row.oper_status = state ? oper_status_of(trim(*state)) : 4;
+        const auto type = read_text(sys / "type");
+        const bool loopback = name == "lo" || (type && trim(*type) == ARPHRD_LOOPBACK_TEXT);
+        if (!loopback) {
+            // Reading the speed of a link that is down or virtual fails, or gives -1.
+            const auto speed_text = read_text(sys / "speed");
+            const auto mbits = speed_text ? parse_number<long long>(*speed_text) : std::nullopt;
+            if (mbits && *mbits > 0) {
+                row.receive_link_speed = static_cast<std::uint64_t>(*mbits) * 1000000ull;
+                row.transmit_link_speed = row.receive_link_speed;
+            }
+        }
+        rows.push_back(std::move(row));
+        return true;
+    });
+    if (malformed) return std::nullopt;
+    return rows;
+}
+
+bool LinuxMetricsSource::is_whole_disk(const std::string& name) const {
+    // Virtual devices, and md and dm which repeat the work of the disks beneath them.
+    for (std::string_view prefix : {"loop", "ram", "zram", "dm-", "md", "sr", "fd"})
+        if (name.rfind(prefix, 0) == 0) return false;
+    // Partitions are listed only under their disk's folder, never directly in /sys/block.
+    std::error_code error;
+    return std::filesystem::exists(root_ / "sys/block" / name, error);
+}
+
+std::optional<std::map<std::string, std::uint64_t>> LinuxMetricsSource::disk_busy_ms() {
+    const auto text = read_text(root_ / "proc/diskstats");
+    if (!text) return std::nullopt;
+    std::map<std::string, std::uint64_t> busy;
+    for_each_line(*text, [&](std::string_view line) {
+        const auto fields = words(line);
+        // major minor name, then io_ticks as the tenth counter.
+        if (fields.size() < 13) return true;
+        const std::string name(fields[2]);
+        const auto ticks = parse_number<std::uint64_t>(fields[12]);
+        if (ticks && is_whole_disk(name)) busy[name] = *ticks;
+        return true;
+    });
+    return busy;
+}
+
+std::optional<LinuxMetricsSource::DiskSample> LinuxMetricsSource::take_disk_sample() {
+    auto busy = disk_busy_ms();
+    if (!busy) return std::nullopt;
+    return DiskSample{clock_(), std::move(*busy)};
+}
+
+bool LinuxMetricsSource::open_disk_counter() {
+    auto sample = take_disk_sample();
+    if (!sample) return false;
+    disk_previous_.reset();
+    disk_latest_ = std::move(sample);
+    disk_open_ = true;
+    return true;
+}
+
+bool LinuxMetricsSource::collect_disk_counter() {
+    if (!disk_open_) return false;
+    auto sample = take_disk_sample();
+    if (!sample) return false;
+    disk_previous_ = std::move(disk_latest_);
+    disk_latest_ = std::move(sample);
+    return true;
+}
+
+std::optional<double> LinuxMetricsSource::read_disk_counter() {
+    if (!disk_open_ || !disk_previous_ || !disk_latest_) return std::nullopt;
+    const double elapsed_ms = (disk_latest_->time - disk_previous_->time) * 1000;
+    // io_ticks counts whole milliseconds; a shorter interval measures nothing.
+    constexpr double MIN_INTERVAL_MS = 50;
+    if (elapsed_ms < MIN_INTERVAL_MS) return std::nullopt;
+    // Summing the per-disk shares gives what "% Disk Time" of all disks gives: above 100
+    // when several disks are busy at once.
+    double percent = 0;
+    for (const auto& [name, busy] : disk_latest_->busy_ms) {
+        const auto before = disk_previous_->busy_ms.find(name);
+        if (before == disk_previous_->busy_ms.end() || busy < before->second) continue;
+        percent += static_cast<double>(busy - before->second) / elapsed_ms * 100;
+    }
+    return percent;
+}
+
+std::uint64_t LinuxMetricsSource::tick_count_ms() {
+    const auto text = read_text(root_ / "proc/uptime");
+    if (!text) return 0;
+    const auto fields = words(trim(*text));
+    if (fields.empty()) return 0;
+    // Seconds with a fraction; read as digits so no locale or binary rounding interferes.
+    const std::string_view up = fields[0];
+    const std::size_t point = up.find('.');
+    const auto seconds = parse_number<std::uint64_t>(up.substr(0, point));
+    if (!seconds) return 0;
+    std::uint64_t ms = *seconds * 1000;
+    if (point != std::string_view::npos) {
+        std::uint64_t scale = 100;
+        for (char c : up.substr(point + 1)) {
+            if (c < '0' || c > '9') return 0;
+            ms += static_cast<std::uint64_t>(c - '0') * scale;
+            scale /= 10;
+        }
+    }
+    return ms;
+}
+
+double LinuxMetricsSource::now_seconds() { return clock_(); }
+
+std::unique_ptr<MetricsSource> make_metrics_source() { return std::make_unique<LinuxMetricsSource>(); }
+
+}  // namespace tovrin::platform

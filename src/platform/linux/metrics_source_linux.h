@@ -1,0 +1,50 @@
+#pragma once
+// Load readings from /proc and /sys. Every path is taken under a root folder, so tests can
+// point the reader at a fixture tree.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/ports/metrics_source.h"
+
+namespace tovrin::platform {
+
+class LinuxMetricsSource : public MetricsSource {
+public:
+    // clock: monotonic seconds (default: the steady clock); user_hz: /proc/stat ticks per
+    // second (0: the system's value).
+    explicit LinuxMetricsSource(std::filesystem::path root = "/", std::function<double()> clock = {},
+                                long user_hz = 0);
+
+    std::optional<SystemTimes> system_times() override;
+    std::optional<MemoryLoad> memory_status() override;
+    std::optional<std::vector<InterfaceRow>> interface_table() override;
+    bool open_disk_counter() override;
+    bool collect_disk_counter() override;
+    std::optional<double> read_disk_counter() override;
+    std::uint64_t tick_count_ms() override;
+    double now_seconds() override;
+
+    // Busy milliseconds (io_ticks) of every whole physical disk, by name.
+    std::optional<std::map<std::string, std::uint64_t>> disk_busy_ms();
+
+private:
+    struct DiskSample {
+        double time = 0;
+        std::map<std::string, std::uint64_t> busy_ms;
+    };
+    std::optional<DiskSample> take_disk_sample();
+    bool is_whole_disk(const std::string& name) const;
+
+    std::filesystem::path root_;
+    std::function<double()> clock_;
+    long user_hz_;
+    bool disk_open_ = false;
+    std::optional<DiskSample> disk_previous_;
+    std::optional<DiskSample> disk_latest_;
+};
+
+}  // namespace tovrin::platform

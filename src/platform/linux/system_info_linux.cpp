@@ -1,0 +1,373 @@
+// The system information record from Linux sources. Each field falls back to the same
+// stand-in as on Windows when its source is missing.
+#include "platform/linux/system_info_linux.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "core/app/powershell.h"
+#include "platform/platform.h"
+
+namespace tovrin::platform {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+std::string read_trimmed(const fs::path& path) { return trim(read_file(path).value_or("")); }
+
+std::string or_dash(std::string text) { return text.empty() ? "-" : std::move(text); }
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// "key<blanks>: value" lines as /proc/cpuinfo and /proc/meminfo write them.
+std::optional<std::pair<std::string, std::string>> colon_pair(const std::string& line) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    return std::pair{trim(line.substr(0, colon)), trim(line.substr(colon + 1))};
+}
+
+std::optional<std::uint64_t> parse_number(const std::string& text, int base = 10) {
+    const auto digit = [base](unsigned char c) { return base == 16 ? std::isxdigit(c) != 0 : std::isdigit(c) != 0; };
+    if (text.empty() || !std::all_of(text.begin(), text.end(), digit)) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const unsigned long long value = std::stoull(text, &used, base);
+        if (used != text.size()) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A value of os-release: shell-like, optionally quoted, with backslash escapes.
+std::string os_release_value(std::string value) {
+    value = trim(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        const bool double_quoted = value.front() == '"';
+        value = value.substr(1, value.size() - 2);
+        if (!double_quoted) return value;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) ++i;
+        out += value[i];
+    }
+    return out;
+}
+
+std::string os_name(const fs::path& root) {
+    auto text = read_file(root / "etc/os-release");
+    if (!text) text = read_file(root / "usr/lib/os-release");
+    std::map<std::string, std::string> fields;
+    for (const std::string& line : lines_of(text.value_or(""))) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || line.starts_with('#')) continue;
+        fields[trim(line.substr(0, eq))] = os_release_value(line.substr(eq + 1));
+    }
+    for (const char* key : {"PRETTY_NAME", "NAME"}) {
+        const auto it = fields.find(key);
+        if (it != fields.end() && !trim(it->second).empty()) return trim(it->second);
+    }
+    return "Linux";
+}
+
+// Processors as "0-7,12" lists them.
+std::optional<unsigned> count_cpu_list(const std::string& list) {
+    unsigned count = 0;
+    std::istringstream in(trim(list));
+    for (std::string range; std::getline(in, range, ',');) {
+        const auto dash = range.find('-');
+        const auto first = parse_number(trim(range.substr(0, dash)));
+        const auto last = dash == std::string::npos ? first : parse_number(trim(range.substr(dash + 1)));
+        if (!first || !last || *last < *first) return std::nullopt;
+        count += static_cast<unsigned>(*last - *first + 1);
+    }
+    return count > 0 ? std::optional<unsigned>(count) : std::nullopt;
+}
+
+struct CpuFacts {
+    std::string model;
+    std::optional<unsigned> threads;
+};
+
+CpuFacts cpu_facts(const fs::path& root) {
+    CpuFacts facts;
+    unsigned processors = 0;
+    for (const std::string& line : lines_of(read_file(root / "proc/cpuinfo").value_or(""))) {
+        const auto pair = colon_pair(line);
+        if (!pair) continue;
+        if (pair->first == "processor") ++processors;
+        if (pair->first == "model name" && facts.model.empty()) facts.model = pair->second;
+    }
+    if (processors > 0) {
+        facts.threads = processors;
+    } else {
+        facts.threads = count_cpu_list(read_file(root / "sys/devices/system/cpu/present").value_or(""));
+    }
+    return facts;
+}
+
+MemoryStatus memory_facts(const fs::path& root) {
+    std::map<std::string, std::uint64_t> kib;
+    for (const std::string& line : lines_of(read_file(root / "proc/meminfo").value_or(""))) {
+        const auto pair = colon_pair(line);
+        if (!pair) continue;
+        std::string digits = pair->second;
+        if (digits.ends_with("kB")) digits = trim(digits.substr(0, digits.size() - 2));
+        if (const auto value = parse_number(digits)) kib[pair->first] = *value;
+    }
+    MemoryStatus memory;
+    memory.total_bytes = kib["MemTotal"] * 1024;
+    // Kernels before 3.14 have no MemAvailable.
+    memory.available_bytes = (kib.contains("MemAvailable") ? kib["MemAvailable"] : kib["MemFree"]) * 1024;
+    return memory;
+}
+
+bool is_card_name(const std::string& name) {
+    return name.size() > 4 && name.starts_with("card") &&
+           std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string pci_id(const fs::path& file) {
+    std::string id = read_trimmed(file);
+    if (id.starts_with("0x") || id.starts_with("0X")) id = id.substr(2);
+    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return id;
+}
+
+std::string driver_name(const fs::path& device) {
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(device / "driver", ec);
+    if (!ec && !link.filename().empty()) return link.filename().string();
+    for (const std::string& line : lines_of(read_file(device / "uevent").value_or(""))) {
+        if (line.starts_with("DRIVER=")) return trim(line.substr(7));
+    }
+    return {};
+}
+
+ordered_json graphics_adapters(const fs::path& root) {
+    std::map<std::uint64_t, fs::path> cards;  // by card number
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root / "sys/class/drm", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (is_card_name(name)) cards[parse_number(name.substr(4)).value_or(0)] = entry.path();
+    }
+    ordered_json adapters = ordered_json::array();
+    for (const auto& [number, card] : cards) {
+        const fs::path device = card / "device";
+        const std::string driver = driver_name(device);
+        const std::string vendor = pci_id(device / "vendor");
+        const std::string product = pci_id(device / "device");
+        std::string name = driver;
+        if (!vendor.empty() && !product.empty()) {
+            const std::string ids = vendor + ":" + product;
+            name = name.empty() ? ids : name + " (" + ids + ")";
+        }
+        if (name.empty()) continue;
+        const std::uint64_t vram = parse_number(read_trimmed(device / "mem_info_vram_total")).value_or(0);
+        adapters.push_back(ordered_json{{"Name", name}, {"AdapterRAM", vram}});
+    }
+    if (adapters.empty()) adapters.push_back(ordered_json{{"Name", "-"}, {"AdapterRAM", 0}});
+    return adapters;
+}
+
+// The mount table escapes blanks, tabs, line feeds and backslashes as \ooo.
+std::string unescape_octal(const std::string& text) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && octal(text[i + 1]) && octal(text[i + 2]) && octal(text[i + 3])) {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// udev writes unsafe bytes of a label as \xHH.
+std::string unescape_hex(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\x") == 0 && i + 3 < text.size()) {
+            if (const auto byte = parse_number(text.substr(i + 2, 2), 16)) {
+                out += static_cast<char>(*byte);
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// An absolute path of the system under root, with its symbolic links followed (lexically,
+// so fixture trees need no device nodes).
+std::string resolve_under(const fs::path& root, const std::string& system_path) {
+    fs::path path = (root / fs::path(system_path).relative_path()).lexically_normal();
+    for (int hop = 0; hop < 16; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec)) break;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = (target.is_absolute() ? root / target.relative_path() : path.parent_path() / target).lexically_normal();
+    }
+    return (fs::path("/") / path.lexically_relative(root)).lexically_normal().string();
+}
+
+std::map<std::string, std::string> labels_by_device(const fs::path& root) {
+    std::map<std::string, std::string> labels;
+    std::error_code ec;
+    std::vector<fs::path> links;
+    for (const auto& entry : fs::directory_iterator(root / "dev/disk/by-label", ec)) links.push_back(entry.path());
+    std::sort(links.begin(), links.end());
+    for (const fs::path& link : links) {
+        const std::string device = resolve_under(root, "/dev/disk/by-label/" + link.filename().string());
+        labels.emplace(device, unescape_hex(link.filename().string()));
+    }
+    return labels;
+}
+
+const std::set<std::string>& disk_file_systems() {
+    static const std::set<std::string> types = {"ext2", "ext3", "ext4", "xfs",  "btrfs", "vfat",
+                                                "exfat", "ntfs", "ntfs3", "f2fs", "zfs"};
+    return types;
+}
+
+struct Mount {
+    std::string device;  // symbolic links followed
+    std::string point;
+};
+
+std::vector<Mount> disk_mounts(const fs::path& root) {
+    auto table = read_file(root / "proc/self/mounts");
+    if (!table) table = read_file(root / "proc/mounts");
+    std::vector<Mount> mounts;
+    for (const std::string& line : lines_of(table.value_or(""))) {
+        std::istringstream fields(line);
+        std::string device, point, type;
+        if (!(fields >> device >> point >> type)) continue;
+        device = unescape_octal(device);
+        point = unescape_octal(point);
+        if (!disk_file_systems().contains(type) || !device.starts_with("/dev/") || device.starts_with("/dev/loop")) {
+            continue;
+        }
+        // Mounted over: only the last mount at a point is what the point shows.
+        std::erase_if(mounts, [&](const Mount& m) { return m.point == point; });
+        mounts.push_back({resolve_under(root, device), point});
+    }
+    // One record per device, by its root mount or else its shortest (outermost) mount point.
+    std::map<std::string, Mount> by_device;
+    for (const Mount& m : mounts) {
+        auto [it, added] = by_device.emplace(m.device, m);
+        if (added) continue;
+        const std::string& kept = it->second.point;
+        if (m.point == "/" || (kept != "/" && m.point.size() < kept.size())) it->second = m;
+    }
+    std::vector<Mount> unique;
+    for (auto& [device, m] : by_device) unique.push_back(m);
+    std::sort(unique.begin(), unique.end(), [](const Mount& a, const Mount& b) {
+        if ((a.point == "/") != (b.point == "/")) return a.point == "/";
+        return a.point < b.point;
+    });
+    return unique;
+}
+
+ordered_json fixed_disks(const fs::path& root) {
+    const auto labels = labels_by_device(root);
+    ordered_json disks = ordered_json::array();
+    for (const Mount& m : disk_mounts(root)) {
+        struct statvfs stats {};
+        const fs::path where = root / fs::path(m.point).relative_path();
+        if (::statvfs(where.c_str(), &stats) != 0) continue;
+        const auto label = labels.find(m.device);
+        disks.push_back(ordered_json{
+            {"DeviceID", m.point},
+            {"Size", static_cast<std::uint64_t>(stats.f_blocks) * stats.f_frsize},
+            {"FreeSpace", static_cast<std::uint64_t>(stats.f_bfree) * stats.f_frsize},
+            {"VolumeName", label == labels.end() ? std::string() : label->second},
+        });
+    }
+    return disks;
+}
+
+}  // namespace
+
+std::optional<std::string> process_environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+// Absolute and without a trailing separator, so paths under it compare and relativise cleanly.
+static fs::path normal_root(const fs::path& root) {
+    std::error_code ec;
+    fs::path normal = fs::absolute(root, ec).lexically_normal();
+    if (ec) normal = root.lexically_normal();
+    if (normal.filename().empty() && normal.has_relative_path()) normal = normal.parent_path();
+    return normal;
+}
+
+LinuxSystemInfoSource::LinuxSystemInfoSource(fs::path root, EnvironmentLookup env)
+    : root_(normal_root(root)), env_(std::move(env)) {}
+
+ordered_json LinuxSystemInfoSource::fetch_system_info_fast() const {
+    const auto env = [&](const char* name) { return env_ ? trim(env_(name).value_or("")) : std::string(); };
+    const fs::path dmi = root_ / "sys/class/dmi/id";
+
+    std::string computer = read_trimmed(root_ / "proc/sys/kernel/hostname");
+    if (computer.empty()) computer = env("HOSTNAME");
+    std::string user = env("USER");
+    if (user.empty()) user = env("LOGNAME");
+    const CpuFacts cpu = cpu_facts(root_);
+    const MemoryStatus memory = memory_facts(root_);
+
+    ordered_json record = ordered_json::object();
+    record["Computer"] = or_dash(computer);
+    record["User"] = or_dash(user);
+    record["Windows"] = os_name(root_);
+    record["Build"] = or_dash(read_trimmed(root_ / "proc/sys/kernel/osrelease"));
+    record["Cpu"] = or_dash(cpu.model);
+    record["CpuCores"] = "-";
+    record["CpuThreads"] = cpu.threads ? ordered_json(*cpu.threads) : ordered_json("-");
+    record["RamBytes"] = memory.total_bytes;
+    record["RamFreeBytes"] = memory.available_bytes;
+    record["Manufacturer"] = or_dash(read_trimmed(dmi / "sys_vendor"));
+    record["Model"] = or_dash(read_trimmed(dmi / "product_name"));
+    record["BoardManufacturer"] = or_dash(read_trimmed(dmi / "board_vendor"));
+    record["BoardProduct"] = or_dash(read_trimmed(dmi / "board_name"));
+    record["Bios"] = or_dash(read_trimmed(dmi / "bios_version"));
+    record["Gpu"] = graphics_adapters(root_);
+    record["Disks"] = fixed_disks(root_);
+    return record;
+}
+
+std::unique_ptr<SystemInfoSource> make_system_info_source() { return std::make_unique<LinuxSystemInfoSource>(); }
+
+}  // namespace tovrin::platform

@@ -1,0 +1,134 @@
+// Registry reads through RegOpenKeyExW / RegQueryValueExW / RegEnumKeyExW, always with an
+// explicit view.
+#include <windows.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/system_info_win.h"
+#include "platform/windows/win_text.h"
+
+namespace tovrin::platform {
+
+namespace {
+
+class Key {
+public:
+    Key() = default;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    ~Key() {
+        if (handle) RegCloseKey(handle);
+    }
+    HKEY handle = nullptr;
+};
+
+bool open_key(Key& key, RegistryHive hive, const std::string& path, RegistryView view) {
+    const HKEY root = hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const REGSAM wow = view == RegistryView::view_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    return RegOpenKeyExW(root, to_wide(path).c_str(), 0, KEY_READ | wow, &key.handle) == ERROR_SUCCESS;
+}
+
+std::uint64_t little_endian(const std::vector<BYTE>& data, std::size_t bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) value |= std::uint64_t{data[i]} << (8 * i);
+    return value;
+}
+
+std::wstring wide_text(const std::vector<BYTE>& data) {
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+    return text;
+}
+
+std::optional<RegistryValue> decode(DWORD type, const std::vector<BYTE>& data) {
+    switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ: {
+            // Terminated by convention only; like regedit, stop at the first NUL.
+            std::wstring text = wide_text(data);
+            text.resize(std::wcslen(text.c_str()));
+            return RegistryValue(to_utf8(text));
+        }
+        case REG_MULTI_SZ: {
+            std::wstring text = wide_text(data);
+            while (!text.empty() && text.back() == L'\0') text.pop_back();  // the terminators
+            std::vector<std::string> items;
+            if (text.empty()) return RegistryValue(items);
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t end = text.find(L'\0', start);
+                items.push_back(to_utf8(std::wstring_view(text).substr(start, end - start)));
+                if (end == std::wstring::npos) break;
+                start = end + 1;
+            }
+            return RegistryValue(std::move(items));
+        }
+        case REG_DWORD:
+            if (data.size() < 4) return std::nullopt;
+            return RegistryValue(little_endian(data, 4));
+        case REG_DWORD_BIG_ENDIAN:
+            if (data.size() < 4) return std::nullopt;
+            return RegistryValue(std::uint64_t{(std::uint64_t{data[0]} << 24) | (std::uint64_t{data[1]} << 16) |
+                                               (std::uint64_t{data[2]} << 8) | data[3]});
+        case REG_QWORD:
+            if (data.size() < 8) return std::nullopt;
+            return RegistryValue(little_endian(data, 8));
+        case REG_BINARY:
+            if (data.size() != 8 && data.size() != 4) return std::nullopt;
+            return RegistryValue(little_endian(data, data.size()));
+        default:
+            return std::nullopt;
+    }
+}
+
+class WinRegistry final : public Registry {
+public:
+    std::optional<RegistryValue> value(RegistryHive hive, const std::string& path, const std::string& name,
+                                       RegistryView view) const override {
+        Key key;
+        if (!open_key(key, hive, path, view)) return std::nullopt;
+        const std::wstring wide_name = to_wide(name);
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        if (RegQueryValueExW(key.handle, wide_name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        std::vector<BYTE> data;
+        // The value may grow between the size query and the read.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            data.resize(size);
+            const LSTATUS status =
+                RegQueryValueExW(key.handle, wide_name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &size);
+            if (status == ERROR_SUCCESS) {
+                data.resize(size);
+                return decode(type, data);
+            }
+            if (status != ERROR_MORE_DATA) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> subkey_names(RegistryHive hive, const std::string& path,
+                                          RegistryView view) const override {
+        std::vector<std::string> names;
+        Key key;
+        if (!open_key(key, hive, path, view)) return names;
+        for (DWORD index = 0;; ++index) {
+            wchar_t name[256];  // the longest key name the registry allows, and its NUL
+            DWORD length = 256;
+            if (RegEnumKeyExW(key.handle, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+                break;
+            }
+            names.push_back(to_utf8(std::wstring_view(name, length)));
+        }
+        return names;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Registry> make_win_registry() { return std::make_unique<WinRegistry>(); }
+
+}  // namespace tovrin::platform

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "core/app/palette.h"
+#include "core/monitoring/dashboard.h"
+
+using namespace tovrin;
+
+namespace {
+
+const draw::Text* text_tagged(const draw::DisplayList& list, const std::string& tag) {
+    for (const auto* item : list.with_tag(tag))
+        if (const auto* t = std::get_if<draw::Text>(&item->shape)) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DashboardEasing, FirstDrawJumpsThenEases) {
+    EXPECT_EQ(ease_toward(std::nullopt, 57), 57);
+    std::vector<int> shown;
+    std::optional<double> displayed = 0;
+    int steps = 0;
+    while (*displayed != 100) {
+        displayed = ease_toward(displayed, 100);
+        shown.push_back(static_cast<int>(std::nearbyint(*displayed)));
+        ++steps;
+    }
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 3), (std::vector<int>{28, 48, 63}));
+    EXPECT_EQ(steps, 18);
+}
+
+TEST(DashboardCards, ValuesAndDetails) {
+    DashboardFigures f;
+    f.cpu_percent = 100;
+    f.ram_percent = 43;
+    f.ram_text = "RAM : 43%  (6.9 / 15.9 Go)";
+    f.disk_level = 100;
+    f.network_level = 12.5;
+    f.network_detail = "3.2 Mbits/s";
+    f.gpu = 7.9;
+    EXPECT_EQ(metric_card_value("cpu", f, "fr").value, 100);
+    EXPECT_EQ(metric_card_value("cpu", f, "en").detail, "System load");
+    EXPECT_EQ(metric_card_value("ram", f, "fr").detail, "43%  (6.9 / 15.9 Go)");
+    EXPECT_EQ(metric_card_value("disk", f, "fr").value, 99);
+    EXPECT_EQ(metric_card_value("gpu", f, "fr").value, 7);
+    EXPECT_EQ(metric_card_value("network", f, "fr").value, 12);  // half to even
+    EXPECT_EQ(metric_card_value("network", f, "fr").detail, "Hors ligne");
+    EXPECT_EQ(metric_card_value("network", f, "en").detail, "Offline");
+    f.network_online = true;
+    EXPECT_EQ(metric_card_value("network", f, "fr").detail, "3.2 Mbits/s");
+    f.ram_text = "RAM :";
+    EXPECT_EQ(metric_card_value("ram", f, "en").detail, "Memory used");
+}
+
+TEST(DashboardCards, DrawingFontsBarAndColours) {
+    apply_theme_palette("dark");
+    draw::DisplayList list;
+    const auto& cpu = *find_metric_card("cpu");
+    draw_dashboard_metric(list, 100, 100, cpu, 100, "x", "fr");  // measured below the minimum
+    EXPECT_EQ(text_tagged(list, "value")->text, "100%");
+    EXPECT_EQ(text_tagged(list, "value")->font.size, 15);
+    const auto& bar = std::get<draw::Rectangle>(list.with_tag("bar")[0]->shape);
+    EXPECT_EQ(bar.box, (draw::Bounds{16, 98, 128 - 16, 103}));  // W floored to 128
+    EXPECT_EQ(bar.fill, "#3b82f6");
+    const auto& disk = *find_metric_card("disk");
+    draw_dashboard_metric(list, 200, 132, disk, 99, "Disque système", "fr");
+    EXPECT_EQ(text_tagged(list, "value")->text, "99%");
+    EXPECT_EQ(text_tagged(list, "value")->font.size, 18);
+    EXPECT_EQ(text_tagged(list, "label")->text, "DISQUE (C:)");
+    EXPECT_EQ(text_tagged(list, "detail")->at, (draw::Point{186, 66}));
+    draw_dashboard_metric(list, 200, 132, disk, 0.2, "", "en");
+    EXPECT_TRUE(list.with_tag("bar").empty());  // under half a pixel
+    EXPECT_EQ(text_tagged(list, "label")->text, "DISK (C:)");
+}
+
+TEST(QuickInfo, RowsFromTheRecord) {
+    const auto record = nlohmann::json::parse(R"({
+        "Windows": "Windows 11 Pro 23H2", "Build": "22631", "Cpu": "AMD Ryzen 7",
+        "BoardManufacturer": "ASUS", "BoardProduct": "",
+        "Gpu": [{"Name": "Radeon RX", "AdapterRAM": 0}],
+        "Disks": [{"DeviceID": "C:", "Size": 1099511627776, "FreeSpace": "536870912000"}]})");
+    const auto rows = quick_info_rows(record, "RAM : 43%  (6.9 / 15.9 Go)", "Lyon, France", "", "fr");
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].value, "Windows 11 Pro 23H2 22631");
+    EXPECT_EQ(rows[2].value, "ASUS");
+    EXPECT_EQ(rows[3].value, "43%  (6.9 / 15.9 Go)");
+    EXPECT_EQ(rows[4].value, "Radeon RX");
+    EXPECT_EQ(rows[5].value, "500.0 Go libres / 1.0 To");
+    EXPECT_EQ(rows[6].value, "Lyon, France");
+    const auto empty = quick_info_rows(nlohmann::json::object(), "RAM : -", "", "", "en");
+    EXPECT_EQ(empty[0].value, "Windows");
+    EXPECT_EQ(empty[1].value, "-");
+    EXPECT_EQ(empty[3].value, "-");
+    EXPECT_EQ(empty[4].value, "-");
+    EXPECT_EQ(empty[5].value, "-");
+    EXPECT_EQ(empty[6].value, "Location pending");
+    EXPECT_EQ(empty[0].label, "Operating system");
+}
+
+TEST(QuickInfo, StorageTextRules) {
+    struct Case { const char* disks; const char* expected; };
+    const Case cases[] = {
+        {R"([{"Free": "2048", "FreeSpace": "1", "Size": "4096"}])", "2.0 Ko libres / 4.0 Ko"},
+        {R"([{"FreeSpace": "n/a", "Size": 1023}])", "n/a libres / 1023 o"},
+        {R"([{"Size": 1536}])", "libres / 1.5 Ko"},
+        {R"(["C:"])", "-"},
+        {R"([])", "-"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json record = {{"Disks", nlohmann::json::parse(c.disks)}};
+        EXPECT_EQ(storage_text(record), c.expected) << c.disks;
+    }
+}
+
+TEST(QuickInfo, AddressWhileTheLocationIsPending) {
+    EXPECT_EQ(address_text("Public IP: location pending", "203.0.113.7", "en"), "203.0.113.7");
+    EXPECT_EQ(address_text("IP publique : localisation en ATTENTE", "", "fr"), "IP publique : localisation en ATTENTE");
+    EXPECT_EQ(address_text("", "", "fr"), "Localisation en attente");
+    EXPECT_EQ(address_text("203.0.113.7 - Lyon", "203.0.113.7", "fr"), "203.0.113.7 - Lyon");
+}
+
+TEST(QuickInfo, LongValuesAreCut) {
+    const std::string long_value(60, 'a');
+    EXPECT_EQ(cut_to_width(long_value, 300), std::string(39, 'a') + "...");   // limit never below 42
+    EXPECT_EQ(cut_to_width(long_value, 340), std::string(43, 'a') + "...");   // floor(264 / 5.7) = 46
+    std::string accents;
+    for (int i = 0; i < 42; ++i) accents += "é";
+    EXPECT_EQ(cut_to_width(accents, 340), accents);  // counted in characters, not bytes
+    const int wide = 76 + 57 * 10;  // limit 100
+    EXPECT_EQ(cut_to_width(std::string(100, 'b'), wide), std::string(100, 'b'));
+    EXPECT_EQ(cut_to_width(std::string(101, 'b'), wide), std::string(97, 'b') + "...");
+    draw::DisplayList list;
+    draw_dashboard_quick_info(list, 340, 292, quick_info_rows({{"Cpu", long_value}}, "", "", "", "fr"));
+    EXPECT_EQ(list.with_tag("row").size(), 7u);
+    const auto* second = std::get_if<draw::Text>(&list.with_tag("value")[1]->shape);
+    EXPECT_EQ(second->text, std::string(43, 'a') + "...");
+    EXPECT_EQ(second->at.y, 14 + 34 + 6 + 27);  // row height clamped to 34
+}
+
+TEST(NetworkCard, StatusWaveAndSwitch) {
+    apply_theme_palette("dark");
+    draw::DisplayList list;
+    NetworkCardState s;
+    const auto off = draw_network_card(list, 204, 136, s, "fr");
+    EXPECT_EQ(off, (draw::Bounds{204 - 74, 103, 192, 125}));
+    EXPECT_EQ(text_tagged(list, "status")->text, "INACTIF");
+    EXPECT_EQ(text_tagged(list, "status")->fill, color("danger"));
+    EXPECT_EQ(text_tagged(list, "switch_text")->text, "OFF");
+    const auto& flat = std::get<draw::Line>(list.with_tag("wave")[0]->shape);
+    for (const auto& p : flat.points) EXPECT_EQ(p.y, 77.5);
+    EXPECT_EQ(flat.points.size(), 38u);
+    EXPECT_EQ(flat.points.back().x, 204 - 21);
+
+    s.active = true;
+    s.phase = 25;
+    draw_network_card(list, 204, 136, s, "en");
+    EXPECT_EQ(text_tagged(list, "status")->text, "ACTIVE");
+    EXPECT_EQ(text_tagged(list, "switch_text")->text, "ON");
+    EXPECT_EQ(text_tagged(list, "switch_text")->at.x, 130 + 18);
+    const auto& wave = std::get<draw::Line>(list.with_tag("wave")[0]->shape);
+    EXPECT_NEAR(wave.points[0].y, 77.5 - 3.8 * (std::sin(6.283185307179586 * 2 * 0.25) +
+                                                 0.35 * std::sin(6.283185307179586 * 5 * 0.375)),
+                1e-9);
+    // A phase past 100 repeats the cycle.
+    s.phase = 125;
+    draw::DisplayList again;
+    draw_network_card(again, 204, 136, s, "en");
+    EXPECT_EQ(std::get<draw::Line>(again.with_tag("wave")[0]->shape).points[5].y, wave.points[5].y);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Metrics port for tests: each reading answers what the test last set (none = the call fails);
+// calls of the disk counter are counted.
+#include <optional>
+#include <vector>
+
+#include "core/ports/metrics_source.h"
+
+namespace tovrin::testing {
+
+inline InterfaceRow up_interface(std::string alias, std::uint64_t link, std::uint64_t in, std::uint64_t out) {
+    InterfaceRow row;
+    row.alias = std::move(alias);
+    row.oper_status = OPER_STATUS_UP;
+    row.receive_link_speed = link;
+    row.transmit_link_speed = link;
+    row.in_octets = in;
+    row.out_octets = out;
+    return row;
+}
+
+class FakeMetricsSource : public MetricsSource {
+public:
+    std::optional<SystemTimes> times;
+    std::optional<MemoryLoad> memory;
+    std::optional<std::vector<InterfaceRow>> interfaces;
+    double now = 100.0;
+    std::uint64_t ticks = 0;
+
+    bool open_succeeds = true;
+    bool collect_succeeds = true;
+    std::optional<double> disk_value;
+    int open_calls = 0;
+    int collect_calls = 0;
+    int read_calls = 0;
+    bool open = false;
+
+    std::optional<SystemTimes> system_times() override { return times; }
+    std::optional<MemoryLoad> memory_status() override { return memory; }
+    std::optional<std::vector<InterfaceRow>> interface_table() override { return interfaces; }
+
+    bool open_disk_counter() override {
+        ++open_calls;
+        open = open_succeeds;
+        return open;
+    }
+    bool collect_disk_counter() override {
+        ++collect_calls;
+        return open && collect_succeeds;
+    }
+    std::optional<double> read_disk_counter() override {
+        ++read_calls;
+        return open ? disk_value : std::nullopt;
+    }
+
+    std::uint64_t tick_count_ms() override { return ticks; }
+    double now_seconds() override { return now; }
+
+    // Sets idle and total (kernel + user, kernel holding the idle time).
+    void set_times(std::uint64_t idle, std::uint64_t total) { times = SystemTimes{idle, idle + (total - idle) / 2, (total - idle) - (total - idle) / 2}; }
+};
+
+}  // namespace tovrin::testing

@@ -1,0 +1,73 @@
+#pragma once
+// Registry for tests: keys and values set by the test, looked up without regard to ASCII
+// case as Windows does; each view is a tree of its own. Subkeys enumerate in creation order.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/ports/registry.h"
+
+namespace tovrin::testing {
+
+class FakeRegistry : public Registry {
+public:
+    FakeRegistry& set(const std::string& path, const std::string& name, RegistryValue value,
+                      RegistryHive hive = RegistryHive::local_machine, RegistryView view = RegistryView::view_64) {
+        add_key(path, hive, view);
+        values_[{hive, view, fold(path), fold(name)}] = std::move(value);
+        return *this;
+    }
+
+    // Creates the key and its parents.
+    FakeRegistry& add_key(const std::string& path, RegistryHive hive = RegistryHive::local_machine,
+                          RegistryView view = RegistryView::view_64) {
+        std::string prefix;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t end = std::min(path.find('\\', start), path.size());
+            prefix = path.substr(0, end);
+            auto& keys = keys_[{hive, view}];
+            if (std::find(keys.begin(), keys.end(), fold(prefix)) == keys.end()) keys.push_back(fold(prefix));
+            names_[fold(prefix)] = prefix;
+            start = end + 1;
+        }
+        return *this;
+    }
+
+    std::optional<RegistryValue> value(RegistryHive hive, const std::string& path, const std::string& name,
+                                       RegistryView view) const override {
+        const auto it = values_.find({hive, view, fold(path), fold(name)});
+        if (it == values_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    std::vector<std::string> subkey_names(RegistryHive hive, const std::string& path,
+                                          RegistryView view) const override {
+        std::vector<std::string> names;
+        const auto keys = keys_.find({hive, view});
+        if (keys == keys_.end()) return names;
+        const std::string parent = fold(path) + "\\";
+        for (const std::string& key : keys->second) {
+            if (key.size() <= parent.size() || key.compare(0, parent.size(), parent) != 0) continue;
+            if (key.find('\\', parent.size()) != std::string::npos) continue;
+            names.push_back(names_.at(key).substr(parent.size()));
+        }
+        return names;
+    }
+
+private:
+    static std::string fold(std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    }
+
+    std::map<std::tuple<RegistryHive, RegistryView, std::string, std::string>, RegistryValue> values_;
+    std::map<std::pair<RegistryHive, RegistryView>, std::vector<std::string>> keys_;
+    std::map<std::string, std::string> names_;  // folded path -> path as first written
+};
+
+}  // namespace tovrin::testing

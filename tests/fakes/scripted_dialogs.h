@@ -1,0 +1,36 @@
+#pragma once
+// Dialogs for tests: answers are queued, every question and message is recorded.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/ports/dialogs.h"
+
+namespace tovrin::testing {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        std::string kind, title, message;
+    };
+
+    void answer(bool yes) { answers_.push_back(yes); }
+
+    bool ask_yes_no(const std::string& title, const std::string& message) override {
+        shown.push_back({"question", title, message});
+        if (answers_.empty()) return false;
+        const bool yes = answers_.front();
+        answers_.pop_front();
+        return yes;
+    }
+    void show_info(const std::string& t, const std::string& m) override { shown.push_back({"info", t, m}); }
+    void show_warning(const std::string& t, const std::string& m) override { shown.push_back({"warning", t, m}); }
+    void show_error(const std::string& t, const std::string& m) override { shown.push_back({"error", t, m}); }
+
+    std::vector<Shown> shown;
+
+private:
+    std::deque<bool> answers_;
+};
+
+}  // namespace tovrin::testing
