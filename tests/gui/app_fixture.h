@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "fakes/fake_metrics_source.h"
+#include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_runner.h"
 #include "gui/app/garrow_app.h"
 
@@ -37,6 +39,8 @@ struct AppFixture {
         services.dirs = app_dirs_for_executable(root);
         services.runner = runner;
         services.clock = std::make_shared<SteppingClock>();
+        services.metrics = metrics;
+        services.dialogs = dialogs;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -47,6 +51,8 @@ struct AppFixture {
 
     std::filesystem::path root;
     std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
+    std::shared_ptr<FakeMetricsSource> metrics = std::make_shared<FakeMetricsSource>();
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

@@ -38,9 +38,8 @@ bool only_digits(const std::string& text) {
 
 const std::vector<std::string>& system_info_keys() {
     static const std::vector<std::string> keys = {
-        "Computer", "User",         "Windows", "Build",             "Cpu",          "CpuCores",
-        "CpuThreads", "RamBytes",   "RamFreeBytes", "Manufacturer", "Model",        "BoardManufacturer",
-        "BoardProduct", "Bios",     "Gpu",     "Disks",
+        "Computer", "User", "Windows", "Build", "Cpu", "CpuCores", "CpuThreads", "RamBytes",
+        "RamFreeBytes", "Manufacturer", "Model", "BoardManufacturer", "BoardProduct", "Bios", "Gpu", "Disks",
     };
     return keys;
 }

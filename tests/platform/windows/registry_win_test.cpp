@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -36,23 +35,45 @@ std::wstring reg_get_text(HKEY root, const wchar_t* path, const wchar_t* name) {
     return buffer;
 }
 
-TEST(WinRegistry, ReadsTheViewItIsAskedFor) {
+TEST(WinRegistry, ReadsTheWindowsVersionKey) {
     const auto reg = platform::make_win_registry();
-    const std::string current = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-    const std::string programs64 = text_of(reg->value(HKLM, current, "ProgramFilesDir", V64));
-    const std::string programs32 = text_of(reg->value(HKLM, current, "ProgramFilesDir", V32));
-    EXPECT_EQ(programs64, "C:\\Program Files");
-    EXPECT_EQ(programs32, "C:\\Program Files (x86)");
-
     const std::string nt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-    for (const auto view : {V64, V32}) {
-        const auto product = reg->value(HKLM, nt, "ProductName", view);
-        ASSERT_TRUE(product.has_value());
-        EXPECT_FALSE(text_of(product).empty());
-    }
+    EXPECT_EQ(text_of(reg->value(HKLM, nt, "ProductName", V64)),
+              platform::to_utf8(reg_get_text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                                             L"ProductName")));
+    EXPECT_FALSE(text_of(reg->value(HKLM, nt, "ProductName", V64)).empty());
     EXPECT_FALSE(reg->value(HKLM, nt, "NoSuchValueHere", V64));
     EXPECT_FALSE(reg->value(HKLM, "SOFTWARE\\No Such Key Here", "ProductName", V64));
     EXPECT_TRUE(reg->subkey_names(HKLM, "SOFTWARE\\No Such Key Here", V64).empty());
+}
+
+// The same path under HKLM\SOFTWARE holds one value per view; each read must see its own.
+TEST(WinRegistry, ReadsTheViewItIsAskedFor) {
+    const std::wstring path = L"SOFTWARE\\Tovrin view test " + std::to_wstring(GetCurrentProcessId());
+    const struct {
+        REGSAM wow;
+        const wchar_t* text;
+    } views[] = {{KEY_WOW64_64KEY, L"seen in 64-bit view"}, {KEY_WOW64_32KEY, L"seen in 32-bit view"}};
+    for (const auto& v : views) {
+        HKEY key = nullptr;
+        const LSTATUS created = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                                KEY_ALL_ACCESS | v.wow, nullptr, &key, nullptr);
+        if (created == ERROR_ACCESS_DENIED) GTEST_SKIP() << "HKLM is not writable here";
+        ASSERT_EQ(created, ERROR_SUCCESS);
+        const std::wstring text = v.text;
+        RegSetValueExW(key, L"which", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+
+    const auto reg = platform::make_win_registry();
+    const std::string utf8 = platform::to_utf8(path);
+    const std::string seen64 = text_of(reg->value(HKLM, utf8, "which", V64));
+    const std::string seen32 = text_of(reg->value(HKLM, utf8, "which", V32));
+    for (const auto& v : views) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), v.wow, 0);
+
+    EXPECT_EQ(seen64, "seen in 64-bit view");
+    EXPECT_EQ(seen32, "seen in 32-bit view");
 }
 
 // A key of our own under HKCU, written with the raw API and removed afterwards.
@@ -188,7 +209,6 @@ TEST(WinSystemInfo, TheRecordOfThisMachine) {
     const auto c = std::find_if(disks.begin(), disks.end(), [](const auto& d) { return d["DeviceID"] == "C:"; });
     ASSERT_NE(c, disks.end()) << disks.dump(1);
     EXPECT_GT((*c)["Size"].get<std::uint64_t>(), 0u);
-    std::cout << record.dump(2) << "\n";
 }
 
 }  // namespace
