@@ -74,7 +74,7 @@ TEST(DashboardCards, DrawingFontsBarAndColours) {
 }
 
 TEST(QuickInfo, RowsFromTheRecord) {
-    const auto record = nlohmann::json::parse(R"({
+    const auto record = nlohmann::ordered_json::parse(R"({
         "Windows": "Windows 11 Pro 23H2", "Build": "22631", "Cpu": "AMD Ryzen 7",
         "BoardManufacturer": "ASUS", "BoardProduct": "",
         "Gpu": [{"Name": "Radeon RX", "AdapterRAM": 0}],
@@ -87,7 +87,7 @@ TEST(QuickInfo, RowsFromTheRecord) {
     EXPECT_EQ(rows[4].value, "Radeon RX");
     EXPECT_EQ(rows[5].value, "500.0 Go libres / 1.0 To");
     EXPECT_EQ(rows[6].value, "Lyon, France");
-    const auto empty = quick_info_rows(nlohmann::json::object(), "RAM : -", "", "", "en");
+    const auto empty = quick_info_rows(nlohmann::ordered_json::object(), "RAM : -", "", "", "en");
     EXPECT_EQ(empty[0].value, "Windows");
     EXPECT_EQ(empty[1].value, "-");
     EXPECT_EQ(empty[3].value, "-");
@@ -107,7 +107,7 @@ TEST(QuickInfo, StorageTextRules) {
         {R"([])", "-"},
     };
     for (const auto& c : cases) {
-        nlohmann::json record = {{"Disks", nlohmann::json::parse(c.disks)}};
+        nlohmann::ordered_json record = {{"Disks", nlohmann::ordered_json::parse(c.disks)}};
         EXPECT_EQ(storage_text(record), c.expected) << c.disks;
     }
 }
@@ -130,7 +130,7 @@ TEST(QuickInfo, LongValuesAreCut) {
     EXPECT_EQ(cut_to_width(std::string(100, 'b'), wide), std::string(100, 'b'));
     EXPECT_EQ(cut_to_width(std::string(101, 'b'), wide), std::string(97, 'b') + "...");
     draw::DisplayList list;
-    draw_dashboard_quick_info(list, 340, 292, quick_info_rows({{"Cpu", long_value}}, "", "", "", "fr"));
+    draw_dashboard_quick_info(list, 340, 292, quick_info_rows(nlohmann::ordered_json{{"Cpu", long_value}}, "", "", "", "fr"));
     EXPECT_EQ(list.with_tag("row").size(), 7u);
     const auto* second = std::get_if<draw::Text>(&list.with_tag("value")[1]->shape);
     EXPECT_EQ(second->text, std::string(43, 'a') + "...");

@@ -53,6 +53,8 @@ TEST(FormatBytes, UnitsTruncationAndHalfEven) {
 }
 
 TEST(FormatBytes, AbsentEmptyAndNonNumericInputs) {
+    EXPECT_EQ(format_bytes(0), "0 o");
+    EXPECT_EQ(format_bytes(std::uint64_t{1} << 40), "1.0 To");
     EXPECT_EQ(format_bytes(std::optional<double>{}), "0 o");
     EXPECT_EQ(format_bytes(std::optional<double>{2048}), "2.0 Ko");
     EXPECT_EQ(format_bytes(""), "0 o");
@@ -344,7 +346,8 @@ TEST_F(SamplerTest, FailedInterfaceTableKeepsFiguresAndRewritesTheSharedLevel) {
     ASSERT_DOUBLE_EQ(sampler.network_level, 2.0);
 
     // The process worker replaced the map; a failed read writes the level back.
-    sampler.replace_process_metric_values({{"cpu", 9}, {"ram", 9}, {"gpu", 9}, {"disk", 9}, {"network", 9}, {"processes", 120}});
+    sampler.replace_process_metric_values(
+        {{"cpu", 9}, {"ram", 9}, {"gpu", 9}, {"disk", 9}, {"network", 9}, {"processes", 120}});
     source->interfaces.reset();
     source->now = 102;
     sampler.update_native_dashboard_metrics();

@@ -1,7 +1,9 @@
 #pragma once
 // Metrics port for tests: each reading answers what the test last set (none = the call fails);
 // calls of the disk counter are counted.
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/ports/metrics_source.h"
@@ -57,7 +59,10 @@ public:
     double now_seconds() override { return now; }
 
     // Sets idle and total (kernel + user, kernel holding the idle time).
-    void set_times(std::uint64_t idle, std::uint64_t total) { times = SystemTimes{idle, idle + (total - idle) / 2, (total - idle) - (total - idle) / 2}; }
+    void set_times(std::uint64_t idle, std::uint64_t total) {
+        const std::uint64_t busy = total - idle;
+        times = SystemTimes{idle, idle + busy / 2, busy - busy / 2};
+    }
 };
 
 }  // namespace tovrin::testing

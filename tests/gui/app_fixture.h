@@ -12,6 +12,17 @@
 
 namespace tovrin::testing {
 
+// A machine whose facts never change.
+class FixedSystemInfo : public SystemInfoSource {
+public:
+    nlohmann::ordered_json fetch_system_info_fast() const override {
+        ++calls;
+        return record;
+    }
+    nlohmann::ordered_json record = {{"Windows", "Windows 11 Pro 23H2"}, {"Build", "22631"}, {"Cpu", "Test CPU"}};
+    mutable std::atomic<int> calls{0};
+};
+
 class SteppingClock : public Clock {
 public:
     LocalTime local_now() const override {
@@ -40,6 +51,7 @@ struct AppFixture {
         services.runner = runner;
         services.clock = std::make_shared<SteppingClock>();
         services.metrics = metrics;
+        services.system_info = system_info;
         services.dialogs = dialogs;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
@@ -53,6 +65,7 @@ struct AppFixture {
     std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
     std::shared_ptr<FakeMetricsSource> metrics = std::make_shared<FakeMetricsSource>();
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

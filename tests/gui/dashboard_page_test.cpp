@@ -113,3 +113,33 @@ TEST(DashboardPage, StateSurvivesARebuild) {
     QTest::qWait(200);
     EXPECT_GT(w.dashboard().network_phase, phase);  // the 25 ms animation keeps running
 }
+
+TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
+    AppFixture f("dash_sysinfo");
+    auto& w = f.start();
+    std::vector<std::string> rendered;
+    std::vector<int> temperature_requests;
+    w.render_system_info = [&](const nlohmann::ordered_json& record) { rendered.push_back(record.value("Cpu", "")); };
+    w.render_system_temperatures = [&](const std::vector<tovrin::TemperatureReading>& readings, int number) {
+        EXPECT_TRUE(readings.empty());
+        temperature_requests.push_back(number);
+    };
+    w.show();
+    const int built_with = f.system_info->calls;  // the dashboard's own read at build time
+    EXPECT_EQ(built_with, 1);
+    f.system_info->record["Cpu"] = "Collected CPU";
+    w.show_page("systeme");
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.size(), std::size_t(1), 2000);
+    EXPECT_EQ(rendered[0], "Collected CPU");
+    QTRY_COMPARE_WITH_TIMEOUT(temperature_requests, std::vector<int>{1}, 2000);
+    // The quick information now shows the collected record.
+    bool found = false;
+    for (const auto& item : w.dashboard_page()->quick_info_canvas()->list().items())
+        if (const auto* t = std::get_if<tovrin::draw::Text>(&item.shape)) found = found || t->text == "Collected CPU";
+    EXPECT_TRUE(found);
+    // A second visit renders the kept record without collecting again.
+    w.show_page("accueil");
+    w.show_page("systeme");
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.size(), std::size_t(2), 2000);
+    EXPECT_EQ(f.system_info->calls, built_with + 1);
+}

@@ -21,7 +21,6 @@ struct AppState {
     bool diagnostic_loaded = false;
     bool diagnostic_loading = false;
     std::vector<nlohmann::json> cached_system_checks;
-    std::optional<nlohmann::json> system_info_data;
     bool firewall_loaded = false;
     bool firewall_loading = false;
     std::vector<nlohmann::json> firewall_rules;

@@ -1,5 +1,6 @@
 #pragma once
 // Number formatting shared by the pages: byte counts and rounding with halves to even.
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ std::string format_fixed(double value, int decimals);
 
 // "1023 o", "1.5 Ko", "1048575" -> "1024.0 Ko", ... up to "To".
 std::string format_bytes(double value);
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+std::string format_bytes(T value) {
+    return format_bytes(static_cast<double>(value));
+}
 // Absent counts as 0.
 std::string format_bytes(std::optional<double> value);
 // Empty or blank text counts as 0; text that is not a number gives "-".

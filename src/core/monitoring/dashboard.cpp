@@ -45,13 +45,13 @@ bool contains_ci(const std::string& text, std::string_view needle) {
     return lower.find(needle) != std::string::npos;
 }
 
-std::string json_text(const nlohmann::json& v) {
+std::string json_text(const nlohmann::ordered_json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_null()) return {};
     return v.dump();
 }
 
-std::string field(const nlohmann::json& record, const char* key, const std::string& fallback) {
+std::string field(const nlohmann::ordered_json& record, const char* key, const std::string& fallback) {
     if (!record.is_object()) return fallback;
     auto it = record.find(key);
     if (it == record.end() || it->is_null()) return fallback;
@@ -74,7 +74,7 @@ bool plain_decimal(const std::string& text) {
     return digits > 0;
 }
 
-std::string bytes_or_text(const nlohmann::json& v) {
+std::string bytes_or_text(const nlohmann::ordered_json& v) {
     const std::string text = json_text(v);
     return plain_decimal(text) ? format_bytes(std::stod(text)) : text;
 }
@@ -183,16 +183,16 @@ void draw_dashboard_metric(draw::DisplayList& canvas, int width, int height, con
     }
 }
 
-std::string storage_text(const nlohmann::json& record) {
+std::string storage_text(const nlohmann::ordered_json& record) {
     if (!record.is_object()) return "-";
     auto disks = record.find("Disks");
     if (disks == record.end() || !disks->is_array() || disks->empty() || !(*disks)[0].is_object()) return "-";
     const auto& disk = (*disks)[0];
-    auto member = [&](const char* key) -> nlohmann::json {
+    auto member = [&](const char* key) -> nlohmann::ordered_json {
         auto it = disk.find(key);
-        return it == disk.end() ? nlohmann::json() : *it;
+        return it == disk.end() ? nlohmann::ordered_json() : *it;
     };
-    nlohmann::json free = member("Free");
+    nlohmann::ordered_json free = member("Free");
     if (free.is_null() || (free.is_string() && free.get<std::string>().empty())) free = member("FreeSpace");
     std::string text = bytes_or_text(free) + " libres / " + bytes_or_text(member("Size"));
     const auto first = text.find_first_not_of(" /");
@@ -210,7 +210,7 @@ std::string address_text(const std::string& geo, const std::string& public_ip, s
     return geo;
 }
 
-std::vector<QuickInfoRow> quick_info_rows(const nlohmann::json& record, const std::string& ram_text,
+std::vector<QuickInfoRow> quick_info_rows(const nlohmann::ordered_json& record, const std::string& ram_text,
                                           const std::string& geo_text, const std::string& public_ip,
                                           std::string_view lang) {
     auto joined = [](const std::string& a, const std::string& b) { return trim(a + " " + b); };

@@ -88,8 +88,8 @@ void MetricSampler::update_memory_meter() {
     const auto memory = source_->memory_status();
     if (!memory) return;
     const int percent = static_cast<int>(std::min<std::uint32_t>(memory->load_percent, 100));
-    const double used = static_cast<double>(memory->total_bytes - std::min(memory->available_bytes, memory->total_bytes)) /
-                        BYTES_PER_GIB;
+    const std::uint64_t available = std::min(memory->available_bytes, memory->total_bytes);
+    const double used = static_cast<double>(memory->total_bytes - available) / BYTES_PER_GIB;
     const double total = static_cast<double>(memory->total_bytes) / BYTES_PER_GIB;
     {
         std::lock_guard lock(metrics_mutex_);

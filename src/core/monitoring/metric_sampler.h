@@ -76,6 +76,7 @@ public:
     MetricsSnapshot metrics_snapshot() const;
     // The process worker's whole-map replacement.
     void replace_process_metric_values(std::map<std::string, double> values);
+
 private:
     void set_process_metric(const std::string& key, double value);
 

@@ -246,7 +246,7 @@ void GarrowApp::show_page(const std::string& key) {
     for (const auto& [k, button] : nav_buttons_) draw_nav_button(k, k == key);
 
     const FirstViewState s{!state_.cached_system_checks.empty(), state_.diagnostic_loaded,
-                           state_.system_info_data.has_value(), state_.firewall_loaded,
+                           system_info_->system_info_data.has_value(), state_.firewall_loaded,
                            !state_.process_rows.empty()};
     const FirstViewLoad load = first_view_load(key, s);
     if (load == FirstViewLoad::none) return;

@@ -46,6 +46,11 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
       scheduler_(new QtScheduler(this)) {
     if (!services_.dialogs) services_.dialogs = std::make_shared<QtDialogs>(this);
     sampler_ = std::make_unique<MetricSampler>(services_.metrics);
+    system_info_ = std::make_unique<SystemInfoController>(*scheduler_, services_.system_info);
+    first_view_actions[FirstViewLoad::refresh_system_info] = [this] { refresh_system_info_async(); };
+    first_view_actions[FirstViewLoad::render_system_info] = [this] {
+        if (render_system_info && system_info_->system_info_data) render_system_info(*system_info_->system_info_data);
+    };
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
 
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
@@ -174,9 +179,33 @@ DashboardFigures GarrowApp::dashboard_figures() const {
     return f;
 }
 
-nlohmann::json GarrowApp::fetch_system_info_fast() const {
-    if (!services_.system_info) return nlohmann::json::object();
-    return nlohmann::json(services_.system_info->fetch_system_info_fast());
+nlohmann::ordered_json GarrowApp::fetch_system_info_fast() const {
+    if (!services_.system_info) return nlohmann::ordered_json::object();
+    return services_.system_info->fetch_system_info_fast();
+}
+
+void GarrowApp::refresh_system_info_async() {
+    if (!services_.system_info) return;
+    system_info_->refresh_system_info_async(
+        [this] {
+            if (show_system_info_waiting) show_system_info_waiting();
+        },
+        [this](const nlohmann::ordered_json& record) {
+            if (dashboard_page_) dashboard_page_->draw_dashboard_quick_info();
+            if (render_system_info) render_system_info(record);
+            if (is_system_info_error(record)) return;
+            // Until a temperature source exists the request answers with no readings.
+            system_info_->issue_temperature_request(
+                [collect = collect_hardware_temperatures] {
+                    return collect ? collect() : std::vector<TemperatureReading>{};
+                },
+                [this](const std::vector<TemperatureReading>& readings, int number) {
+                    if (render_system_temperatures) render_system_temperatures(readings, number);
+                },
+                [this](int number) {
+                    if (temperature_read_timeout) temperature_read_timeout(number);
+                });
+        });
 }
 
 void GarrowApp::_update_clock_card() {

@@ -25,6 +25,7 @@
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
 #include "core/sysinfo/system_info.h"
+#include "core/sysinfo/system_info_controller.h"
 #include "gui/widgets/generated_images.h"
 
 class QLabel;
@@ -102,7 +103,16 @@ public:
     DashboardFigures dashboard_figures() const;
     MetricSampler& sampler() { return *sampler_; }
     const std::string& public_ip() const { return public_ip_; }
-    nlohmann::json fetch_system_info_fast() const;
+    nlohmann::ordered_json fetch_system_info_fast() const;
+    SystemInfoController& system_info() { return *system_info_; }
+    // Starts the background collection; the System page shows the result.
+    void refresh_system_info_async();
+    // What the System page does with a record and with temperature readings.
+    std::function<void()> show_system_info_waiting;
+    std::function<void(const nlohmann::ordered_json&)> render_system_info;
+    std::function<std::vector<TemperatureReading>()> collect_hardware_temperatures;
+    std::function<void(const std::vector<TemperatureReading>&, int)> render_system_temperatures;
+    std::function<void(int)> temperature_read_timeout;
     SwitchPhotoCache& switch_photos() { return switch_photos_; }
     DashboardPage* dashboard_page() const { return dashboard_page_.get(); }
     Dialogs& dialogs() { return *services_.dialogs; }
@@ -172,6 +182,7 @@ private:
 
     DashboardState dashboard_state_;
     std::unique_ptr<MetricSampler> sampler_;
+    std::unique_ptr<SystemInfoController> system_info_;
     std::string public_ip_;
     SwitchPhotoCache switch_photos_;
     std::unique_ptr<DashboardPage> dashboard_page_;

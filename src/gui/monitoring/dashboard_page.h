@@ -49,7 +49,7 @@ private:
     QPointer<CanvasView> quick_info_canvas_;
     QPointer<CanvasView> shutdown_canvas_;
     QPointer<CanvasView> processes_canvas_;
-    nlohmann::json dashboard_info_data_;
+    nlohmann::ordered_json dashboard_info_data_;
 };
 
 }  // namespace tovrin::gui

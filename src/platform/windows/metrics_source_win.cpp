@@ -105,8 +105,8 @@ public:
     std::optional<double> read_disk_counter() override {
         if (!disk_counter_) return std::nullopt;
         PDH_FMT_COUNTERVALUE value{};
-        if (PdhGetFormattedCounterValue(disk_counter_, PDH_FMT_DOUBLE, nullptr, &value) != ERROR_SUCCESS) return std::nullopt;
-        if (value.CStatus != 0) return std::nullopt;
+        const PDH_STATUS status = PdhGetFormattedCounterValue(disk_counter_, PDH_FMT_DOUBLE, nullptr, &value);
+        if (status != ERROR_SUCCESS || value.CStatus != 0) return std::nullopt;
         return value.doubleValue;
     }
 
