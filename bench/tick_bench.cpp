@@ -1,6 +1,7 @@
 // Cost of one sampling tick of the main window on this machine's backend.
 #include <benchmark/benchmark.h>
 
+#include "core/monitoring/dashboard.h"
 #include "core/monitoring/metric_sampler.h"
 #include "platform/platform.h"
 
@@ -18,5 +19,40 @@ void BM_SamplingTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SamplingTick)->Unit(benchmark::kMicrosecond);
+
+// The whole tick: sampling, then every display list the Home page redraws (five metric cards,
+// the quick information and the Internet card). Painting by Qt is not included.
+void BM_FullTick(benchmark::State& state) {
+    tovrin::MetricSampler sampler(tovrin::platform::make_metrics_source());
+    const auto record = tovrin::platform::make_system_info_source()->fetch_system_info_fast();
+    sampler.tick_sample();
+    tovrin::draw::DisplayList cards[5], quick, network;
+    std::map<std::string, double> displayed;
+    for (auto _ : state) {
+        sampler.tick_sample();
+        tovrin::DashboardFigures f;
+        f.cpu_percent = sampler.cpu_percent;
+        f.ram_percent = sampler.ram_percent;
+        f.ram_text = sampler.ram_text;
+        f.disk_level = sampler.disk_level;
+        f.network_level = sampler.network_level;
+        f.network_detail = sampler.network_detail;
+        f.network_online = sampler.network_online;
+        int i = 0;
+        for (const auto& card : tovrin::METRIC_CARDS()) {
+            const std::string key(card.key);
+            const auto value = tovrin::metric_card_value(key, f, "fr");
+            auto it = displayed.find(key);
+            displayed[key] = tovrin::ease_toward(it == displayed.end() ? std::nullopt : std::optional(it->second),
+                                                 value.value);
+            tovrin::draw_dashboard_metric(cards[i++], 180, 132, card, displayed[key], value.detail, "fr");
+        }
+        tovrin::draw_dashboard_quick_info(quick, 760, 300,
+                                          tovrin::quick_info_rows(record, f.ram_text, "Lyon, France", "", "fr"));
+        tovrin::draw_network_card(network, 204, 136, {true, false, false, 42, true}, "fr");
+        benchmark::DoNotOptimize(network.revision());
+    }
+}
+BENCHMARK(BM_FullTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

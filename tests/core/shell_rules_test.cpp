@@ -135,3 +135,14 @@ TEST(Glyphs, EverySidebarGlyphHasAStandIn) {
     EXPECT_EQ(substitute_glyphs("a" + utf8_of(0xE80F) + "b"), "a" + utf8_of(0xF015) + "b");
     EXPECT_EQ(substitute_glyph(0x41), 0x41u);
 }
+
+TEST(DisplayList, SameItemsIgnoresTheRenumberingOfARedraw) {
+    apply_theme_palette("dark");
+    draw::DisplayList a, b;
+    draw_theme_toggle(a, "dark");
+    draw_theme_toggle(b, "light");
+    draw_theme_toggle(b, "dark");  // ids now differ from a's
+    EXPECT_TRUE(a.same_items(b));
+    draw_theme_toggle(b, "light");
+    EXPECT_FALSE(a.same_items(b));
+}

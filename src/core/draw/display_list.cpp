@@ -14,6 +14,14 @@ ItemId DisplayList::add(Shape shape, std::vector<std::string> tags) {
     return next_;
 }
 
+bool DisplayList::same_items(const DisplayList& other) const {
+    if (items_.size() != other.items_.size()) return false;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!(items_[i].shape == other.items_[i].shape) || items_[i].tags != other.items_[i].tags) return false;
+    }
+    return true;
+}
+
 void DisplayList::clear() {
     items_.clear();
     ++revision_;

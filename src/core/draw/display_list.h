@@ -39,6 +39,7 @@ struct Polygon {
     std::string fill;
     std::string outline;
     double outline_width = 1;
+    friend bool operator==(const Polygon&, const Polygon&) = default;
 };
 
 struct Rectangle {
@@ -46,6 +47,7 @@ struct Rectangle {
     std::string fill;
     std::string outline;
     double outline_width = 1;
+    friend bool operator==(const Rectangle&, const Rectangle&) = default;
 };
 
 struct Oval {
@@ -53,6 +55,7 @@ struct Oval {
     std::string fill;
     std::string outline;
     double outline_width = 1;
+    friend bool operator==(const Oval&, const Oval&) = default;
 };
 
 struct Line {
@@ -62,6 +65,7 @@ struct Line {
     Cap cap = Cap::butt;
     // Quadratic arcs through the segment midpoints, from the first point to the last.
     bool smooth = false;
+    friend bool operator==(const Line&, const Line&) = default;
 };
 
 struct Text {
@@ -71,6 +75,7 @@ struct Text {
     Font font;
     std::string fill;
     double wrap_width = 0;  // 0: no wrapping
+    friend bool operator==(const Text&, const Text&) = default;
 };
 
 // An image the view knows by key, placed by its anchor.
@@ -78,6 +83,7 @@ struct Image {
     Point at;
     std::string key;
     Anchor anchor = Anchor::center;
+    friend bool operator==(const Image&, const Image&) = default;
 };
 
 using Shape = std::variant<Polygon, Rectangle, Oval, Line, Text, Image>;
@@ -104,8 +110,11 @@ public:
     // Changes the text of a text item.
     bool set_text(ItemId id, const std::string& text);
 
-    // Incremented by every change, so a view repaints only when something changed.
+    // Incremented by every change.
     unsigned revision() const { return revision_; }
+
+    // Same shapes and tags in the same order (ids aside: a redraw renumbers).
+    bool same_items(const DisplayList& other) const;
 
 private:
     std::vector<Item> items_;

@@ -159,13 +159,25 @@ CanvasView::CanvasView(int width, int height, const std::string& background, QWi
     setMinimumSize(width, height);
 }
 
+void CanvasView::redraw() {
+    // Animations redraw many times a second; an unchanged picture costs no repaint.
+    if (painted_valid_ && list_.same_items(painted_)) return;
+    painted_ = list_;
+    painted_valid_ = true;
+    update();
+}
+
 void CanvasView::set_background(const std::string& color) {
     background_ = color;
+    painted_valid_ = false;
     update();
 }
 
 void CanvasView::set_image(const std::string& key, const QImage& image) {
+    auto it = images_.find(key);
+    if (it != images_.end() && it->second.cacheKey() == image.cacheKey()) return;
     images_[key] = image;
+    painted_valid_ = false;
     update();
 }
 

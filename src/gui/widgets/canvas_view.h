@@ -18,8 +18,8 @@ public:
 
     draw::DisplayList& list() { return list_; }
     const draw::DisplayList& list() const { return list_; }
-    // Call after changing the list.
-    void redraw() { update(); }
+    // Call after changing the list; repaints only when it differs from what was painted.
+    void redraw();
 
     void set_background(const std::string& color);
     const std::string& background() const { return background_; }
@@ -47,6 +47,8 @@ protected:
 
 private:
     draw::DisplayList list_;
+    draw::DisplayList painted_;
+    bool painted_valid_ = false;
     std::string background_;
     std::map<std::string, QImage> images_;
     int configured_width_;
