@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/app/navigation.h"
+#include "core/text/utf8.h"
 
 namespace tovrin {
 
@@ -31,29 +31,7 @@ char32_t substitute_glyph(char32_t mdl2) {
 
 std::string substitute_glyphs(std::string_view text) {
     std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        std::size_t n;
-        if (b < 0x80) {
-            cp = b;
-            n = 1;
-        } else if ((b >> 5) == 0x6 && i + 1 < text.size()) {
-            cp = ((b & 0x1F) << 6) | (text[i + 1] & 0x3F);
-            n = 2;
-        } else if ((b >> 4) == 0xE && i + 2 < text.size()) {
-            cp = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
-            n = 3;
-        } else if (i + 3 < text.size()) {
-            cp = ((b & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) | (text[i + 3] & 0x3F);
-            n = 4;
-        } else {
-            out.append(text.substr(i));
-            break;
-        }
-        out += utf8_of(substitute_glyph(cp));
-        i += n;
-    }
+    for (char32_t cp : utf8_to_utf32(text)) out += utf8_of(substitute_glyph(cp));
     return out;
 }
 

@@ -30,38 +30,13 @@ std::string page_label(const PageInfo& page, std::string_view lang) {
     return std::string(lang == "fr" ? page.label_fr : page.label_en);
 }
 
-std::string utf8_of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 void draw_sidebar_icon(draw::DisplayList& canvas, std::string_view icon, double x, double y,
                        const std::string& color) {
     char32_t glyph = 0;
     for (const auto& p : PAGES())
         if (p.icon == icon) glyph = p.glyph;
     if (!glyph) return;
-    draw::Text text;
-    text.at = {x + 8, y};
-    text.text = utf8_of(glyph);
-    text.font = {"Segoe MDL2 Assets", 13, false};
-    text.fill = color;
-    canvas.add(text, {"icon"});
+    canvas.add(draw::make_text(x + 8, y, utf8_of(glyph), color, {"Segoe MDL2 Assets", 13, false}), {"icon"});
 }
 
 void draw_nav_button(draw::DisplayList& canvas, const PageInfo& page, std::string_view label, bool selected,
@@ -95,13 +70,8 @@ void draw_nav_button(draw::DisplayList& canvas, const PageInfo& page, std::strin
         _rounded_rect(canvas, 4, 13, 7, 27, 3, {color("accent"), "", 1, {"bar"}});
     }
     draw_sidebar_icon(canvas, page.icon, 22, 20, glyph_color);
-    draw::Text text;
-    text.at = {54, 20};
-    text.text = std::string(label);
-    text.anchor = draw::Anchor::w;
-    text.font = {"Segoe UI", 9, true};
-    text.fill = label_color;
-    canvas.add(text, {"label"});
+    canvas.add(draw::make_text(54, 20, std::string(label), label_color, {"Segoe UI", 9, true}, draw::Anchor::w),
+               {"label"});
 }
 
 FirstViewLoad first_view_load(std::string_view key, const FirstViewState& s) {

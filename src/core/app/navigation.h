@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/draw/display_list.h"
+#include "core/text/utf8.h"
 
 namespace tovrin {
 
@@ -53,8 +54,5 @@ struct FirstViewState {
 };
 
 FirstViewLoad first_view_load(std::string_view key, const FirstViewState& state);
-
-// UTF-8 text of one code point.
-std::string utf8_of(char32_t cp);
 
 }  // namespace tovrin

@@ -6,18 +6,6 @@
 
 namespace tovrin {
 
-namespace {
-draw::Text text_item(double x, double y, std::string text, std::string fill, draw::Font font,
-                     draw::Anchor anchor = draw::Anchor::center) {
-    draw::Text t;
-    t.at = {x, y};
-    t.text = std::move(text);
-    t.fill = std::move(fill);
-    t.font = std::move(font);
-    t.anchor = anchor;
-    return t;
-}
-}  // namespace
 
 void draw_theme_toggle(draw::DisplayList& canvas, std::string_view theme) {
     const bool dark = theme != "light";
@@ -25,8 +13,8 @@ void draw_theme_toggle(draw::DisplayList& canvas, std::string_view theme) {
     draw::_rounded_rect(canvas, 1, 2, 69, 26, 14, {color("card"), color("line"), 1, {"track"}});
     draw::_rounded_rect(canvas, dark ? 4 : 35, 5, dark ? 35 : 66, 23, 11, {color("accent"), "", 1, {"active"}});
     const draw::Font font{"Segoe UI", 8, true};
-    canvas.add(text_item(17.5, 14, "D", dark ? "#ffffff" : color("text"), font), {"dark"});
-    canvas.add(text_item(52.5, 14, "L", dark ? color("text") : "#ffffff", font), {"light"});
+    canvas.add(draw::make_text(17.5, 14, "D", dark ? "#ffffff" : color("text"), font), {"dark"});
+    canvas.add(draw::make_text(52.5, 14, "L", dark ? color("text") : "#ffffff", font), {"light"});
 }
 
 void draw_language_toggle(draw::DisplayList& canvas, std::string_view lang) {
@@ -35,8 +23,8 @@ void draw_language_toggle(draw::DisplayList& canvas, std::string_view lang) {
     draw::_rounded_rect(canvas, 1, 2, 69, 28, 14, {color("card"), "", 1, {"track"}});
     draw::_rounded_rect(canvas, fr ? 4 : 35, 5, fr ? 35 : 66, 25, 11, {color("accent"), "", 1, {"active"}});
     const draw::Font font{"Segoe UI", 8, true};
-    canvas.add(text_item(17.5, 15, "FR", color("text"), font), {"fr"});
-    canvas.add(text_item(52.5, 15, "EN", color("text"), font), {"en"});
+    canvas.add(draw::make_text(17.5, 15, "FR", color("text"), font), {"fr"});
+    canvas.add(draw::make_text(52.5, 15, "EN", color("text"), font), {"en"});
 }
 
 ClockCardItems draw_clock_card(draw::DisplayList& canvas, bool has_icon, const std::string& time_text,
@@ -52,9 +40,9 @@ ClockCardItems draw_clock_card(draw::DisplayList& canvas, bool has_icon, const s
         canvas.add(draw::Line{{{29, 23}, {37, 27}}, accent, 2, draw::Cap::round}, {"icon"});
     }
     ClockCardItems items;
-    items.time = canvas.add(text_item(172, 16, time_text, color("text"), {"Segoe UI", 13, true}, draw::Anchor::e),
+    items.time = canvas.add(draw::make_text(172, 16, time_text, color("text"), {"Segoe UI", 13, true}, draw::Anchor::e),
                             {"time"});
-    items.date = canvas.add(text_item(172, 34, date_text, color("muted"), {"Segoe UI", 8, false}, draw::Anchor::e),
+    items.date = canvas.add(draw::make_text(172, 34, date_text, color("muted"), {"Segoe UI", 8, false}, draw::Anchor::e),
                             {"date"});
     return items;
 }
@@ -62,9 +50,9 @@ ClockCardItems draw_clock_card(draw::DisplayList& canvas, bool has_icon, const s
 void draw_promo_fallback(draw::DisplayList& canvas) {
     canvas.clear();
     draw::_rounded_rect(canvas, 1, 2, 398, 97, 15, {"#030b18", color("accent"), 1, {"card"}});
-    canvas.add(text_item(22, 27, "À DÉCOUVRIR", color("accent"), {"Segoe UI", 7, true}, draw::Anchor::w));
-    canvas.add(text_item(22, 56, "Wendrix", "#ffffff", {"Segoe UI", 17, true}, draw::Anchor::w));
-    canvas.add(text_item(22, 81, "Votre classement documentaire", color("subtext"), {"Segoe UI", 8, false},
+    canvas.add(draw::make_text(22, 27, "À DÉCOUVRIR", color("accent"), {"Segoe UI", 7, true}, draw::Anchor::w));
+    canvas.add(draw::make_text(22, 56, "Wendrix", "#ffffff", {"Segoe UI", 17, true}, draw::Anchor::w));
+    canvas.add(draw::make_text(22, 81, "Votre classement documentaire", color("subtext"), {"Segoe UI", 8, false},
                          draw::Anchor::w));
 }
 

@@ -4,6 +4,17 @@
 
 namespace tovrin::draw {
 
+Text make_text(double x, double y, std::string text, std::string fill, Font font, Anchor anchor, double wrap_width) {
+    Text t;
+    t.at = {x, y};
+    t.text = std::move(text);
+    t.fill = std::move(fill);
+    t.font = std::move(font);
+    t.anchor = anchor;
+    t.wrap_width = wrap_width;
+    return t;
+}
+
 bool Item::has_tag(const std::string& tag) const {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }

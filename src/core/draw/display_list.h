@@ -78,6 +78,9 @@ struct Text {
     friend bool operator==(const Text&, const Text&) = default;
 };
 
+Text make_text(double x, double y, std::string text, std::string fill, Font font,
+               Anchor anchor = Anchor::center, double wrap_width = 0);
+
 // An image the view knows by key, placed by its anchor.
 struct Image {
     Point at;

@@ -23,20 +23,8 @@ std::string pick(std::string_view lang, std::string_view fr, std::string_view en
 
 int round_even(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-draw::Text text_at(double x, double y, std::string text, std::string fill, draw::Font font, draw::Anchor anchor,
-                   double wrap = 0) {
-    draw::Text t;
-    t.at = {x, y};
-    t.text = std::move(text);
-    t.fill = std::move(fill);
-    t.font = std::move(font);
-    t.anchor = anchor;
-    t.wrap_width = wrap;
-    return t;
-}
-
 draw::Text glyph_at(double x, double y, char32_t glyph, int size, std::string fill) {
-    return text_at(x, y, utf8_of(glyph), std::move(fill), {"Segoe MDL2 Assets", size, false}, draw::Anchor::center);
+    return draw::make_text(x, y, utf8_of(glyph), std::move(fill), {"Segoe MDL2 Assets", size, false}, draw::Anchor::center);
 }
 
 bool contains_ci(const std::string& text, std::string_view needle) {
@@ -160,17 +148,17 @@ void draw_dashboard_metric(draw::DisplayList& canvas, int width, int height, con
                   {_mix_color(colour, card_bg, 0.34), _mix_color(colour, "#ffffff", 0.2), 1, {"tile"}});
     canvas.add(glyph_at(24, 24, card.glyph, 11, colour), {"glyph"});
     const double wrap = std::max(72.0, W - 50);
-    canvas.add(text_at(44, 17, pick(lang, card.label_fr, card.label_en), color("text"), {"Segoe UI", 10, true},
+    canvas.add(draw::make_text(44, 17, pick(lang, card.label_fr, card.label_en), color("text"), {"Segoe UI", 10, true},
                        draw::Anchor::w, wrap),
                {"label"});
-    canvas.add(text_at(44, 35, pick(lang, card.description_fr, card.description_en), color("subtext"),
+    canvas.add(draw::make_text(44, 35, pick(lang, card.description_fr, card.description_en), color("subtext"),
                        {"Segoe UI", 8, true}, draw::Anchor::w, wrap),
                {"description"});
     const int number = round_even(displayed);
-    canvas.add(text_at(16, 64, std::to_string(number) + "%", color("text"), {"Segoe UI", number >= 100 ? 15 : 18, true},
+    canvas.add(draw::make_text(16, 64, std::to_string(number) + "%", color("text"), {"Segoe UI", number >= 100 ? 15 : 18, true},
                        draw::Anchor::w),
                {"value"});
-    canvas.add(text_at(W - 14, 66, detail, color("subtext"), {"Segoe UI", 7, true}, draw::Anchor::e,
+    canvas.add(draw::make_text(W - 14, 66, detail, color("subtext"), {"Segoe UI", 7, true}, draw::Anchor::e,
                        std::max(58.0, W - 84)),
                {"detail"});
     const double x1 = 16, x2 = W - 16, y = 98;
@@ -255,8 +243,8 @@ void draw_dashboard_quick_info(draw::DisplayList& canvas, int width, int height,
                       {color("card_soft"), _mix_color(color("line"), color("card"), 0.22), 1, {"row"}});
         _rounded_rect(canvas, 24, y + 8, 45, y + 29, 7, {_mix_color(row.color, color("card"), 0.24), "", 1, {"tile"}});
         canvas.add(glyph_at(34.5, y + 18.5, row.glyph, 10, row.color), {"glyph"});
-        canvas.add(text_at(54, y + 10, row.label, color("text"), {"Segoe UI", 8, true}, draw::Anchor::w), {"label"});
-        canvas.add(text_at(54, y + 27, cut_to_width(row.value, static_cast<int>(W)), color("subtext"),
+        canvas.add(draw::make_text(54, y + 10, row.label, color("text"), {"Segoe UI", 8, true}, draw::Anchor::w), {"label"});
+        canvas.add(draw::make_text(54, y + 27, cut_to_width(row.value, static_cast<int>(W)), color("subtext"),
                            {"Segoe UI", 8, false}, draw::Anchor::w, W - 64),
                    {"value"});
         y += row_h + 6;
@@ -276,10 +264,10 @@ draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height,
                   {_mix_color(accent, color("card"), 0.3), _mix_color(accent, "#ffffff", 0.15), 1, {"badge"}});
     canvas.add(glyph_at(31, 36, 0xE968, 16, accent), {"glyph"});
     const std::string status = lang == "fr" ? (s.active ? "ACTIF" : "INACTIF") : (s.active ? "ACTIVE" : "INACTIVE");
-    canvas.add(text_at(62, 23, status, s.active ? color("good") : color("danger"), {"Segoe UI", 11, true},
+    canvas.add(draw::make_text(62, 23, status, s.active ? color("good") : color("danger"), {"Segoe UI", 11, true},
                        draw::Anchor::w),
                {"status"});
-    canvas.add(text_at(62, 43, pick(lang, "Connexion Internet", "Internet connection"), color("text"),
+    canvas.add(draw::make_text(62, 43, pick(lang, "Connexion Internet", "Internet connection"), color("text"),
                        {"Segoe UI", 8, true}, draw::Anchor::w, W - 74),
                {"detail"});
     _rounded_rect(canvas, 12, 67, W - 12, 88, 9,
@@ -308,8 +296,8 @@ draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height,
                          s.active ? _mix_color(accent, color("good"), 0.2) : _mix_color(line, "#000000", 0.06));
     }
     const double cy = (toggle.y1 + toggle.y2) / 2;
-    canvas.add(s.active ? text_at(toggle.x1 + 18, cy, "ON", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center)
-                        : text_at(toggle.x2 - 20, cy, "OFF", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center),
+    canvas.add(s.active ? draw::make_text(toggle.x1 + 18, cy, "ON", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center)
+                        : draw::make_text(toggle.x2 - 20, cy, "OFF", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center),
                {"switch_text"});
     return toggle;
 }

@@ -86,13 +86,9 @@ ShutdownPanelBounds draw_shutdown_panel(draw::DisplayList& canvas, int width, co
     canvas.add(draw::Oval{{17, 18, 39, 40}, "", muted, 2}, {"clock"});
     canvas.add(draw::Line{{{28, 29}, {28, 21}}, muted, 2, draw::Cap::round}, {"clock"});
     canvas.add(draw::Line{{{28, 29}, {34, 33}}, muted, 2, draw::Cap::round}, {"clock"});
-    draw::Text in;
-    in.at = {52, 29};
-    in.text = lang == "fr" ? "Dans :" : "In:";
-    in.anchor = draw::Anchor::w;
-    in.font = {"Segoe UI", 8, true};
-    in.fill = color("subtext");
-    canvas.add(in, {"in"});
+    canvas.add(draw::make_text(52, 29, lang == "fr" ? "Dans :" : "In:", color("subtext"), {"Segoe UI", 8, true},
+                               draw::Anchor::w),
+               {"in"});
 
     const bool choice_hover = hover == "choice";
     const draw::Bounds selector{95, 15, W - 18, 44};
@@ -100,13 +96,7 @@ ShutdownPanelBounds draw_shutdown_panel(draw::DisplayList& canvas, int width, co
                         {choice_hover ? _mix_color(color("card_soft"), "#ffffff", 0.07) : color("card_soft"),
                          choice_hover ? _mix_color(color("line"), color("accent"), 0.16) : color("line"), 1,
                          {"selector"}});
-    draw::Text current;
-    current.at = {107, 29};
-    current.text = choice;
-    current.anchor = draw::Anchor::w;
-    current.font = {"Segoe UI", 8, true};
-    current.fill = color("text");
-    canvas.add(current, {"choice"});
+    canvas.add(draw::make_text(107, 29, choice, color("text"), {"Segoe UI", 8, true}, draw::Anchor::w), {"choice"});
     canvas.add(draw::Line{{{W - 40, 27}, {W - 36, 31}, {W - 32, 27}}, muted, 2, draw::Cap::butt, true}, {"chevron"});
 
     const draw::Bounds program{std::max(95.0, W - 168), 53, W - 18, 77};

@@ -107,6 +107,26 @@ std::u16string utf8_to_utf16(std::string_view text) {
     return out;
 }
 
+std::u32string utf8_to_utf32(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        bool ok = false;
+        const std::size_t n = decode_one(text, i, cp, ok);
+        out += ok ? cp : char32_t(0xFFFD);
+        i += n;
+    }
+    return out;
+}
+
+std::string utf8_of(char32_t cp) {
+    std::string out;
+    append_utf8(out, cp);
+    return out;
+}
+
 std::string utf16_to_utf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
