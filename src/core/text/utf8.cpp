@@ -89,12 +89,7 @@ std::string decode_utf8_lossy(std::string_view bytes) {
 std::u16string utf8_to_utf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char32_t cp = 0;
-        bool ok = false;
-        const std::size_t n = decode_one(text, i, cp, ok);
-        if (!ok) cp = 0xFFFD;
+    for (char32_t cp : utf8_to_utf32(text)) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -102,7 +97,6 @@ std::u16string utf8_to_utf16(std::string_view text) {
         } else {
             out += static_cast<char16_t>(cp);
         }
-        i += n;
     }
     return out;
 }

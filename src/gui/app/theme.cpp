@@ -26,24 +26,30 @@ void GarrowApp::_build_style() {
     setAutoFillBackground(true);
 }
 
-CanvasView* GarrowApp::_theme_toggle(QWidget* parent) {
-    auto* toggle = new CanvasView(70, 28, color("bg"), parent);
-    toggle->setObjectName("theme_toggle");
-    toggle->setFixedSize(70, 28);
+namespace {
+// A toggle runs its switch once the press is over: the switch destroys this very widget.
+CanvasView* make_toggle(QWidget* parent, QObject* context, const char* name, int height,
+                        std::function<void()> on_click) {
+    auto* toggle = new CanvasView(70, height, color("bg"), parent);
+    toggle->setObjectName(name);
+    toggle->setFixedSize(70, height);
     toggle->setCursor(Qt::PointingHandCursor);
+    toggle->on_press = [context, on_click = std::move(on_click)](double, double) {
+        QTimer::singleShot(0, context, on_click);
+    };
+    return toggle;
+}
+}  // namespace
+
+CanvasView* GarrowApp::_theme_toggle(QWidget* parent) {
+    auto* toggle = make_toggle(parent, this, "theme_toggle", 28, [this] { switch_theme(); });
     draw_theme_toggle(toggle->list(), state_.theme);
-    // The switch destroys this very widget: run it once the press is over.
-    toggle->on_press = [this](double, double) { QTimer::singleShot(0, this, [this] { switch_theme(); }); };
     return toggle;
 }
 
 CanvasView* GarrowApp::_language_toggle(QWidget* parent) {
-    auto* toggle = new CanvasView(70, 30, color("bg"), parent);
-    toggle->setObjectName("language_toggle");
-    toggle->setFixedSize(70, 30);
-    toggle->setCursor(Qt::PointingHandCursor);
+    auto* toggle = make_toggle(parent, this, "language_toggle", 30, [this] { switch_language(); });
     draw_language_toggle(toggle->list(), state_.lang);
-    toggle->on_press = [this](double, double) { QTimer::singleShot(0, this, [this] { switch_language(); }); };
     return toggle;
 }
 
