@@ -138,7 +138,7 @@ void GarrowApp::_build_body(QGridLayout* grid) {
     sidebar_nav_holder_ = new QWidget(sidebar_);
     set_tstyle(sidebar_nav_holder_, "Root.TFrame");
     auto* nav_col = new QVBoxLayout(sidebar_nav_holder_);
-    nav_col->setContentsMargins(3, 0, 5, 0);
+    nav_col->setContentsMargins(3, 2, 5, 2);
     nav_col->setSpacing(4);  // 2 above and 2 below each button
     side_col->addWidget(sidebar_nav_holder_);
     side_col->addStretch(1);
