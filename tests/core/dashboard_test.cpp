@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "helpers/list_probe.h"
+
 #include "core/app/palette.h"
 #include "core/monitoring/dashboard.h"
 
 using namespace tovrin;
-
-namespace {
-
-const draw::Text* text_tagged(const draw::DisplayList& list, const std::string& tag) {
-    for (const auto* item : list.with_tag(tag))
-        if (const auto* t = std::get_if<draw::Text>(&item->shape)) return t;
-    return nullptr;
-}
-
-}  // namespace
 
 TEST(DashboardEasing, FirstDrawJumpsThenEases) {
     EXPECT_EQ(ease_toward(std::nullopt, 57), 57);
@@ -57,20 +49,20 @@ TEST(DashboardCards, DrawingFontsBarAndColours) {
     draw::DisplayList list;
     const auto& cpu = *find_metric_card("cpu");
     draw_dashboard_metric(list, 100, 100, cpu, 100, "x", "fr");  // measured below the minimum
-    EXPECT_EQ(text_tagged(list, "value")->text, "100%");
-    EXPECT_EQ(text_tagged(list, "value")->font.size, 15);
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->text, "100%");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->font.size, 15);
     const auto& bar = std::get<draw::Rectangle>(list.with_tag("bar")[0]->shape);
     EXPECT_EQ(bar.box, (draw::Bounds{16, 98, 128 - 16, 103}));  // W floored to 128
     EXPECT_EQ(bar.fill, "#3b82f6");
     const auto& disk = *find_metric_card("disk");
     draw_dashboard_metric(list, 200, 132, disk, 99, "Disque système", "fr");
-    EXPECT_EQ(text_tagged(list, "value")->text, "99%");
-    EXPECT_EQ(text_tagged(list, "value")->font.size, 18);
-    EXPECT_EQ(text_tagged(list, "label")->text, "DISQUE (C:)");
-    EXPECT_EQ(text_tagged(list, "detail")->at, (draw::Point{186, 66}));
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->text, "99%");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->font.size, 18);
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "label")->text, "DISQUE (C:)");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "detail")->at, (draw::Point{186, 66}));
     draw_dashboard_metric(list, 200, 132, disk, 0.2, "", "en");
     EXPECT_TRUE(list.with_tag("bar").empty());  // under half a pixel
-    EXPECT_EQ(text_tagged(list, "label")->text, "DISK (C:)");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "label")->text, "DISK (C:)");
 }
 
 TEST(QuickInfo, RowsFromTheRecord) {
@@ -143,9 +135,9 @@ TEST(NetworkCard, StatusWaveAndSwitch) {
     NetworkCardState s;
     const auto off = draw_network_card(list, 204, 136, s, "fr");
     EXPECT_EQ(off, (draw::Bounds{204 - 74, 103, 192, 125}));
-    EXPECT_EQ(text_tagged(list, "status")->text, "INACTIF");
-    EXPECT_EQ(text_tagged(list, "status")->fill, color("danger"));
-    EXPECT_EQ(text_tagged(list, "switch_text")->text, "OFF");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "status")->text, "INACTIF");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "status")->fill, color("danger"));
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "switch_text")->text, "OFF");
     const auto& flat = std::get<draw::Line>(list.with_tag("wave")[0]->shape);
     for (const auto& p : flat.points) EXPECT_EQ(p.y, 77.5);
     EXPECT_EQ(flat.points.size(), 38u);
@@ -154,9 +146,9 @@ TEST(NetworkCard, StatusWaveAndSwitch) {
     s.active = true;
     s.phase = 25;
     draw_network_card(list, 204, 136, s, "en");
-    EXPECT_EQ(text_tagged(list, "status")->text, "ACTIVE");
-    EXPECT_EQ(text_tagged(list, "switch_text")->text, "ON");
-    EXPECT_EQ(text_tagged(list, "switch_text")->at.x, 130 + 18);
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "status")->text, "ACTIVE");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "switch_text")->text, "ON");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "switch_text")->at.x, 130 + 18);
     const auto& wave = std::get<draw::Line>(list.with_tag("wave")[0]->shape);
     EXPECT_NEAR(wave.points[0].y, 77.5 - 3.8 * (std::sin(6.283185307179586 * 2 * 0.25) +
                                                  0.35 * std::sin(6.283185307179586 * 5 * 0.375)),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "helpers/list_probe.h"
+
 #include "core/app/glyphs.h"
 #include "core/app/navigation.h"
 #include "core/app/palette.h"
@@ -9,18 +11,6 @@
 using namespace tovrin;
 
 namespace {
-
-const draw::Polygon* polygon_tagged(const draw::DisplayList& list, const std::string& tag) {
-    for (const auto* item : list.with_tag(tag))
-        if (const auto* p = std::get_if<draw::Polygon>(&item->shape)) return p;
-    return nullptr;
-}
-
-const draw::Text* text_tagged(const draw::DisplayList& list, const std::string& tag) {
-    for (const auto* item : list.with_tag(tag))
-        if (const auto* t = std::get_if<draw::Text>(&item->shape)) return t;
-    return nullptr;
-}
 
 struct ThemeGuard {
     explicit ThemeGuard(const char* theme) { apply_theme_palette(theme); }
@@ -54,19 +44,19 @@ TEST(NavButton, ColoursOfEveryStateInBothThemes) {
         ThemeGuard guard(c.theme);
         draw::DisplayList list;
         draw_nav_button(list, *find_page(c.key), "x", c.selected, c.hover);
-        const auto* body = polygon_tagged(list, "body");
+        const auto* body = tovrin::testing::first_tagged<draw::Polygon>(list, "body");
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->fill, c.fill) << c.theme << " " << c.key;
         EXPECT_EQ(body->outline, c.outline) << c.theme << " " << c.key;
-        EXPECT_EQ(text_tagged(list, "label")->fill, c.label) << c.theme << " " << c.key;
+        EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "label")->fill, c.label) << c.theme << " " << c.key;
         EXPECT_EQ(list.with_tag("band").size(), c.selected ? 1u : 0u);
         EXPECT_EQ(list.with_tag("bar").size(), (c.selected || c.hover) ? 1u : 0u);
     }
     ThemeGuard guard("dark");
     draw::DisplayList list;
     draw_nav_button(list, *find_page("assistance"), "x", true, false);
-    EXPECT_EQ(polygon_tagged(list, "band")->fill, "#7196d1");
-    const auto* glyph = text_tagged(list, "icon");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "band")->fill, "#7196d1");
+    const auto* glyph = tovrin::testing::first_tagged<draw::Text>(list, "icon");
     EXPECT_EQ(glyph->at, (draw::Point{30, 20}));
     EXPECT_EQ(glyph->text, utf8_of(0xE946));
 }
@@ -94,15 +84,15 @@ TEST(Toggles, ActiveHalfAndLetters) {
     ThemeGuard guard("dark");
     draw::DisplayList list;
     draw_theme_toggle(list, "dark");
-    EXPECT_EQ(polygon_tagged(list, "active")->points[0], (draw::Point{4 + 11, 5}));
-    EXPECT_EQ(text_tagged(list, "dark")->fill, "#ffffff");
-    EXPECT_EQ(text_tagged(list, "light")->fill, color("text"));
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "active")->points[0], (draw::Point{4 + 11, 5}));
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "dark")->fill, "#ffffff");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "light")->fill, color("text"));
     draw_theme_toggle(list, "light");
-    EXPECT_EQ(polygon_tagged(list, "active")->points[0], (draw::Point{35 + 11, 5}));
-    EXPECT_EQ(text_tagged(list, "light")->fill, "#ffffff");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "active")->points[0], (draw::Point{35 + 11, 5}));
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "light")->fill, "#ffffff");
     draw_language_toggle(list, "en");
-    EXPECT_EQ(polygon_tagged(list, "active")->points[1], (draw::Point{66 - 11, 5}));
-    EXPECT_EQ(polygon_tagged(list, "track")->outline, "");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "active")->points[1], (draw::Point{66 - 11, 5}));
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "track")->outline, "");
 }
 
 TEST(ClockCard, DrawnFallbackClockWithoutTheIcon) {

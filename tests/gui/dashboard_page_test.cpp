@@ -2,6 +2,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "helpers/list_probe.h"
+
 #include "core/monitoring/shutdown.h"
 #include "gui/app_fixture.h"
 #include "gui/monitoring/dashboard_page.h"
@@ -11,13 +13,6 @@ using tovrin::gui::CanvasView;
 using tovrin::testing::AppFixture;
 
 namespace {
-
-std::string text_of(CanvasView* canvas, const std::string& tag) {
-    for (const auto* item : canvas->list().with_tag(tag))
-        if (const auto* t = std::get_if<tovrin::draw::Text>(&item->shape)) return t->text;
-    return "<none>";
-}
-
 QPoint centre(const tovrin::draw::Bounds& b) {
     return QPoint(static_cast<int>((b.x1 + b.x2) / 2), static_cast<int>((b.y1 + b.y2) / 2));
 }
@@ -34,17 +29,17 @@ TEST(DashboardPage, CardsFollowTheSamplerOnTheTick) {
     auto* page = w.dashboard_page();
     ASSERT_NE(page, nullptr);
     // Built before the first sample, the card eases from 0 toward the first figure.
-    EXPECT_NE(text_of(page->metric_canvas("ram"), "value"), "0%");
-    EXPECT_NE(text_of(page->metric_canvas("ram"), "value"), "43%");
-    EXPECT_EQ(text_of(page->metric_canvas("ram"), "detail"), "43%  (7.0 / 16.0 Go)");
-    EXPECT_EQ(text_of(page->metric_canvas("network"), "detail"), "Hors ligne");
+    EXPECT_NE(tovrin::testing::text_tagged_or_none(page->metric_canvas("ram")->list(), "value"), "0%");
+    EXPECT_NE(tovrin::testing::text_tagged_or_none(page->metric_canvas("ram")->list(), "value"), "43%");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->metric_canvas("ram")->list(), "detail"), "43%  (7.0 / 16.0 Go)");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->metric_canvas("network")->list(), "detail"), "Hors ligne");
     // The processor becomes fully busy: the card eases toward 100 tick after tick.
     f.metrics->set_times(0, 1000);
     std::vector<std::string> shown;
     for (int i = 0; i < 2; ++i) {
         const int ticks = w.tick_count();
         QTRY_VERIFY_WITH_TIMEOUT(w.tick_count() > ticks, 2000);
-        shown.push_back(text_of(page->metric_canvas("cpu"), "value"));
+        shown.push_back(tovrin::testing::text_tagged_or_none(page->metric_canvas("cpu")->list(), "value"));
     }
     // cpu sat at 0 so far; each tick is one easing step toward 100.
     EXPECT_EQ(shown, (std::vector<std::string>{"28%", "48%"}));
@@ -65,7 +60,7 @@ TEST(DashboardPage, SwitchPressOnlyOnTheSwitchAndNotDuringAnAction) {
     ASSERT_EQ(pressed, std::vector<bool>{false});
     EXPECT_TRUE(w.dashboard().internet_switch_online);  // moves before the action has run
     EXPECT_TRUE(w.dashboard().internet_action_in_progress);
-    EXPECT_EQ(text_of(card, "switch_text"), "ON");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(card->list(), "switch_text"), "ON");
     QTest::mouseClick(card, Qt::LeftButton, {}, centre(toggle));
     EXPECT_EQ(pressed.size(), 1u);  // an action is running
     QTRY_VERIFY_WITH_TIMEOUT(!w.dashboard().network_pressed.has_value(), 1000);
@@ -107,8 +102,8 @@ TEST(DashboardPage, StateSurvivesARebuild) {
     w.switch_theme();
     auto* page = w.dashboard_page();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(text_of(page->shutdown_canvas(), "choice"), "2 heures");
-    EXPECT_EQ(text_of(page->network_canvas(), "status"), "ACTIF");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->shutdown_canvas()->list(), "choice"), "2 heures");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->network_canvas()->list(), "status"), "ACTIF");
     const int phase = w.dashboard().network_phase;
     QTest::qWait(200);
     EXPECT_GT(w.dashboard().network_phase, phase);  // the 25 ms animation keeps running

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "helpers/list_probe.h"
+
 #include "core/app/catalog.h"
 #include "core/app/geometry.h"
 #include <QThread>
@@ -27,14 +29,6 @@ TEST(MainWindow, TitleGeometryAndMinimumSize) {
     EXPECT_EQ(w.minimumSize(), QSize(1180, 730));
 }
 
-namespace {
-std::string canvas_text(tovrin::gui::CanvasView* canvas, const std::string& tag) {
-    for (const auto* item : canvas->list().with_tag(tag))
-        if (const auto* text = std::get_if<tovrin::draw::Text>(&item->shape)) return text->text;
-    return "<none>";
-}
-}  // namespace
-
 TEST(MainWindow, ClockCardFollowsTheTick) {
     AppFixture f("clock");
     auto& w = f.start();
@@ -42,14 +36,14 @@ TEST(MainWindow, ClockCardFollowsTheTick) {
     auto* clock = w.clock_canvas();
     ASSERT_NE(clock, nullptr);
     // The first tick runs in the constructor.
-    EXPECT_EQ(canvas_text(clock, "time"), "10:00:00");
-    EXPECT_EQ(canvas_text(clock, "date"), "15/12/2026");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(clock->list(), "time"), "10:00:00");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(clock->list(), "date"), "15/12/2026");
     const int before = w.tick_count();
     QTest::qWait(1200);
     EXPECT_GE(w.tick_count(), before + 2);
     EXPECT_LE(w.tick_count(), before + 3);
-    EXPECT_EQ(canvas_text(clock, "time"), w.state().clock_text.get());
-    EXPECT_NE(canvas_text(clock, "time"), "10:00:00");
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(clock->list(), "time"), w.state().clock_text.get());
+    EXPECT_NE(tovrin::testing::text_tagged_or_none(clock->list(), "time"), "10:00:00");
 }
 
 TEST(MainWindow, StartsFromTheSettingsFile) {

@@ -19,11 +19,8 @@ struct AppState {
 
     // Data that page visits consult; filled by the features that read them.
     bool diagnostic_loaded = false;
-    bool diagnostic_loading = false;
     std::vector<nlohmann::json> cached_system_checks;
     bool firewall_loaded = false;
-    bool firewall_loading = false;
-    std::vector<nlohmann::json> firewall_rules;
     std::vector<nlohmann::json> process_rows;
 };
 

@@ -138,9 +138,5 @@ ConfigData ConfigStore::snapshot() const {
     return data_;
 }
 
-std::optional<std::string> ConfigStore::save() {
-    std::lock_guard lock(mutex_);
-    return save_config(paths_, data_);
-}
 
 }  // namespace tovrin

@@ -40,15 +40,7 @@ public:
     // Copy of the mapping, taken under the lock.
     ConfigData snapshot() const;
 
-    // Runs edit on the mapping under the lock.
-    template <typename Fn>
-    void update(Fn&& edit) {
-        std::lock_guard lock(mutex_);
-        edit(data_);
-    }
-
-    // Saves the whole mapping; edit (if any) is applied first, under the same lock.
-    std::optional<std::string> save();
+    // Applies edit to the mapping and saves it, under one lock.
     template <typename Fn>
     std::optional<std::string> update_and_save(Fn&& edit) {
         std::lock_guard lock(mutex_);

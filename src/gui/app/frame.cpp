@@ -66,8 +66,9 @@ void GarrowApp::_build_header(QGridLayout* grid) {
     logo_canvas_ = new CanvasView(72, 76, color("bg"), header);
     logo_canvas_->setFixedSize(72, 76);
     logo_canvas_->setCursor(Qt::PointingHandCursor);
-    if (auto logo = load_photo_image("tovrin_logo.png")) logo_canvas_->set_image("logo", *logo);
-    draw::draw_app_logo(logo_canvas_->list(), 72, 76, load_photo_image("tovrin_logo.png").has_value());
+    const auto logo = load_photo_image("tovrin_logo.png");
+    if (logo) logo_canvas_->set_image("logo", *logo);
+    draw::draw_app_logo(logo_canvas_->list(), 72, 76, logo.has_value());
     logo_canvas_->on_press = [this](double, double) { open_tovrin_website(); };
     row->addSpacing(4);
     row->addWidget(logo_canvas_, 0, Qt::AlignTop | Qt::AlignLeft);
