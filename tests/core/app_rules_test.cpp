@@ -2,6 +2,7 @@
 
 #include "core/app/app_state.h"
 #include "core/app/catalog.h"
+#include "core/app/language.h"
 #include "core/app/clock_text.h"
 #include "core/app/geometry.h"
 #include "core/app/resources.h"
@@ -41,12 +42,17 @@ TEST(Catalog, PlaceholdersAreFilledByName) {
 }
 
 TEST(Catalog, SettingsChooseLanguageAndTheme) {
-    EXPECT_EQ(tovrin::language_from_setting("en"), "en");
-    EXPECT_EQ(tovrin::language_from_setting("de"), "fr");
-    EXPECT_EQ(tovrin::language_from_setting(""), "fr");
-    EXPECT_EQ(tovrin::theme_from_setting("light"), "light");
-    EXPECT_EQ(tovrin::theme_from_setting("blue"), "dark");
-    EXPECT_EQ(tovrin::toggled_language(tovrin::toggled_language("fr")), "fr");
+    using tovrin::Language;
+    using tovrin::Theme;
+    EXPECT_EQ(tovrin::language_from_setting("en"), Language::en);
+    EXPECT_EQ(tovrin::language_from_setting("de"), Language::fr);
+    EXPECT_EQ(tovrin::language_from_setting(""), Language::fr);
+    EXPECT_EQ(tovrin::theme_from_setting("light"), Theme::light);
+    EXPECT_EQ(tovrin::theme_from_setting("blue"), Theme::dark);
+    EXPECT_EQ(tovrin::toggled_language(tovrin::toggled_language(Language::fr)), Language::fr);
+    // The config file keeps its texts.
+    for (Language l : {Language::fr, Language::en}) EXPECT_EQ(tovrin::language_from_setting(tovrin::language_code(l)), l);
+    for (Theme th : {Theme::dark, Theme::light}) EXPECT_EQ(tovrin::theme_from_setting(tovrin::theme_code(th)), th);
 }
 
 TEST(ClockText, PadsEveryField) {

@@ -69,8 +69,10 @@ protected:
     }
 
     ManualScheduler scheduler;  // outlives the controller
+    ThreadTaskRunner threads;
+    Workers workers{scheduler, threads};
     std::shared_ptr<CountingSource> source = std::make_shared<CountingSource>();
-    std::unique_ptr<SystemInfoController> controller = std::make_unique<SystemInfoController>(scheduler, source);
+    std::unique_ptr<SystemInfoController> controller = std::make_unique<SystemInfoController>(workers, source);
     std::vector<Answer> answers;
     std::vector<int> timeouts;
     std::size_t handed_over_ = 0;

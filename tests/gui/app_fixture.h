@@ -1,11 +1,18 @@
 #pragma once
-// A main window on a temporary installation folder, with a clock the test controls.
+// A main window on a temporary installation folder, with a clock, timers and workers the test
+// controls: time moves with advance(), background work runs with run_workers().
+#include <QCoreApplication>
 #include <QLabel>
 #include <atomic>
 #include <filesystem>
 #include <memory>
 
+#include "core/monitoring/dashboard_feature.h"
+#include "core/monitoring/shutdown_feature.h"
+#include "core/sysinfo/system_info_feature.h"
 #include "fakes/fake_metrics_source.h"
+#include "fakes/manual_scheduler.h"
+#include "fakes/manual_task_runner.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_runner.h"
 #include "gui/app/garrow_app.h"
@@ -57,11 +64,33 @@ struct AppFixture {
             opened.push_back(url);
             return true;
         };
+        if (!real_timers) {
+            services.scheduler = scheduler;
+            services.tasks = tasks;
+        }
         app = std::make_unique<gui::GarrowApp>(std::move(services));
         return *app;
     }
 
+    // Moves the window's time ms forward, running its due timers and Qt's posted events.
+    void advance(int ms) {
+        scheduler->advance(ms);
+        QCoreApplication::processEvents();
+    }
+    // Runs the waiting background work, then hands its results over.
+    void run_workers() {
+        tasks->run_all();
+        advance(0);
+    }
+
+    DashboardFeature& dashboard() { return app->feature<DashboardFeature>(); }
+    ShutdownFeature& shutdown() { return app->feature<ShutdownFeature>(); }
+    SystemInfoFeature& system_info_feature() { return app->feature<SystemInfoFeature>(); }
+
+    bool real_timers = false;  // the Qt event loop's timers and real threads
     std::filesystem::path root;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<ManualTaskRunner> tasks = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
     std::shared_ptr<FakeMetricsSource> metrics = std::make_shared<FakeMetricsSource>();
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();

@@ -26,7 +26,7 @@ TEST(DashboardPage, CardsFollowTheSamplerOnTheTick) {
     f.metrics->disk_value = 100;
     auto& w = f.start();
     w.show();
-    auto* page = w.dashboard_page();
+    auto* page = w.page_as<tovrin::gui::DashboardPage>("accueil");
     ASSERT_NE(page, nullptr);
     // Built before the first sample, the card eases from 0 toward the first figure.
     EXPECT_NE(tovrin::testing::text_tagged_or_none(page->metric_canvas("ram")->list(), "value"), "0%");
@@ -38,57 +38,62 @@ TEST(DashboardPage, CardsFollowTheSamplerOnTheTick) {
     std::vector<std::string> shown;
     for (int i = 0; i < 2; ++i) {
         const int ticks = w.tick_count();
-        QTRY_VERIFY_WITH_TIMEOUT(w.tick_count() > ticks, 2000);
+        f.advance(500);
+        ASSERT_EQ(w.tick_count(), ticks + 1);
         shown.push_back(tovrin::testing::text_tagged_or_none(page->metric_canvas("cpu")->list(), "value"));
     }
     // cpu sat at 0 so far; each tick is one easing step toward 100.
     EXPECT_EQ(shown, (std::vector<std::string>{"28%", "48%"}));
-    EXPECT_EQ(w.sampler().cpu_percent, 100);
+    EXPECT_EQ(f.dashboard().sampler().cpu_percent, 100);
 }
 
 TEST(DashboardPage, SwitchPressOnlyOnTheSwitchAndNotDuringAnAction) {
     AppFixture f("dash_switch");
     auto& w = f.start();
-    std::vector<bool> pressed;
-    w.internet_switch_pressed = [&](bool previous) { pressed.push_back(previous); };
+    struct Recorder : tovrin::InternetSwitchHandler {
+        void internet_switch_pressed(bool previous) override { pressed.push_back(previous); }
+        std::vector<bool> pressed;
+    } handler;
+    auto& pressed = handler.pressed;
+    f.dashboard().set_internet_switch_handler(&handler);
     w.show();
-    auto* card = w.dashboard_page()->network_canvas();
-    const auto toggle = *w.dashboard().network_toggle_bounds;
+    auto* card = w.page_as<tovrin::gui::DashboardPage>("accueil")->network_canvas();
+    const auto toggle = *f.dashboard().state().network_toggle_bounds;
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));  // outside the switch
     EXPECT_TRUE(pressed.empty());
     QTest::mouseClick(card, Qt::LeftButton, {}, centre(toggle));
     ASSERT_EQ(pressed, std::vector<bool>{false});
-    EXPECT_TRUE(w.dashboard().internet_switch_online);  // moves before the action has run
-    EXPECT_TRUE(w.dashboard().internet_action_in_progress);
+    EXPECT_TRUE(f.dashboard().state().internet_switch_online);  // moves before the action has run
+    EXPECT_TRUE(f.dashboard().state().internet_action_in_progress);
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(card->list(), "switch_text"), "ON");
     QTest::mouseClick(card, Qt::LeftButton, {}, centre(toggle));
     EXPECT_EQ(pressed.size(), 1u);  // an action is running
-    QTRY_VERIFY_WITH_TIMEOUT(!w.dashboard().network_pressed.has_value(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.dashboard().state().network_pressed.has_value(), 1000);
 }
 
 TEST(DashboardPage, ShutdownButtonAsksThenStartsTheCommand) {
     AppFixture f("dash_shutdown");
     auto& w = f.start();
     w.show();
-    auto* panel = w.dashboard_page()->shutdown_canvas();
+    auto* panel = w.page_as<tovrin::gui::DashboardPage>("accueil")->shutdown_canvas();
     f.dialogs->answer(true);
     f.runner->on(tovrin::shutdown_schedule_argv(3600, tovrin::current_shutdown_system()), tovrin::testing::exited(0));
-    QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*w.dashboard().shutdown_program_bounds));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*f.shutdown().state().shutdown_program_bounds));
     ASSERT_EQ(f.dialogs->shown.size(), 1u);
     EXPECT_EQ(f.dialogs->shown[0].message, "Programmer l'extinction forcée du PC dans 1 heure ?");
     ASSERT_EQ(f.runner->calls().size(), 1u);
     EXPECT_EQ(f.runner->calls()[0].argv, tovrin::shutdown_schedule_argv(3600, tovrin::current_shutdown_system()));
 
     // The selector opens the five choices; picking "Annuler" turns the button into the abort.
-    QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*w.dashboard().shutdown_choice_bounds));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*f.shutdown().state().shutdown_choice_bounds));
     auto* menu = panel->findChild<QMenu*>("shutdown_menu");
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 5);
     menu->actions().back()->trigger();
     menu->close();
-    EXPECT_EQ(w.dashboard().shutdown_choice_var, "Annuler");
+    EXPECT_EQ(f.shutdown().state().shutdown_choice_var, "Annuler");
     f.dialogs->answer(false);
-    QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*w.dashboard().shutdown_program_bounds));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*f.shutdown().state().shutdown_program_bounds));
     EXPECT_EQ(f.dialogs->shown.back().message, "Annuler l'extinction programmée ?");
     EXPECT_EQ(f.runner->calls().size(), 1u);  // "no" starts nothing
 }
@@ -97,16 +102,16 @@ TEST(DashboardPage, StateSurvivesARebuild) {
     AppFixture f("dash_rebuild");
     auto& w = f.start();
     w.show();
-    w.dashboard().shutdown_choice_var = "2 heures";
-    w.dashboard().internet_switch_online = true;
+    f.shutdown().state().shutdown_choice_var = "2 heures";
+    f.dashboard().state().internet_switch_online = true;
     w.switch_theme();
-    auto* page = w.dashboard_page();
+    auto* page = w.page_as<tovrin::gui::DashboardPage>("accueil");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->shutdown_canvas()->list(), "choice"), "2 heures");
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->network_canvas()->list(), "status"), "ACTIF");
-    const int phase = w.dashboard().network_phase;
-    QTest::qWait(200);
-    EXPECT_GT(w.dashboard().network_phase, phase);  // the 25 ms animation keeps running
+    const int phase = f.dashboard().state().network_phase;
+    f.advance(200);
+    EXPECT_EQ(f.dashboard().state().network_phase, phase + 8);  // the 25 ms animation keeps running
 }
 
 TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
@@ -114,27 +119,90 @@ TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
     auto& w = f.start();
     std::vector<std::string> rendered;
     std::vector<int> temperature_requests;
-    w.render_system_info = [&](const nlohmann::ordered_json& record) { rendered.push_back(record.value("Cpu", "")); };
-    w.render_system_temperatures = [&](const std::vector<tovrin::TemperatureReading>& readings, int number) {
-        EXPECT_TRUE(readings.empty());
-        temperature_requests.push_back(number);
-    };
+    auto& feature = f.system_info_feature();
+    auto on_record = feature.record_shown.subscribe(
+        [&](const nlohmann::ordered_json& record) { rendered.push_back(record.value("Cpu", "")); });
+    auto on_temperatures = feature.temperatures_shown.subscribe(
+        [&](const std::vector<tovrin::TemperatureReading>& readings, int number) {
+            EXPECT_TRUE(readings.empty());
+            temperature_requests.push_back(number);
+        });
     w.show();
     const int built_with = f.system_info->calls;  // the dashboard's own read at build time
     EXPECT_EQ(built_with, 1);
     f.system_info->record["Cpu"] = "Collected CPU";
     w.show_page("systeme");
-    QTRY_COMPARE_WITH_TIMEOUT(rendered.size(), std::size_t(1), 2000);
+    f.advance(20);
+    EXPECT_TRUE(rendered.empty());  // collecting, on a worker
+    f.run_workers();
+    ASSERT_EQ(rendered.size(), std::size_t(1));
     EXPECT_EQ(rendered[0], "Collected CPU");
-    QTRY_COMPARE_WITH_TIMEOUT(temperature_requests, std::vector<int>{1}, 2000);
-    // The quick information now shows the collected record.
+    f.run_workers();
+    EXPECT_EQ(temperature_requests, std::vector<int>{1});
+    // The quick information shows the collected record as soon as Home is seen again.
+    w.show_page("accueil");
     bool found = false;
-    for (const auto& item : w.dashboard_page()->quick_info_canvas()->list().items())
+    for (const auto& item : w.page_as<tovrin::gui::DashboardPage>("accueil")->quick_info_canvas()->list().items())
         if (const auto* t = std::get_if<tovrin::draw::Text>(&item.shape)) found = found || t->text == "Collected CPU";
     EXPECT_TRUE(found);
     // A second visit renders the kept record without collecting again.
-    w.show_page("accueil");
     w.show_page("systeme");
-    QTRY_COMPARE_WITH_TIMEOUT(rendered.size(), std::size_t(2), 2000);
+    f.advance(20);
+    ASSERT_EQ(rendered.size(), std::size_t(2));
+    EXPECT_EQ(f.tasks->waiting(), 0u);
     EXPECT_EQ(f.system_info->calls, built_with + 1);
+}
+
+TEST(DashboardPage, AHiddenPageOrWindowDrawsNothingAndIsCurrentWhenSeenAgain) {
+    AppFixture f("dash_hidden");
+    f.metrics->memory = tovrin::MemoryLoad{43, 16ull << 30, 9ull << 30};
+    auto& w = f.start();
+    w.show();
+    auto* page = w.page_as<tovrin::gui::DashboardPage>("accueil");
+    auto* cpu = page->metric_canvas("cpu");
+    auto* network = page->network_canvas();
+
+    // Another page shown: the Home canvases keep their lists, the sampler goes on.
+    w.show_page("systeme");
+    const auto cpu_revision = cpu->list().revision();
+    const auto network_revision = network->list().revision();
+    const int phase = f.dashboard().state().network_phase;
+    f.metrics->set_times(0, 0);
+    f.advance(500);
+    f.metrics->set_times(0, 1000);
+    f.advance(1000);
+    EXPECT_EQ(cpu->list().revision(), cpu_revision);
+    EXPECT_EQ(network->list().revision(), network_revision);
+    EXPECT_EQ(f.dashboard().state().network_phase, phase);  // no animation timer runs
+    EXPECT_EQ(f.dashboard().sampler().cpu_percent, 100);
+
+    // Shown again: drawn at once from the current figures, and the wave moves again.
+    w.show_page("accueil");
+    EXPECT_NE(cpu->list().revision(), cpu_revision);
+    f.advance(100);
+    EXPECT_EQ(f.dashboard().state().network_phase, phase + 4);
+
+    // A hidden window draws nothing either, and is current once shown.
+    w.hide();
+    const auto hidden_revision = cpu->list().revision();
+    f.advance(1000);
+    EXPECT_EQ(cpu->list().revision(), hidden_revision);
+    const int hidden_phase = f.dashboard().state().network_phase;
+    w.show();
+    EXPECT_NE(cpu->list().revision(), hidden_revision);
+    f.advance(50);
+    EXPECT_EQ(f.dashboard().state().network_phase, hidden_phase + 2);
+}
+
+TEST(DashboardPage, AWorkerFinishingAfterTheWindowClosedDoesNothing) {
+    AppFixture f("dash_closed");
+    auto& w = f.start();
+    w.show();
+    w.show_page("systeme");
+    f.advance(20);
+    ASSERT_EQ(f.tasks->waiting(), 1u);  // the collection waits for its worker
+    f.app.reset();
+    EXPECT_EQ(f.tasks->run_all(), 1);  // finishes with nobody left
+    f.advance(10000);                  // nothing due reaches the freed window
+    EXPECT_EQ(f.system_info->calls, 2);
 }

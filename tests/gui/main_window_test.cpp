@@ -39,9 +39,10 @@ TEST(MainWindow, ClockCardFollowsTheTick) {
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(clock->list(), "time"), "10:00:00");
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(clock->list(), "date"), "15/12/2026");
     const int before = w.tick_count();
-    QTest::qWait(1200);
-    EXPECT_GE(w.tick_count(), before + 2);
-    EXPECT_LE(w.tick_count(), before + 3);
+    f.advance(1200);
+    EXPECT_EQ(w.tick_count(), before + 2);
+    f.advance(300);
+    EXPECT_EQ(w.tick_count(), before + 3);
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(clock->list(), "time"), w.state().clock_text.get());
     EXPECT_NE(tovrin::testing::text_tagged_or_none(clock->list(), "time"), "10:00:00");
 }
@@ -50,8 +51,8 @@ TEST(MainWindow, StartsFromTheSettingsFile) {
     AppFixture f("settings");
     std::ofstream(f.root / "config.json") << R"({"language": "en", "theme": "purple", "extra": 1})";
     auto& w = f.start();
-    EXPECT_EQ(w.state().lang, "en");
-    EXPECT_EQ(w.state().theme, "dark");
+    EXPECT_EQ(w.state().lang, tovrin::Language::en);
+    EXPECT_EQ(w.state().theme, tovrin::Theme::dark);
     EXPECT_EQ(w.t("public_ip_wait"), "Public IP: location pending");
     // Nothing is written before the first save.
     std::ifstream in(f.root / "config.json");
@@ -75,6 +76,7 @@ TEST(MainWindow, WindowIconFallsBackToTheGeneratedOne) {
 
 TEST(MainWindow, SafeAfterFromAWorkerRunsOnTheGuiThread) {
     AppFixture f("safe_after");
+    f.real_timers = true;
     auto& w = f.start();
     std::atomic<bool> ran{false};
     QThread* gui_thread = QThread::currentThread();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/catalog.h"
+#include "core/app/feature.h"
 #include "core/app/navigation.h"
 #include "core/app/palette.h"
 #include "core/draw/kit.h"
@@ -33,6 +34,34 @@ std::vector<std::string> selected_buttons(tovrin::gui::GarrowApp& w) {
     return keys;
 }
 
+// A feature that owns the Diagnostic, Firewall and Processes visits by the shell's rules and
+// records what they start; it also counts language changes.
+struct RecordingFeature : tovrin::Feature {
+    std::function<void()> first_view(std::string_view key) override {
+        tovrin::FirstViewState s;
+        s.firewall_loaded = firewall_loaded;
+        const auto load = tovrin::first_view_load(key, s);
+        if (load == tovrin::FirstViewLoad::none || load == tovrin::FirstViewLoad::render_system_info ||
+            load == tovrin::FirstViewLoad::refresh_system_info)
+            return {};
+        return [this, load] {
+            loads.push_back(load);
+            if (load == tovrin::FirstViewLoad::refresh_firewall_rules) firewall_loaded = true;
+        };
+    }
+    void language_changed(tovrin::Language lang) override { languages.push_back(lang); }
+    bool firewall_loaded = false;
+    std::vector<tovrin::FirstViewLoad> loads;
+    std::vector<tovrin::Language> languages;
+};
+
+RecordingFeature& add_recorder(tovrin::gui::GarrowApp& w) {
+    auto feature = std::make_unique<RecordingFeature>();
+    auto& ref = *feature;
+    w.add_feature(std::move(feature));
+    return ref;
+}
+
 std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -43,24 +72,20 @@ std::string read_file(const std::filesystem::path& p) {
 TEST(Shell, StartsOnHomeWithNothingLoaded) {
     AppFixture f("home");
     auto& w = f.start();
-    int loads = 0;
-    for (auto load : {tovrin::FirstViewLoad::refresh_system_status, tovrin::FirstViewLoad::refresh_system_info,
-                      tovrin::FirstViewLoad::refresh_firewall_rules, tovrin::FirstViewLoad::load_processes})
-        w.first_view_actions[load] = [&] { ++loads; };
+    auto& recorder = add_recorder(w);
     w.show();
-    QTest::qWait(60);
+    f.advance(60);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("accueil"));
     EXPECT_EQ(selected_buttons(w), std::vector<std::string>{"accueil"});
-    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(recorder.loads.empty());
+    EXPECT_EQ(f.tasks->waiting(), 0u);
     EXPECT_EQ(w.version_badge()->text(), QString("Tovrin  |  1.07"));
 }
 
 TEST(Shell, EverySidebarButtonShowsItsPage) {
     AppFixture f("nav");
     auto& w = f.start();
-    std::vector<std::string> loaded;
-    w.first_view_actions[tovrin::FirstViewLoad::refresh_firewall_rules] = [&] { loaded.push_back("firewall"); };
-    w.first_view_actions[tovrin::FirstViewLoad::refresh_system_info] = [&] { loaded.push_back("system"); };
+    auto& recorder = add_recorder(w);
     w.show();
     for (const auto& info : tovrin::PAGES()) {
         const std::string key(info.key);
@@ -78,9 +103,19 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
             EXPECT_EQ(title->text().toStdString(), tovrin::page_label(info, "fr"));
         }
     }
-    QTest::qWait(60);
-    // The system page reads on every visit without data; the firewall only until loaded.
-    EXPECT_EQ(loaded, (std::vector<std::string>{"system", "firewall"}));
+    f.advance(60);
+    using L = tovrin::FirstViewLoad;
+    // Each visit's load starts 20 ms after it, from the feature that owns the page.
+    EXPECT_EQ(recorder.loads, (std::vector<L>{L::refresh_system_status, L::load_processes, L::refresh_firewall_rules}));
+    EXPECT_EQ(f.tasks->waiting(), 1u);  // the System page's collection
+    // A second round: the firewall only loads until it has loaded.
+    for (const char* key : {"sante", "reseau"}) {
+        w.show_page(key);
+        f.advance(20);
+    }
+    EXPECT_EQ(recorder.loads,
+              (std::vector<L>{L::refresh_system_status, L::load_processes, L::refresh_firewall_rules,
+                              L::refresh_system_status}));
 }
 
 TEST(Shell, HoverChangesOnlyUnselectedButtons) {
@@ -112,41 +147,38 @@ TEST(Shell, ThemeSwitchKeepsThePageAndRebuildsEverything) {
     QPointer<QWidget> secondary = new QWidget();
     w.register_secondary_window(secondary);
     secondary->show();
-    w.state().firewall_loaded = true;
 
     QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(20, 14));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, std::string("light"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::light, 1000);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("systeme"));
     EXPECT_NE(w.page("systeme"), old_page);
     EXPECT_TRUE(secondary.isNull());
-    EXPECT_TRUE(w.state().firewall_loaded);
     EXPECT_EQ(tovrin::color("bg"), "#edf1f7");
     EXPECT_EQ(w.config().snapshot()["theme"], "light");
     EXPECT_NE(read_file(w.config().paths().config_path).find("\"theme\": \"light\""), std::string::npos);
 
     QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(50, 14));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, std::string("dark"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::dark, 1000);
     EXPECT_EQ(tovrin::color("bg"), "#111318");
 }
 
 TEST(Shell, TwoLanguageSwitchesComeBackToFrench) {
     AppFixture f("language");
     auto& w = f.start();
-    int location_refreshes = 0;
-    w.refresh_public_location = [&] { ++location_refreshes; };
+    auto& recorder = add_recorder(w);
     w.show();
     w.show_page("reseau");
     QTest::mouseClick(w.language_toggle(), Qt::LeftButton, {}, QPoint(50, 15));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, std::string("en"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, tovrin::Language::en, 1000);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
     EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t("en", "subtitle"));
     EXPECT_EQ(w.page("reseau")->findChild<QLabel*>("page_title")->text(), QString("Firewall"));
-    EXPECT_EQ(w.state().geo_text.get(), "Public IP: location pending");
+    EXPECT_EQ(f.dashboard().geo_text.get(), "Public IP: location pending");
     EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "en");
-    QTRY_COMPARE_WITH_TIMEOUT(location_refreshes, 1, 1000);
+    EXPECT_EQ(recorder.languages, std::vector<tovrin::Language>{tovrin::Language::en});
 
     QTest::mouseClick(w.language_toggle(), Qt::LeftButton, {}, QPoint(20, 15));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, std::string("fr"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, tovrin::Language::fr, 1000);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
     EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "fr");
     EXPECT_EQ(w.config().snapshot()["language"], "fr");

@@ -59,12 +59,4 @@ std::string fill_placeholders(std::string_view text,
     return out;
 }
 
-std::string language_from_setting(std::string_view value) {
-    return value == "en" ? "en" : "fr";
-}
-
-std::string toggled_language(std::string_view lang) {
-    return lang == "fr" ? "en" : "fr";
-}
-
 }  // namespace tovrin

@@ -20,9 +20,4 @@ std::string t(std::string_view lang, std::string_view key);
 std::string fill_placeholders(std::string_view text,
                               const std::vector<std::pair<std::string, std::string>>& values);
 
-// "fr" or "en" from a stored setting; anything else gives "fr".
-std::string language_from_setting(std::string_view value);
-// "en" after "fr", "fr" after anything else.
-std::string toggled_language(std::string_view lang);
-
 }  // namespace tovrin

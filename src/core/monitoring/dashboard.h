@@ -92,13 +92,6 @@ struct DashboardState {
     std::optional<draw::Bounds> network_toggle_bounds;
     bool internet_switch_online = false;
     bool internet_action_in_progress = false;
-
-    // Shutdown panel.
-    std::string shutdown_choice_var = "1 heure";
-    std::string shutdown_hover;    // "", "choice" or "program"
-    std::string shutdown_pressed;
-    std::optional<draw::Bounds> shutdown_choice_bounds;
-    std::optional<draw::Bounds> shutdown_program_bounds;
 };
 
 }  // namespace tovrin

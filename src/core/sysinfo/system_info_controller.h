@@ -1,7 +1,7 @@
 #pragma once
 // The System page's background work: collecting the record off the GUI thread, and the
 // numbered temperature requests with their time-out. Every callback runs on the GUI thread,
-// handed over by the scheduler; workers touch no state of this object.
+// handed over through the workers' lifeline; workers touch no state of this object.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ports/scheduler.h"
+#include "core/app/workers.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
 
@@ -26,8 +26,8 @@ public:
 
     static constexpr int TEMPERATURE_TIMEOUT_MS = 9000;
 
-    // The scheduler must outlive this object; the source is shared with the workers.
-    SystemInfoController(Scheduler& scheduler, std::shared_ptr<const SystemInfoSource> source);
+    // workers must outlive this object; the source is shared with the workers.
+    SystemInfoController(Workers& workers, std::shared_ptr<const SystemInfoSource> source);
     // Results that workers hand back later are dropped.
     ~SystemInfoController();
     SystemInfoController(const SystemInfoController&) = delete;
@@ -52,7 +52,6 @@ public:
     const std::optional<int>& temperature_request_id() const { return _temperature_request_id; }
 
 private:
-    struct Link;
     struct TemperatureRequest {
         int number = 0;
         ReadingsCallback on_readings;
@@ -60,15 +59,11 @@ private:
         TimerId timer = 0;
     };
 
-    static std::function<void()> guarded(std::shared_ptr<Link> link,
-                                         std::function<void(SystemInfoController&)> fn);
-    static void post(const std::shared_ptr<Link>& link, std::function<void(SystemInfoController&)> fn);
     void temperature_read_timeout(std::uint64_t request);
     void temperature_result(std::uint64_t request, const std::vector<TemperatureReading>& readings);
 
-    Scheduler& scheduler_;
+    Workers workers_;  // a scope of our own: results die with this object
     std::shared_ptr<const SystemInfoSource> source_;
-    std::shared_ptr<Link> link_;
     std::optional<int> _temperature_request_id;
     // Keyed by a serial of our own: numbers repeat once a request has been answered.
     std::map<std::uint64_t, TemperatureRequest> requests_;

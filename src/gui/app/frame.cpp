@@ -1,16 +1,19 @@
 // The window frame: header, sidebar with the page buttons, content area, page switching.
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "core/app/navigation.h"
 #include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
-#include "gui/monitoring/dashboard_page.h"
+#include "gui/app/page.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/click_filter.h"
 #include "gui/widgets/generated_images.h"
@@ -173,17 +176,19 @@ void GarrowApp::_build_body(QGridLayout* grid) {
 
 void GarrowApp::_build_pages() {
     for (const auto& info : PAGES()) {
-        const std::string label = page_label(info, state_.lang);
-        QWidget* page = create_page(std::string(info.key), label, std::string(info.icon));
-        if (info.key == "accueil") {
-            dashboard_page_ = std::make_unique<DashboardPage>(*this, page);
+        const std::string label = page_label(info, language_code(state_.lang));
+        QWidget* frame = create_page(std::string(info.key), label, std::string(info.icon));
+        const auto& table = page_table();
+        const auto slot = std::find_if(table.begin(), table.end(), [&](const PageSlot& s) { return s.key == info.key; });
+        if (slot != table.end() && slot->build) {
+            pages_.back().page = slot->build(*this, frame);
             continue;
         }
         // Features fill their page; until then it carries its title.
-        auto* col = new QVBoxLayout(page);
-        col->setContentsMargins(page->contentsMargins());
-        page->setContentsMargins(0, 0, 0, 0);
-        auto* title = styled_label(qs(label), "PanelText.TLabel", page);
+        auto* col = new QVBoxLayout(frame);
+        col->setContentsMargins(frame->contentsMargins());
+        frame->setContentsMargins(0, 0, 0, 0);
+        auto* title = styled_label(qs(label), "PanelText.TLabel", frame);
         title->setObjectName("page_title");
         title->setStyleSheet("font-size: 16pt; font-weight: bold;");
         col->addWidget(title, 0, Qt::AlignTop | Qt::AlignLeft);
@@ -197,7 +202,7 @@ QWidget* GarrowApp::create_page(const std::string& key, const std::string& label
     set_tstyle(page, "Panel.TFrame");
     page->setContentsMargins(8, key == "accueil" ? 0 : 28, 8, 8);
     content_stack_->addWidget(page);
-    pages_.emplace_back(key, page);
+    pages_.push_back({key, page, nullptr});
 
     auto* button = new CanvasView(NAV_BUTTON_WIDTH, NAV_BUTTON_HEIGHT, color("bg"), sidebar_nav_holder_);
     button->setObjectName(qs("nav_" + key));
@@ -219,8 +224,8 @@ QWidget* GarrowApp::create_page(const std::string& key, const std::string& label
 }
 
 QWidget* GarrowApp::page(const std::string& key) const {
-    for (const auto& [k, w] : pages_)
-        if (k == key) return w;
+    for (const auto& record : pages_)
+        if (record.key == key) return record.frame;
     return nullptr;
 }
 
@@ -246,15 +251,16 @@ void GarrowApp::show_page(const std::string& key) {
     active_page_ = key;
     for (const auto& [k, button] : nav_buttons_) draw_nav_button(k, k == key);
 
-    const FirstViewState s{!state_.cached_system_checks.empty(), state_.diagnostic_loaded,
-                           system_info_->system_info_data.has_value(), state_.firewall_loaded,
-                           !state_.process_rows.empty()};
-    const FirstViewLoad load = first_view_load(key, s);
-    if (load == FirstViewLoad::none) return;
-    safe_after(20, [this, load] {
-        auto it = first_view_actions.find(load);
-        if (it != first_view_actions.end() && it->second) it->second();
-    });
+    // The page now seen is drawn at once: it drew nothing while hidden.
+    if (Page* shown = page_object(key); shown && drawing()) shown->draw_tick();
+    _start_animation();
+
+    for (auto& f : features_) {
+        if (auto load = f->first_view(key)) {
+            safe_after(20, std::move(load));
+            break;
+        }
+    }
 }
 
 }  // namespace tovrin::gui

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QMetaObject>
+#include <QWindow>
 
 #include "core/app/catalog.h"
 #include "core/app/clock_text.h"
@@ -11,9 +13,11 @@
 #include "core/app/geometry.h"
 #include "core/app/palette.h"
 #include "core/draw/rgba_image.h"
+#include "core/monitoring/dashboard_feature.h"
+#include "core/monitoring/shutdown_feature.h"
+#include "core/sysinfo/system_info_feature.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
-#include "gui/monitoring/dashboard_page.h"
 #include "gui/app/qt_text.h"
 #include "gui/widgets/canvas_view.h"
 
@@ -42,17 +46,18 @@ QImage to_qimage(const RgbaImage& image) {
 GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      config_(config_paths(services_.dirs.base_dir, services_.dirs.source_dir)),
-      scheduler_(new QtScheduler(this)) {
+      config_(config_paths(services_.dirs.base_dir, services_.dirs.source_dir)) {
     if (!services_.dialogs) services_.dialogs = std::make_shared<QtDialogs>(this);
-    sampler_ = std::make_unique<MetricSampler>(services_.metrics);
-    system_info_ = std::make_unique<SystemInfoController>(*scheduler_, services_.system_info);
-    first_view_actions[FirstViewLoad::refresh_system_info] = [this] { refresh_system_info_async(); };
-    first_view_actions[FirstViewLoad::render_system_info] = [this] {
-        if (render_system_info && system_info_->system_info_data) render_system_info(*system_info_->system_info_data);
-    };
-    setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
+    if (!services_.scheduler) services_.scheduler = std::make_shared<QtScheduler>();
+    if (!services_.tasks) services_.tasks = std::make_shared<ThreadTaskRunner>();
+    workers_ = std::make_unique<Workers>(*services_.scheduler, *services_.tasks);
 
+    // The features, each long-lived; the pages read them.
+    features_.push_back(std::make_unique<DashboardFeature>(services_.metrics));
+    features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
+    features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
+
+    setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
     if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
     const WindowGeometry g = initial_window_geometry(screen.width(), screen.height());
@@ -62,40 +67,45 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
 
     const ConfigData config = config_.snapshot();
     state_.theme = theme_from_setting(setting_text(config, "theme"));
-    apply_theme_palette(state_.theme);
+    apply_theme_palette(theme_code(state_.theme));
     set_window_icon();
     state_.lang = language_from_setting(setting_text(config, "language"));
-    state_.geo_text.set(t("public_ip_wait"));
+    for (auto& f : features_) f->language_changed(state_.lang);
 
     _build_style();
     _build_layout();
     _create_version_badge();
     _tick();
-    _animate_network();
 
     startup_jobs_ = make_startup_jobs();
-    schedule_startup_jobs(*scheduler_, startup_jobs_);
+    schedule_startup_jobs(*services_.scheduler, startup_jobs_);
 }
 
-GarrowApp::~GarrowApp() { _destroy_layout(); }
+GarrowApp::~GarrowApp() {
+    // Nothing a worker or timer hands back may reach the window from here on.
+    workers_->lifeline()->cut();
+    _destroy_layout();
+}
 
 std::vector<StartupJob> GarrowApp::make_startup_jobs() {
-    // Each feature plugs its first load in here.
-    return {
-        {400, "refresh_network_status_async", {}},
-        {700, "refresh_remote_promotion_async", {}},
-        {850, "preload_diagnostic_async", {}},
-        {900, "refresh_public_location_async", {}},
-        {1300, "load_processes", {}},
-        {1800, "schedule_process_refresh", {}},
-        {3800, "refresh_firewall_rules_async", {}},
-    };
+    auto jobs = startup_schedule();
+    for (auto& job : jobs) {
+        for (auto& f : features_) {
+            if (auto run = f->startup_job(job.name)) {
+                job.run = [line = workers_->lifeline(), run = std::move(run)] {
+                    if (line->alive()) run();
+                };
+                break;
+            }
+        }
+    }
+    return jobs;
 }
 
-std::string GarrowApp::t(std::string_view key) const { return tovrin::t(state_.lang, key); }
+std::string GarrowApp::t(std::string_view key) const { return tovrin::t(language_code(state_.lang), key); }
 
 void GarrowApp::safe_after(int delay_ms, std::function<void()> callback) {
-    scheduler_->after(delay_ms, std::move(callback));
+    workers_->after(delay_ms, std::move(callback));
 }
 
 std::filesystem::path GarrowApp::resource_path(std::string_view filename) const {
@@ -152,60 +162,80 @@ void GarrowApp::_tick() {
     const LocalTime now = services_.clock->local_now();
     state_.clock_text.set(format_clock_time(now));
     state_.date_text.set(format_clock_date(now));
-    _update_clock_card();
-    sampler_->tick_sample();
-    if (dashboard_page_) dashboard_page_->draw_all();
+    // Sampling goes on while nothing is seen, so histories and rates stay right.
+    for (auto& f : features_) f->tick();
+    was_drawing_ = drawing();
+    if (was_drawing_) {
+        _update_clock_card();
+        if (active_page_)
+            if (Page* p = page_object(*active_page_)) p->draw_tick();
+        _start_animation();
+    }
     // The period is 500 ms after the end of this tick's work.
-    scheduler_->after(500, [this] { _tick(); });
+    workers_->after(500, [this] { _tick(); });
 }
 
-void GarrowApp::_animate_network() {
-    dashboard_state_.network_phase = (dashboard_state_.network_phase + 1) % 10000;
-    if (dashboard_page_) dashboard_page_->draw_network_card();
-    scheduler_->after(25, [this] { _animate_network(); });
+bool GarrowApp::_animating_page() const {
+    Page* p = active_page_ ? page_object(*active_page_) : nullptr;
+    return p && p->animates() && drawing();
 }
 
-DashboardFigures GarrowApp::dashboard_figures() const {
-    const MetricSampler& m = *sampler_;
-    DashboardFigures f;
-    f.cpu_percent = m.cpu_percent;
-    f.ram_percent = m.ram_percent;
-    f.ram_text = m.ram_text;
-    f.gpu = m.metrics_snapshot().process_metric_values.at("gpu");
-    f.disk_level = m.disk_level;
-    f.network_level = m.network_level;
-    f.network_detail = m.network_detail;
-    f.network_online = m.network_online;
-    return f;
+void GarrowApp::_start_animation() {
+    if (animation_timer_ == 0 && _animating_page()) animation_timer_ = workers_->after(25, [this] { _animate(); });
 }
 
-nlohmann::ordered_json GarrowApp::fetch_system_info_fast() const {
-    if (!services_.system_info) return nlohmann::ordered_json::object();
-    return services_.system_info->fetch_system_info_fast();
+void GarrowApp::_animate() {
+    animation_timer_ = 0;
+    if (!_animating_page()) return;  // started again once the page can be seen
+    page_object(*active_page_)->animate();
+    _start_animation();
 }
 
-void GarrowApp::refresh_system_info_async() {
-    if (!services_.system_info) return;
-    system_info_->refresh_system_info_async(
-        [this] {
-            if (show_system_info_waiting) show_system_info_waiting();
-        },
-        [this](const nlohmann::ordered_json& record) {
-            if (dashboard_page_) dashboard_page_->draw_dashboard_quick_info();
-            if (render_system_info) render_system_info(record);
-            if (is_system_info_error(record)) return;
-            // Until a temperature source exists the request answers with no readings.
-            system_info_->issue_temperature_request(
-                [collect = collect_hardware_temperatures] {
-                    return collect ? collect() : std::vector<TemperatureReading>{};
-                },
-                [this](const std::vector<TemperatureReading>& readings, int number) {
-                    if (render_system_temperatures) render_system_temperatures(readings, number);
-                },
-                [this](int number) {
-                    if (temperature_read_timeout) temperature_read_timeout(number);
-                });
-        });
+bool GarrowApp::drawing() const { return exposed_ && isVisible() && !isMinimized(); }
+
+// Everything that could not be seen is drawn now, so the first frame shown is current.
+void GarrowApp::_resume_drawing() {
+    const bool now = drawing();
+    if (now && !was_drawing_) {
+        _update_clock_card();
+        if (active_page_)
+            if (Page* p = page_object(*active_page_)) p->draw_tick();
+    }
+    was_drawing_ = now;
+    _start_animation();
+}
+
+void GarrowApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Unmapping and mapping again reach the window as expose events, not as hide and show.
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    was_drawing_ = false;
+    _resume_drawing();
+}
+
+void GarrowApp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) _resume_drawing();
+}
+
+bool GarrowApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        // Once the window has handled it, isExposed() tells the new state.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const QWindow* window = windowHandle()) exposed_ = window->isExposed();
+                _resume_drawing();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Page* GarrowApp::page_object(const std::string& key) const {
+    for (const auto& record : pages_)
+        if (record.key == key) return record.page.get();
+    return nullptr;
 }
 
 void GarrowApp::_update_clock_card() {

@@ -1,5 +1,6 @@
 #pragma once
-// The main window: owns the long-lived state, the timers and every page.
+// The main window: the frame, navigation, theme and language, the rebuild, the tick loop and
+// the services. Features keep their own state; pages are built from the page table.
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -13,19 +14,21 @@
 
 #include "core/app/app_state.h"
 #include "core/app/config.h"
+#include "core/app/feature.h"
 #include "core/app/hidden_process.h"
-#include "core/app/navigation.h"
 #include "core/app/resources.h"
 #include "core/app/shell_drawing.h"
 #include "core/app/startup_jobs.h"
-#include "core/monitoring/dashboard.h"
-#include "core/monitoring/metric_sampler.h"
+#include "core/app/workers.h"
+#include "core/draw/draw_context.h"
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
+#include "core/ports/scheduler.h"
+#include "core/ports/task_runner.h"
 #include "core/sysinfo/system_info.h"
-#include "core/sysinfo/system_info_controller.h"
+#include "gui/app/page.h"
 #include "gui/widgets/generated_images.h"
 
 class QLabel;
@@ -34,8 +37,6 @@ class QStackedLayout;
 namespace tovrin::gui {
 
 class CanvasView;
-class DashboardPage;
-class QtScheduler;
 
 struct AppServices {
     AppDirs dirs;
@@ -44,7 +45,9 @@ struct AppServices {
     std::function<bool(const std::string&)> browser;  // opens an address
     std::shared_ptr<MetricsSource> metrics;
     std::shared_ptr<SystemInfoSource> system_info;
-    std::shared_ptr<Dialogs> dialogs;  // none: the toolkit's message boxes
+    std::shared_ptr<Dialogs> dialogs;      // none: the toolkit's message boxes
+    std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
+    std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
 };
 
 class GarrowApp : public QWidget {
@@ -54,9 +57,15 @@ public:
 
     // Catalog text in the current language.
     std::string t(std::string_view key) const;
+    Language lang() const { return state_.lang; }
+    Theme theme() const { return state_.theme; }
+    // The palette and language every drawing of this window uses.
+    DrawContext draw_context() const { return {&palette_for(state_.theme), state_.lang}; }
 
-    // Runs callback on the GUI thread after delay_ms; callable from any thread.
+    // Runs callback on the GUI thread after delay_ms; callable from any thread; dropped once
+    // the window is gone.
     void safe_after(int delay_ms, std::function<void()> callback);
+    Workers& workers() { return *workers_; }
 
     std::filesystem::path resource_path(std::string_view filename) const;
     std::optional<QImage> load_photo_image(std::string_view filename) const;
@@ -68,6 +77,8 @@ public:
     StartResult popen_hidden(const std::vector<std::string>& args, RunOptions options = {});
     std::string check_output_hidden(const std::vector<std::string>& args, RunOptions options = {});
     RunResult run_hidden(const std::vector<std::string>& args, RunOptions options = {});
+    Dialogs& dialogs() { return *services_.dialogs; }
+    ProcessRunner& runner() { return *services_.runner; }
 
     // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();
@@ -81,6 +92,11 @@ public:
     const std::optional<std::string>& active_page() const { return active_page_; }
     const std::optional<std::string>& nav_hover() const { return nav_hover_; }
     QWidget* page(const std::string& key) const;
+    // The page object built for key, when it is a P.
+    template <typename P>
+    P* page_as(const std::string& key) const {
+        return dynamic_cast<P*>(page_object(key));
+    }
     CanvasView* nav_button(const std::string& key) const;
     CanvasView* theme_toggle() const { return theme_toggle_; }
     CanvasView* language_toggle() const { return language_toggle_; }
@@ -90,48 +106,37 @@ public:
     // Secondary windows (IP configuration, tool windows) close on every rebuild.
     void register_secondary_window(QWidget* window);
 
-    // What a page visit starts; each feature sets its own entry.
-    std::map<FirstViewLoad, std::function<void()>> first_view_actions;
-    // Runs before each theme or language switch (the e-mail page saves its rows here).
-    std::function<void()> before_switch;
-    // The public location lookup that a language switch starts again 250 ms later.
-    std::function<void()> refresh_public_location;
+    // The feature of type F; every feature exists from the constructor on.
+    template <typename F>
+    F& feature() const {
+        for (const auto& f : features_)
+            if (auto* found = dynamic_cast<F*>(f.get())) return *found;
+        throw std::logic_error("no such feature");
+    }
+    // Adds a feature after the built-in ones (its start-up jobs are not run).
+    void add_feature(std::unique_ptr<Feature> feature) { features_.push_back(std::move(feature)); }
 
-    // Home page.
-    const std::string& lang() const { return state_.lang; }
-    DashboardState& dashboard() { return dashboard_state_; }
-    DashboardFigures dashboard_figures() const;
-    MetricSampler& sampler() { return *sampler_; }
-    const std::string& public_ip() const { return public_ip_; }
-    nlohmann::ordered_json fetch_system_info_fast() const;
-    SystemInfoController& system_info() { return *system_info_; }
-    // Starts the background collection; the System page shows the result.
-    void refresh_system_info_async();
-    // What the System page does with a record and with temperature readings.
-    std::function<void()> show_system_info_waiting;
-    std::function<void(const nlohmann::ordered_json&)> render_system_info;
-    std::function<std::vector<TemperatureReading>()> collect_hardware_temperatures;
-    std::function<void(const std::vector<TemperatureReading>&, int)> render_system_temperatures;
-    std::function<void(int)> temperature_read_timeout;
     SwitchPhotoCache& switch_photos() { return switch_photos_; }
-    DashboardPage* dashboard_page() const { return dashboard_page_.get(); }
-    Dialogs& dialogs() { return *services_.dialogs; }
-    ProcessRunner& runner() { return *services_.runner; }
-    // The Internet switch was pressed; the argument is the state before the press.
-    std::function<void(bool previous)> internet_switch_pressed;
-    // Draws the most active processes into the dashboard's canvas.
-    std::function<void(CanvasView&)> draw_top_processes;
-
     AppState& state() { return state_; }
     ConfigStore& config() { return config_; }
     const std::vector<StartupJob>& startup_jobs() const { return startup_jobs_; }
     int tick_count() const { return tick_count_; }
     // Error text of the last failed configuration save, empty when it succeeded.
     const std::string& last_save_error() const { return last_save_error_; }
+    // Whether anything of the window can be seen: shown, not minimised, mapped.
+    bool drawing() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _tick();
-    void _animate_network();
+    void _animate();
+    void _start_animation();
+    bool _animating_page() const;
+    void _resume_drawing();
     void _build_style();
     void _build_layout();
     void _build_header(class QGridLayout* grid);
@@ -144,15 +149,21 @@ private:
     void _update_clock_card();
     void save_config_reporting(const std::function<void(ConfigData&)>& edit);
     std::vector<StartupJob> make_startup_jobs();
+    Page* page_object(const std::string& key) const;
 
     AppServices services_;
     ConfigStore config_;
     AppState state_;
-    QtScheduler* scheduler_;
+    std::unique_ptr<Workers> workers_;
+    std::vector<std::unique_ptr<Feature>> features_;
     QImage window_icon_image_;
     std::vector<StartupJob> startup_jobs_;
     int tick_count_ = 0;
+    TimerId animation_timer_ = 0;
+    bool was_drawing_ = false;
+    bool exposed_ = true;  // false while the window is unmapped
     std::string last_save_error_;
+    SwitchPhotoCache switch_photos_;
 
     // Widgets: all rebuilt by rebuild_layout.
     QWidget* root_frame_ = nullptr;
@@ -169,7 +180,12 @@ private:
     CanvasView* theme_toggle_ = nullptr;
     CanvasView* language_toggle_ = nullptr;
     QLabel* version_badge_ = nullptr;
-    std::vector<std::pair<std::string, QWidget*>> pages_;
+    struct PageRecord {
+        std::string key;
+        QWidget* frame;
+        std::unique_ptr<Page> page;  // none: the page shows its title
+    };
+    std::vector<PageRecord> pages_;
     struct NavButton {
         CanvasView* canvas;
         std::string label;
@@ -179,13 +195,6 @@ private:
     std::optional<std::string> nav_hover_;
     std::optional<std::string> active_page_;
     std::vector<QPointer<QWidget>> secondary_windows_;
-
-    DashboardState dashboard_state_;
-    std::unique_ptr<MetricSampler> sampler_;
-    std::unique_ptr<SystemInfoController> system_info_;
-    std::string public_ip_;
-    SwitchPhotoCache switch_photos_;
-    std::unique_ptr<DashboardPage> dashboard_page_;
 };
 
 }  // namespace tovrin::gui

@@ -13,7 +13,6 @@
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
-#include "gui/monitoring/dashboard_page.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -43,50 +42,38 @@ CanvasView* make_toggle(QWidget* parent, QObject* context, const char* name, int
 
 CanvasView* GarrowApp::_theme_toggle(QWidget* parent) {
     auto* toggle = make_toggle(parent, this, "theme_toggle", 28, [this] { switch_theme(); });
-    draw_theme_toggle(toggle->list(), state_.theme);
+    draw_theme_toggle(toggle->list(), theme_code(state_.theme));
     return toggle;
 }
 
 CanvasView* GarrowApp::_language_toggle(QWidget* parent) {
     auto* toggle = make_toggle(parent, this, "language_toggle", 30, [this] { switch_language(); });
-    draw_language_toggle(toggle->list(), state_.lang);
+    draw_language_toggle(toggle->list(), language_code(state_.lang));
     return toggle;
 }
 
 void GarrowApp::switch_theme() {
-    if (before_switch) before_switch();
+    for (auto& f : features_) f->before_switch();
     const auto previous = active_page_;
-    state_.theme = state_.theme == "dark" ? "light" : "dark";
-    const std::string theme = state_.theme;
+    state_.theme = toggled_theme(state_.theme);
+    const std::string theme(theme_code(state_.theme));
     save_config_reporting([&](ConfigData& data) { data["theme"] = theme; });
-    apply_theme_palette(state_.theme);
+    apply_theme_palette(theme);
     rebuild_layout(previous);
 }
 
 void GarrowApp::switch_language() {
-    if (before_switch) before_switch();
+    for (auto& f : features_) f->before_switch();
     const auto previous = active_page_;
     state_.lang = toggled_language(state_.lang);
-    const std::string lang = state_.lang;
+    const std::string lang(language_code(state_.lang));
     save_config_reporting([&](ConfigData& data) { data["language"] = lang; });
-    state_.geo_text.set(t("public_ip_wait"));
+    for (auto& f : features_) f->language_changed(state_.lang);
     rebuild_layout(previous);
-    safe_after(250, [this] {
-        if (refresh_public_location) refresh_public_location();
-    });
 }
 
 void GarrowApp::rebuild_layout(const std::optional<std::string>& previous_page) {
-    const bool firewall_loaded = state_.firewall_loaded;
-    const bool diagnostic_loaded = state_.diagnostic_loaded;
-    const auto checks = state_.cached_system_checks;
-
     _destroy_layout();
-
-    state_.firewall_loaded = firewall_loaded;
-    state_.diagnostic_loaded = diagnostic_loaded;
-    state_.cached_system_checks = checks;
-
     _build_style();
     _build_layout();
     _create_version_badge();
@@ -102,7 +89,8 @@ void GarrowApp::_destroy_layout() {
         }
     }
     secondary_windows_.clear();
-    dashboard_page_.reset();
+    // Page objects go before their widgets.
+    for (auto& record : pages_) record.page.reset();
     delete version_badge_;
     version_badge_ = nullptr;
     delete root_frame_;

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -11,7 +10,9 @@
 #include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "core/monitoring/dashboard.h"
-#include "core/monitoring/shutdown.h"
+#include "core/monitoring/dashboard_feature.h"
+#include "core/sysinfo/system_info_feature.h"
+#include "gui/monitoring/dashboard_widgets.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
@@ -23,36 +24,28 @@ namespace tovrin::gui {
 namespace {
 
 QString pick(const GarrowApp& app, const char* fr, const char* en) {
-    return QString::fromUtf8(app.lang() == "fr" ? fr : en);
+    return QString::fromUtf8(app.lang() == Language::fr ? fr : en);
 }
 
 QLabel* label(const QString& text, const char* style, int points, bool bold, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    set_tstyle(l, style);
-    l->setStyleSheet(QString("font-size: %1pt; font-weight: %2;").arg(points).arg(bold ? "bold" : "normal"));
-    return l;
-}
-
-QWidget* card_frame(QWidget* parent, QVBoxLayout*& column) {
-    auto* card = new QWidget(parent);
-    set_tstyle(card, "Card.TFrame");
-    column = new QVBoxLayout(card);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(0);
-    return card;
-}
-
-CanvasView* stretched_canvas(int min_w, int height, const std::string& bg, QWidget* parent) {
-    auto* canvas = new CanvasView(min_w, height, bg, parent);
-    canvas->setMinimumSize(0, height);
-    canvas->setFixedHeight(height);
-    canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return canvas;
+    return card_label(text, style, points, bold, parent);
 }
 
 }  // namespace
 
-DashboardPage::DashboardPage(GarrowApp& app, QWidget* page) : app_(app) {
+std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame) {
+    return std::make_unique<DashboardPage>(app, frame);
+}
+
+DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
+    : app_(app),
+      dashboard_(app.feature<DashboardFeature>()),
+      system_info_(app.feature<SystemInfoFeature>()),
+      shutdown_(app, app.feature<ShutdownFeature>()) {
+    // A collected record replaces the one read at build time.
+    record_subscription_ = system_info_.record_shown.subscribe([this](const nlohmann::ordered_json&) {
+        if (app_.drawing() && app_.active_page() == std::optional<std::string>("accueil")) draw_dashboard_quick_info();
+    });
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +92,7 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
     network_canvas_->on_motion = [this](double x, double y) { handle_network_card_motion(x, y); };
     network_canvas_->on_leave = [this] {
-        app_.dashboard().network_hover.reset();
+        dashboard_.state().network_hover.reset();
         network_canvas_->unsetCursor();
         draw_network_card();
     };
@@ -120,7 +113,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     info_col->addSpacing(6);
     // Read at build time on the GUI thread: the fast record starts no child process.
     try {
-        dashboard_info_data_ = app_.fetch_system_info_fast();
+        dashboard_info_data_ = system_info_.fetch_system_info_fast();
     } catch (...) {
         dashboard_info_data_ = nlohmann::ordered_json::object();
     }
@@ -137,7 +130,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     auto* right_col = new QVBoxLayout(right);
     right_col->setContentsMargins(0, 0, 0, 0);
     right_col->setSpacing(0);
-    right_col->addWidget(build_shutdown_panel(right));
+    right_col->addWidget(shutdown_.build(right));
     right_col->addSpacing(13);
     QVBoxLayout* proc_col = nullptr;
     QWidget* processes = card_frame(right, proc_col);
@@ -152,25 +145,6 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     right_col->addWidget(processes, 1);
     band->addWidget(right, 4);
     column->addLayout(band, 1);
-}
-
-QWidget* DashboardPage::build_shutdown_panel(QWidget* parent) {
-    QVBoxLayout* col = nullptr;
-    QWidget* panel = card_frame(parent, col);
-    col->addWidget(label(pick(app_, "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN"), "CardTitle.TLabel", 9, true, panel));
-    col->addSpacing(6);
-    shutdown_canvas_ = stretched_canvas(260, 86, color("card"), panel);
-    shutdown_canvas_->setObjectName("shutdown_panel");
-    shutdown_canvas_->on_resize = [this](int, int) { draw_shutdown_panel(); };
-    shutdown_canvas_->on_press = [this](double x, double y) { handle_shutdown_press(x, y); };
-    shutdown_canvas_->on_motion = [this](double x, double y) { handle_shutdown_motion(x, y); };
-    shutdown_canvas_->on_leave = [this] {
-        app_.dashboard().shutdown_hover.clear();
-        shutdown_canvas_->unsetCursor();
-        draw_shutdown_panel();
-    };
-    col->addWidget(shutdown_canvas_);
-    return panel;
 }
 
 CanvasView* DashboardPage::metric_canvas(const std::string& key) const {
@@ -188,23 +162,23 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
     CanvasView* canvas = metric_canvas(key);
     const MetricCardInfo* info = find_metric_card(key);
     if (!canvas || !info) return;
-    const MetricCardValue value = metric_card_value(key, app_.dashboard_figures(), app_.lang());
-    auto& animated = app_.dashboard().dashboard_animated_values;
+    const MetricCardValue value = metric_card_value(key, dashboard_.dashboard_figures(), language_code(app_.lang()));
+    auto& animated = dashboard_.state().dashboard_animated_values;
     auto it = animated.find(key);
     const double displayed =
         ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second), value.value);
     animated[key] = displayed;
     tovrin::draw_dashboard_metric(canvas->list(), canvas->width(), canvas->height(), *info, displayed, value.detail,
-                                  app_.lang());
+                                  language_code(app_.lang()));
     canvas->redraw();
 }
 
 void DashboardPage::draw_dashboard_quick_info() {
     if (!quick_info_canvas_) return;
-    const auto& full = app_.system_info().system_info_data;
+    const auto& full = system_info_.system_info_data();
     const nlohmann::ordered_json& record = full ? *full : dashboard_info_data_;
-    const auto rows = quick_info_rows(record, app_.dashboard_figures().ram_text, app_.state().geo_text.get(),
-                                      app_.public_ip(), app_.lang());
+    const auto rows = quick_info_rows(record, dashboard_.dashboard_figures().ram_text, dashboard_.geo_text.get(),
+                                      dashboard_.public_ip, language_code(app_.lang()));
     tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), quick_info_canvas_->width(),
                                       quick_info_canvas_->height(), rows);
     quick_info_canvas_->redraw();
@@ -212,7 +186,7 @@ void DashboardPage::draw_dashboard_quick_info() {
 
 void DashboardPage::draw_network_card() {
     if (!network_canvas_) return;
-    auto& d = app_.dashboard();
+    auto& d = dashboard_.state();
     NetworkCardState s;
     s.active = d.internet_switch_online;
     s.hover = d.network_hover == std::optional<std::string>("toggle");
@@ -223,12 +197,18 @@ void DashboardPage::draw_network_card() {
     if (s.has_switch_image) network_canvas_->set_image("switch", image);
     d.network_toggle_bounds =
         tovrin::draw_network_card(network_canvas_->list(), network_canvas_->width(), network_canvas_->height(), s,
-                                  app_.lang());
+                                  language_code(app_.lang()));
     network_canvas_->redraw();
 }
 
+void DashboardPage::animate() {
+    auto& d = dashboard_.state();
+    d.network_phase = (d.network_phase + 1) % 10000;
+    draw_network_card();
+}
+
 void DashboardPage::handle_network_card_motion(double x, double y) {
-    auto& d = app_.dashboard();
+    auto& d = dashboard_.state();
     const auto hit = draw::hit_test_bounds(x, y, {{"toggle", d.network_toggle_bounds}});
     if (hit) {
         network_canvas_->setCursor(Qt::PointingHandCursor);
@@ -242,99 +222,21 @@ void DashboardPage::handle_network_card_motion(double x, double y) {
 }
 
 void DashboardPage::handle_network_card_click(double x, double y) {
-    auto& d = app_.dashboard();
+    auto& d = dashboard_.state();
     if (!draw::hit_test_bounds(x, y, {{"toggle", d.network_toggle_bounds}})) return;
     if (d.internet_action_in_progress) return;
     d.network_pressed = "toggle";
     QPointer<CanvasView> canvas = network_canvas_;
     QTimer::singleShot(130, canvas, [this] {
-        app_.dashboard().network_pressed.reset();
+        dashboard_.state().network_pressed.reset();
         draw_network_card();
     });
-    const bool previous = d.internet_switch_online;
-    d.internet_action_in_progress = true;
-    d.internet_switch_online = !previous;
+    dashboard_.press_internet_switch();
     draw_network_card();
-    if (app_.internet_switch_pressed) {
-        app_.internet_switch_pressed(previous);
-    } else {
-        // Nothing can carry the change out: put the switch back.
-        d.internet_switch_online = previous;
-        d.internet_action_in_progress = false;
-        draw_network_card();
-    }
-}
-
-void DashboardPage::draw_shutdown_panel() {
-    if (!shutdown_canvas_) return;
-    auto& d = app_.dashboard();
-    const auto bounds = tovrin::draw_shutdown_panel(shutdown_canvas_->list(), shutdown_canvas_->width(),
-                                                    d.shutdown_choice_var, d.shutdown_hover, d.shutdown_pressed,
-                                                    app_.lang());
-    d.shutdown_choice_bounds = bounds.choice;
-    d.shutdown_program_bounds = bounds.program;
-    shutdown_canvas_->redraw();
-}
-
-void DashboardPage::handle_shutdown_motion(double x, double y) {
-    auto& d = app_.dashboard();
-    const auto hit =
-        draw::hit_test_bounds(x, y, {{"choice", d.shutdown_choice_bounds}, {"program", d.shutdown_program_bounds}});
-    if (hit) {
-        shutdown_canvas_->setCursor(Qt::PointingHandCursor);
-    } else {
-        shutdown_canvas_->unsetCursor();
-    }
-    const std::string hover = hit.value_or("");
-    if (hover != d.shutdown_hover) {
-        d.shutdown_hover = hover;
-        draw_shutdown_panel();
-    }
-}
-
-void DashboardPage::handle_shutdown_press(double x, double y) {
-    auto& d = app_.dashboard();
-    const auto hit =
-        draw::hit_test_bounds(x, y, {{"choice", d.shutdown_choice_bounds}, {"program", d.shutdown_program_bounds}});
-    if (!hit) return;
-    d.shutdown_pressed = *hit;
-    draw_shutdown_panel();
-    QPointer<CanvasView> canvas = shutdown_canvas_;
-    QTimer::singleShot(*hit == "choice" ? 120 : 130, canvas, [this] {
-        app_.dashboard().shutdown_pressed.clear();
-        draw_shutdown_panel();
-    });
-    if (*hit == "choice") {
-        open_choice_menu();
-    } else {
-        run_dashboard_shutdown_choice(app_.dialogs(), app_.runner(), d.shutdown_choice_var, app_.lang(),
-                                      current_shutdown_system());
-    }
-}
-
-void DashboardPage::open_choice_menu() {
-    auto* menu = new QMenu(shutdown_canvas_);
-    menu->setObjectName("shutdown_menu");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(qs("QMenu { background-color: " + color("card") + "; color: " + color("text") +
-                           "; } QMenu::item:selected { background-color: " + color("accent") +
-                           "; color: #ffffff; }"));
-    for (const auto& choice : SHUTDOWN_CHOICES()) {
-        const std::string text(choice.text);
-        menu->addAction(qs(text), [this, text] {
-            app_.dashboard().shutdown_choice_var = text;
-            draw_shutdown_panel();
-        });
-    }
-    menu->popup(shutdown_canvas_->mapToGlobal(QPoint(95, 45)));
 }
 
 void DashboardPage::draw_top_processes() {
     if (!processes_canvas_) return;
-    if (app_.draw_top_processes) {
-        app_.draw_top_processes(*processes_canvas_);
-        return;
-    }
     auto& list = processes_canvas_->list();
     list.clear();
     draw::Text ready;

@@ -1,55 +1,71 @@
 #pragma once
 // The Home page: metric cards, Internet control card, quick information, shutdown panel and
-// the most active processes. Widgets only; every figure lives on the main window.
+// the most active processes. Widgets only; the figures and states live on its features.
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/notifier.h"
+#include "gui/app/page.h"
+#include "gui/monitoring/shutdown_panel.h"
+
 class QWidget;
 class QVBoxLayout;
+
+namespace tovrin {
+class DashboardFeature;
+class SystemInfoFeature;
+}  // namespace tovrin
 
 namespace tovrin::gui {
 
 class CanvasView;
 class GarrowApp;
 
-class DashboardPage {
+class DashboardPage final : public Page {
 public:
     DashboardPage(GarrowApp& app, QWidget* page);
 
-    // Redraws of the tick: the five cards, the quick information, the Internet card.
+    // The tick: the five cards, the quick information, the Internet card.
+    void draw_tick() override { draw_all(); }
+    // The Internet card's wave.
+    bool animates() const override { return true; }
+    void animate() override;
+
     void draw_all();
     void draw_dashboard_metric(const std::string& key);
     void draw_dashboard_quick_info();
     void draw_network_card();
-    void draw_shutdown_panel();
+    void draw_shutdown_panel() { shutdown_.draw_shutdown_panel(); }
     void draw_top_processes();
 
     CanvasView* metric_canvas(const std::string& key) const;
     CanvasView* network_canvas() const { return network_canvas_; }
     CanvasView* quick_info_canvas() const { return quick_info_canvas_; }
-    CanvasView* shutdown_canvas() const { return shutdown_canvas_; }
+    CanvasView* shutdown_canvas() const { return shutdown_.canvas(); }
     CanvasView* processes_canvas() const { return processes_canvas_; }
 
 private:
     void build_top_band(QWidget* page, QVBoxLayout* column);
     void build_main_band(QWidget* page, QVBoxLayout* column);
-    QWidget* build_shutdown_panel(QWidget* parent);
     void handle_network_card_click(double x, double y);
     void handle_network_card_motion(double x, double y);
-    void handle_shutdown_press(double x, double y);
-    void handle_shutdown_motion(double x, double y);
-    void open_choice_menu();
 
     GarrowApp& app_;
+    DashboardFeature& dashboard_;
+    SystemInfoFeature& system_info_;
+    ShutdownPanel shutdown_;
     std::map<std::string, QPointer<CanvasView>> metric_canvases_;
     QPointer<CanvasView> network_canvas_;
     QPointer<CanvasView> quick_info_canvas_;
-    QPointer<CanvasView> shutdown_canvas_;
     QPointer<CanvasView> processes_canvas_;
     nlohmann::ordered_json dashboard_info_data_;
+    Notifier<nlohmann::ordered_json>::Subscription record_subscription_;
 };
+
+std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame);
 
 }  // namespace tovrin::gui

@@ -1,0 +1,28 @@
+#pragma once
+// A feature: the long-lived half of a page or tool. It keeps its state and controllers across
+// every theme and language rebuild, while its page (widgets and drawing) is built anew. The
+// main window owns the features and calls these hooks; a feature touches no widget.
+#include <functional>
+#include <string_view>
+
+#include "core/app/language.h"
+
+namespace tovrin {
+
+class Feature {
+public:
+    virtual ~Feature() = default;
+
+    // The operation that the start-up job `name` runs, when this feature owns it.
+    virtual std::function<void()> startup_job(std::string_view /*name*/) { return {}; }
+    // Every 500 ms tick, before the shown page draws; also while nothing is shown.
+    virtual void tick() {}
+    // What a visit of page `key` starts 20 ms later; empty for nothing.
+    virtual std::function<void()> first_view(std::string_view /*key*/) { return {}; }
+    // Before a theme or language switch destroys the pages: keep what they hold.
+    virtual void before_switch() {}
+    // After the language changed, before the pages are built again.
+    virtual void language_changed(Language /*lang*/) {}
+};
+
+}  // namespace tovrin

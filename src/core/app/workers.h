@@ -1,0 +1,135 @@
+#pragma once
+// The one hand-off between background work and the GUI thread.
+//
+// A Lifeline stands for an owner (the main window) that may be gone by the time a worker
+// finishes: workers and timers hold the lifeline, never the owner, and a callback whose
+// owner is gone is dropped without touching the scheduler or the owner.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+
+#include "core/ports/scheduler.h"
+#include "core/ports/task_runner.h"
+
+namespace tovrin {
+
+class Lifeline : public std::enable_shared_from_this<Lifeline> {
+public:
+    explicit Lifeline(Scheduler& scheduler) : scheduler_(&scheduler) {}
+    // A line that is cut with its parent, or on its own before it.
+    explicit Lifeline(std::shared_ptr<Lifeline> parent) : parent_(std::move(parent)) {}
+
+    // Any thread. Runs fn on the GUI thread after delay_ms unless the line is cut first.
+    // Returns 0 once cut (fn is dropped). The lifeline must be held by a shared_ptr.
+    TimerId post(int delay_ms, std::function<void()> fn);
+    // GUI thread.
+    void cancel(TimerId id);
+    bool alive() const;
+    // GUI thread, from the owner's destructor. Afterwards nothing posted runs and the
+    // scheduler, which may die with the owner, is never called again.
+    void cut();
+
+private:
+    mutable std::mutex mutex_;
+    bool cut_ = false;
+    Scheduler* scheduler_ = nullptr;
+    std::shared_ptr<Lifeline> parent_;
+};
+
+// A request made while one is running is dropped, not queued (the *_loading flags).
+class BusyFlag {
+public:
+    bool busy() const { return busy_; }
+    // True, and set, when the flag was free.
+    bool try_start() {
+        if (busy_) return false;
+        busy_ = true;
+        return true;
+    }
+    void finish() { busy_ = false; }
+
+private:
+    bool busy_ = false;
+};
+
+// Threads of their own, one per task: the tasks are few, slow and short-lived.
+class ThreadTaskRunner final : public TaskRunner {
+public:
+    void run(std::function<void()> work) override;
+};
+
+// What every feature uses for timers and background work; owned by the main window.
+class Workers {
+public:
+    Workers(Scheduler& scheduler, TaskRunner& tasks)
+        : tasks_(tasks), lifeline_(std::make_shared<Lifeline>(scheduler)) {}
+    ~Workers() { lifeline_->cut(); }
+    // Workers of a part that may die before the owner: its results are dropped once either
+    // the part's scope or the owner is gone.
+    Workers scope() { return Workers(tasks_, std::make_shared<Lifeline>(lifeline_)); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // safe_after: fn on the GUI thread after delay_ms; callable from any thread; dropped
+    // once the owner is gone.
+    TimerId after(int delay_ms, std::function<void()> fn) { return lifeline_->post(delay_ms, std::move(fn)); }
+    void cancel(TimerId id) { lifeline_->cancel(id); }
+
+    // Runs work on the task runner and hands its result to on_gui on the GUI thread. A
+    // throwing work delivers nothing (background failures are silent).
+    template <typename Work, typename OnGui>
+    void run_then(Work work, OnGui on_gui) {
+        tasks_.run([line = lifeline_, work = std::move(work), on_gui = std::move(on_gui)]() mutable {
+            using Result = std::invoke_result_t<Work&>;
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work();
+                    line->post(0, [on_gui = std::move(on_gui)]() mutable { on_gui(); });
+                } else {
+                    auto result = std::make_shared<Result>(work());
+                    line->post(0, [on_gui = std::move(on_gui), result]() mutable { on_gui(*result); });
+                }
+            } catch (...) {
+            }
+        });
+    }
+
+    // The same, dropped while busy is set; busy is cleared just before on_gui runs (also
+    // when work throws). Returns false when the request was dropped.
+    template <typename Work, typename OnGui>
+    bool run_then(BusyFlag& busy, Work work, OnGui on_gui) {
+        if (!busy.try_start()) return false;
+        tasks_.run([line = lifeline_, &busy, work = std::move(work), on_gui = std::move(on_gui)]() mutable {
+            using Result = std::invoke_result_t<Work&>;
+            std::function<void()> deliver;
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work();
+                    deliver = [on_gui = std::move(on_gui)]() mutable { on_gui(); };
+                } else {
+                    auto result = std::make_shared<Result>(work());
+                    deliver = [on_gui = std::move(on_gui), result]() mutable { on_gui(*result); };
+                }
+            } catch (...) {
+            }
+            line->post(0, [&busy, deliver = std::move(deliver)] {
+                busy.finish();
+                if (deliver) deliver();
+            });
+        });
+        return true;
+    }
+
+    const std::shared_ptr<Lifeline>& lifeline() const { return lifeline_; }
+
+private:
+    Workers(TaskRunner& tasks, std::shared_ptr<Lifeline> lifeline) : tasks_(tasks), lifeline_(std::move(lifeline)) {}
+
+    TaskRunner& tasks_;
+    std::shared_ptr<Lifeline> lifeline_;
+};
+
+}  // namespace tovrin

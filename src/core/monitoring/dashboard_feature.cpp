@@ -1,0 +1,42 @@
+#include "core/monitoring/dashboard_feature.h"
+
+#include "core/app/catalog.h"
+
+namespace tovrin {
+
+DashboardFeature::DashboardFeature(std::shared_ptr<MetricsSource> metrics) : sampler_(std::move(metrics)) {}
+
+void DashboardFeature::tick() { sampler_.tick_sample(); }
+
+void DashboardFeature::language_changed(Language lang) { geo_text.set(t(language_code(lang), "public_ip_wait")); }
+
+DashboardFigures DashboardFeature::dashboard_figures() const {
+    const MetricSampler& m = sampler_;
+    DashboardFigures f;
+    f.cpu_percent = m.cpu_percent;
+    f.ram_percent = m.ram_percent;
+    f.ram_text = m.ram_text;
+    f.gpu = m.metrics_snapshot().process_metric_values.at("gpu");
+    f.disk_level = m.disk_level;
+    f.network_level = m.network_level;
+    f.network_detail = m.network_detail;
+    f.network_online = m.network_online;
+    return f;
+}
+
+bool DashboardFeature::press_internet_switch() {
+    if (state_.internet_action_in_progress) return false;
+    const bool previous = state_.internet_switch_online;
+    state_.internet_action_in_progress = true;
+    state_.internet_switch_online = !previous;
+    if (internet_handler_) {
+        internet_handler_->internet_switch_pressed(previous);
+    } else {
+        // Nothing can carry the change out: put the switch back.
+        state_.internet_switch_online = previous;
+        state_.internet_action_in_progress = false;
+    }
+    return true;
+}
+
+}  // namespace tovrin

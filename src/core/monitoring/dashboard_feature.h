@@ -1,0 +1,49 @@
+#pragma once
+// The Home page's long-lived half: the sampler fed at every tick, the figures and card states
+// the page draws from, the location line of the quick information, and the Internet switch.
+#include <memory>
+#include <string>
+
+#include "core/app/feature.h"
+#include "core/app/text_var.h"
+#include "core/monitoring/dashboard.h"
+#include "core/monitoring/metric_sampler.h"
+
+namespace tovrin {
+
+// Whoever carries out a press of the Internet switch (the Internet control).
+class InternetSwitchHandler {
+public:
+    virtual ~InternetSwitchHandler() = default;
+    // previous: the switch state before the press. Clears internet_action_in_progress when done.
+    virtual void internet_switch_pressed(bool previous) = 0;
+};
+
+class DashboardFeature final : public Feature {
+public:
+    explicit DashboardFeature(std::shared_ptr<MetricsSource> metrics);
+
+    void tick() override;
+    void language_changed(Language lang) override;
+
+    MetricSampler& sampler() { return sampler_; }
+    const MetricSampler& sampler() const { return sampler_; }
+    DashboardFigures dashboard_figures() const;
+    DashboardState& state() { return state_; }
+
+    // The location line and the address of the quick information.
+    TextVar geo_text;
+    std::string public_ip;
+
+    // A press on the switch: it moves at once and the handler carries the change out; with no
+    // handler it goes back. False when ignored because an action is still running.
+    bool press_internet_switch();
+    void set_internet_switch_handler(InternetSwitchHandler* handler) { internet_handler_ = handler; }
+
+private:
+    MetricSampler sampler_;
+    DashboardState state_;
+    InternetSwitchHandler* internet_handler_ = nullptr;
+};
+
+}  // namespace tovrin

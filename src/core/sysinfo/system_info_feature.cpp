@@ -1,0 +1,47 @@
+#include "core/sysinfo/system_info_feature.h"
+
+#include "core/app/navigation.h"
+
+namespace tovrin {
+
+SystemInfoFeature::SystemInfoFeature(Workers& workers, std::shared_ptr<const SystemInfoSource> source)
+    : source_(source), controller_(workers, std::move(source)) {}
+
+std::function<void()> SystemInfoFeature::first_view(std::string_view key) {
+    FirstViewState s;
+    s.has_system_info = system_info_data().has_value();
+    switch (first_view_load(key, s)) {
+        case FirstViewLoad::refresh_system_info:
+            return [this] { refresh_system_info_async(); };
+        case FirstViewLoad::render_system_info:
+            return [this] {
+                if (system_info_data()) record_shown.notify(*system_info_data());
+            };
+        default:
+            return {};
+    }
+}
+
+nlohmann::ordered_json SystemInfoFeature::fetch_system_info_fast() const {
+    if (!source_) return nlohmann::ordered_json::object();
+    return source_->fetch_system_info_fast();
+}
+
+void SystemInfoFeature::refresh_system_info_async() {
+    if (!source_) return;
+    controller_.refresh_system_info_async([this] { waiting_shown.notify(); },
+                                          [this](const nlohmann::ordered_json& record) {
+                                              record_shown.notify(record);
+                                              if (is_system_info_error(record)) return;
+                                              controller_.issue_temperature_request(
+                                                  [collect = collect_] {
+                                                      return collect ? collect() : std::vector<TemperatureReading>{};
+                                                  },
+                                                  [this](const std::vector<TemperatureReading>& readings, int number) {
+                                                      temperatures_shown.notify(readings, number);
+                                                  },
+                                                  [this](int number) { temperatures_timed_out.notify(number); });
+                                          });
+}
+
+}  // namespace tovrin

@@ -1,0 +1,17 @@
+#include "gui/app/page.h"
+
+#include "gui/monitoring/dashboard_page.h"
+#include "gui/widgets/canvas_view.h"
+
+namespace tovrin::gui {
+
+// Sidebar order, labels and icons come from the navigation table; a page listed here gets its
+// builder, any other shows its title.
+const std::vector<PageSlot>& page_table() {
+    static const std::vector<PageSlot> table = {
+        {"accueil", &build_dashboard_page},
+    };
+    return table;
+}
+
+}  // namespace tovrin::gui

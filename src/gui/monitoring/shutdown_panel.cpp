@@ -1,0 +1,101 @@
+#include "gui/monitoring/shutdown_panel.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/app/palette.h"
+#include "core/draw/kit.h"
+#include "gui/app/garrow_app.h"
+#include "gui/app/qt_text.h"
+#include "gui/monitoring/dashboard_widgets.h"
+#include "gui/widgets/canvas_view.h"
+
+namespace tovrin::gui {
+
+ShutdownPanel::ShutdownPanel(GarrowApp& app, ShutdownFeature& feature) : app_(app), feature_(feature) {}
+
+QWidget* ShutdownPanel::build(QWidget* parent) {
+    QVBoxLayout* col = nullptr;
+    QWidget* panel = card_frame(parent, col);
+    col->addWidget(card_label(qs(std::string(pick(app_.lang(), "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN"))),
+                              "CardTitle.TLabel", 9, true, panel));
+    col->addSpacing(6);
+    canvas_ = stretched_canvas(260, 86, color("card"), panel);
+    canvas_->setObjectName("shutdown_panel");
+    canvas_->on_resize = [this](int, int) { draw_shutdown_panel(); };
+    canvas_->on_press = [this](double x, double y) { handle_press(x, y); };
+    canvas_->on_motion = [this](double x, double y) { handle_motion(x, y); };
+    canvas_->on_leave = [this] {
+        feature_.state().shutdown_hover.clear();
+        canvas_->unsetCursor();
+        draw_shutdown_panel();
+    };
+    col->addWidget(canvas_);
+    return panel;
+}
+
+void ShutdownPanel::draw_shutdown_panel() {
+    if (!canvas_) return;
+    auto& s = feature_.state();
+    const auto bounds = tovrin::draw_shutdown_panel(canvas_->list(), canvas_->width(), s.shutdown_choice_var,
+                                                    s.shutdown_hover, s.shutdown_pressed, language_code(app_.lang()));
+    s.shutdown_choice_bounds = bounds.choice;
+    s.shutdown_program_bounds = bounds.program;
+    canvas_->redraw();
+}
+
+void ShutdownPanel::handle_motion(double x, double y) {
+    auto& s = feature_.state();
+    const auto hit =
+        draw::hit_test_bounds(x, y, {{"choice", s.shutdown_choice_bounds}, {"program", s.shutdown_program_bounds}});
+    if (hit) {
+        canvas_->setCursor(Qt::PointingHandCursor);
+    } else {
+        canvas_->unsetCursor();
+    }
+    const std::string hover = hit.value_or("");
+    if (hover != s.shutdown_hover) {
+        s.shutdown_hover = hover;
+        draw_shutdown_panel();
+    }
+}
+
+void ShutdownPanel::handle_press(double x, double y) {
+    auto& s = feature_.state();
+    const auto hit =
+        draw::hit_test_bounds(x, y, {{"choice", s.shutdown_choice_bounds}, {"program", s.shutdown_program_bounds}});
+    if (!hit) return;
+    s.shutdown_pressed = *hit;
+    draw_shutdown_panel();
+    QPointer<CanvasView> canvas = canvas_;
+    QTimer::singleShot(*hit == "choice" ? 120 : 130, canvas, [this] {
+        feature_.state().shutdown_pressed.clear();
+        draw_shutdown_panel();
+    });
+    if (*hit == "choice") {
+        open_choice_menu();
+    } else {
+        feature_.run_choice(app_.lang());
+    }
+}
+
+void ShutdownPanel::open_choice_menu() {
+    auto* menu = new QMenu(canvas_);
+    menu->setObjectName("shutdown_menu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(qs("QMenu { background-color: " + color("card") + "; color: " + color("text") +
+                           "; } QMenu::item:selected { background-color: " + color("accent") +
+                           "; color: #ffffff; }"));
+    for (const auto& choice : SHUTDOWN_CHOICES()) {
+        const std::string text(choice.text);
+        menu->addAction(qs(text), [this, text] {
+            feature_.state().shutdown_choice_var = text;
+            draw_shutdown_panel();
+        });
+    }
+    menu->popup(canvas_->mapToGlobal(QPoint(95, 45)));
+}
+
+}  // namespace tovrin::gui
