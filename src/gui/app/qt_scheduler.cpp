@@ -1,6 +1,7 @@
 #include "gui/app/qt_scheduler.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 namespace tovrin::gui {
@@ -14,16 +15,19 @@ TimerId QtScheduler::after(int delay_ms, std::function<void()> fn) {
         id = ++next_;
         pending_.insert(id);
     }
-    // Queued onto this object's thread, so workers may call it; the timer itself then
-    // belongs to the GUI thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, delay_ms, fn = std::move(fn)]() mutable {
-            QTimer::singleShot(std::max(0, delay_ms), this, [this, id, fn = std::move(fn)] {
-                if (take(id)) fn();
-            });
-        },
-        Qt::QueuedConnection);
+    auto start = [this, id, delay_ms, fn = std::move(fn)]() mutable {
+        QTimer::singleShot(std::max(0, delay_ms), this, [this, id, fn = std::move(fn)] {
+            if (take(id)) fn();
+        });
+    };
+    if (QThread::currentThread() == thread()) {
+        // The GUI thread itself: no hop through the event queue, one wake-up less per timer.
+        start();
+    } else {
+        // Queued onto this object's thread, so workers may call it; the timer then belongs
+        // to the GUI thread.
+        QMetaObject::invokeMethod(this, std::move(start), Qt::QueuedConnection);
+    }
     return id;
 }
 
