@@ -114,7 +114,7 @@ TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
     auto& w = f.start();
     std::vector<std::string> rendered;
     std::vector<int> temperature_requests;
-    w.render_system_info = [&](const nlohmann::ordered_json& record) { rendered.push_back(record.value("Cpu", "")); };
+    w.render_system_info = [&](const tovrin::SystemInfo& record) { rendered.push_back(record.cpu); };
     w.render_system_temperatures = [&](const std::vector<tovrin::TemperatureReading>& readings, int number) {
         EXPECT_TRUE(readings.empty());
         temperature_requests.push_back(number);
@@ -122,7 +122,7 @@ TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
     w.show();
     const int built_with = f.system_info->calls;  // the dashboard's own read at build time
     EXPECT_EQ(built_with, 1);
-    f.system_info->record["Cpu"] = "Collected CPU";
+    f.system_info->record.cpu = "Collected CPU";
     w.show_page("systeme");
     QTRY_COMPARE_WITH_TIMEOUT(rendered.size(), std::size_t(1), 2000);
     EXPECT_EQ(rendered[0], "Collected CPU");

@@ -52,7 +52,7 @@ SystemInfoController::~SystemInfoController() {
 void SystemInfoController::refresh_system_info_async(std::function<void()> on_waiting, RecordCallback on_result) {
     if (on_waiting) on_waiting();
     std::thread([link = link_, source = source_, on_result = std::move(on_result)]() mutable {
-        nlohmann::ordered_json record = fetch_system_info(*source);
+        SystemInfo record = fetch_system_info(*source);
         post(link, [record = std::move(record), on_result = std::move(on_result)](SystemInfoController& self) {
             self.system_info_data = record;
             if (on_result) on_result(*self.system_info_data);

@@ -179,8 +179,8 @@ DashboardFigures GarrowApp::dashboard_figures() const {
     return f;
 }
 
-nlohmann::ordered_json GarrowApp::fetch_system_info_fast() const {
-    if (!services_.system_info) return nlohmann::ordered_json::object();
+SystemInfo GarrowApp::fetch_system_info_fast() const {
+    if (!services_.system_info) return SystemInfo{};
     return services_.system_info->fetch_system_info_fast();
 }
 
@@ -190,7 +190,7 @@ void GarrowApp::refresh_system_info_async() {
         [this] {
             if (show_system_info_waiting) show_system_info_waiting();
         },
-        [this](const nlohmann::ordered_json& record) {
+        [this](const SystemInfo& record) {
             if (dashboard_page_) dashboard_page_->draw_dashboard_quick_info();
             if (render_system_info) render_system_info(record);
             if (is_system_info_error(record)) return;

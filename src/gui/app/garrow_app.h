@@ -103,13 +103,13 @@ public:
     DashboardFigures dashboard_figures() const;
     MetricSampler& sampler() { return *sampler_; }
     const std::string& public_ip() const { return public_ip_; }
-    nlohmann::ordered_json fetch_system_info_fast() const;
+    SystemInfo fetch_system_info_fast() const;
     SystemInfoController& system_info() { return *system_info_; }
     // Starts the background collection; the System page shows the result.
     void refresh_system_info_async();
     // What the System page does with a record and with temperature readings.
     std::function<void()> show_system_info_waiting;
-    std::function<void(const nlohmann::ordered_json&)> render_system_info;
+    std::function<void(const SystemInfo&)> render_system_info;
     std::function<std::vector<TemperatureReading>()> collect_hardware_temperatures;
     std::function<void(const std::vector<TemperatureReading>&, int)> render_system_temperatures;
     std::function<void(int)> temperature_read_timeout;

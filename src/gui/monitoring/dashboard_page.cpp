@@ -122,7 +122,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     try {
         dashboard_info_data_ = app_.fetch_system_info_fast();
     } catch (...) {
-        dashboard_info_data_ = nlohmann::ordered_json::object();
+        dashboard_info_data_ = SystemInfo{};
     }
     quick_info_canvas_ = stretched_canvas(340, 300, color("card"), info);
     quick_info_canvas_->setObjectName("quick_info");
@@ -202,7 +202,7 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
 void DashboardPage::draw_dashboard_quick_info() {
     if (!quick_info_canvas_) return;
     const auto& full = app_.system_info().system_info_data;
-    const nlohmann::ordered_json& record = full ? *full : dashboard_info_data_;
+    const SystemInfo& record = full ? *full : dashboard_info_data_;
     const auto rows = quick_info_rows(record, app_.dashboard_figures().ram_text, app_.state().geo_text.get(),
                                       app_.public_ip(), app_.lang());
     tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), quick_info_canvas_->width(),

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "core/sysinfo/system_info.h"
 
 class QWidget;
 class QVBoxLayout;
@@ -49,7 +49,7 @@ private:
     QPointer<CanvasView> quick_info_canvas_;
     QPointer<CanvasView> shutdown_canvas_;
     QPointer<CanvasView> processes_canvas_;
-    nlohmann::ordered_json dashboard_info_data_;
+    SystemInfo dashboard_info_data_;
 };
 
 }  // namespace tovrin::gui
