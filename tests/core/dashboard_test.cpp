@@ -66,11 +66,15 @@ TEST(DashboardCards, DrawingFontsBarAndColours) {
 }
 
 TEST(QuickInfo, RowsFromTheRecord) {
-    const auto record = nlohmann::ordered_json::parse(R"({
-        "Windows": "Windows 11 Pro 23H2", "Build": "22631", "Cpu": "AMD Ryzen 7",
-        "BoardManufacturer": "ASUS", "BoardProduct": "",
-        "Gpu": [{"Name": "Radeon RX", "AdapterRAM": 0}],
-        "Disks": [{"DeviceID": "C:", "Size": 1099511627776, "FreeSpace": "536870912000"}]})");
+    const SystemInfo record{
+        .windows = "Windows 11 Pro 23H2",
+        .build = "22631",
+        .cpu = "AMD Ryzen 7",
+        .board_manufacturer = "ASUS",
+        .board_product = "",
+        .gpu = {{"Radeon RX", 0}},
+        .disks = {{"C:", 1099511627776, 536870912000, ""}},
+    };
     const auto rows = quick_info_rows(record, "RAM : 43%  (6.9 / 15.9 Go)", "Lyon, France", "", "fr");
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].value, "Windows 11 Pro 23H2 22631");
@@ -79,7 +83,7 @@ TEST(QuickInfo, RowsFromTheRecord) {
     EXPECT_EQ(rows[4].value, "Radeon RX");
     EXPECT_EQ(rows[5].value, "500.0 Go libres / 1.0 To");
     EXPECT_EQ(rows[6].value, "Lyon, France");
-    const auto empty = quick_info_rows(nlohmann::ordered_json::object(), "RAM : -", "", "", "en");
+    const auto empty = quick_info_rows(SystemInfo{}, "RAM : -", "", "", "en");
     EXPECT_EQ(empty[0].value, "Windows");
     EXPECT_EQ(empty[1].value, "-");
     EXPECT_EQ(empty[3].value, "-");
@@ -87,20 +91,30 @@ TEST(QuickInfo, RowsFromTheRecord) {
     EXPECT_EQ(empty[5].value, "-");
     EXPECT_EQ(empty[6].value, "Location pending");
     EXPECT_EQ(empty[0].label, "Operating system");
+    // An error record has no field to show either.
+    const auto error = quick_info_rows(system_info_error_record("x"), "", "", "", "fr");
+    EXPECT_EQ(error[0].value, "Windows");
+    EXPECT_EQ(error[2].value, "-");
+    EXPECT_EQ(error[5].value, "-");
+    // An adapter or board without its name shows the dash, a board product alone follows it.
+    const auto nameless = quick_info_rows(SystemInfo{.board_product = "B550", .gpu = {{"", 0}}}, "", "", "", "en");
+    EXPECT_EQ(nameless[2].value, "- B550");
+    EXPECT_EQ(nameless[4].value, "-");
 }
 
-TEST(QuickInfo, StorageTextRules) {
-    struct Case { const char* disks; const char* expected; };
+TEST(QuickInfo, StorageTextIsTheFirstDisk) {
+    struct Case {
+        std::vector<DiskInfo> disks;
+        const char* expected;
+    };
     const Case cases[] = {
-        {R"([{"Free": "2048", "FreeSpace": "1", "Size": "4096"}])", "2.0 Ko libres / 4.0 Ko"},
-        {R"([{"FreeSpace": "n/a", "Size": 1023}])", "n/a libres / 1023 o"},
-        {R"([{"Size": 1536}])", "libres / 1.5 Ko"},
-        {R"(["C:"])", "-"},
-        {R"([])", "-"},
+        {{{"C:", 4096, 2048, ""}, {"D:", 1, 1, ""}}, "2.0 Ko libres / 4.0 Ko"},
+        {{{"C:", 1023, 0, ""}}, "0 o libres / 1023 o"},
+        {{{"/", 1536, 1536, "root"}}, "1.5 Ko libres / 1.5 Ko"},
+        {{}, "-"},
     };
     for (const auto& c : cases) {
-        nlohmann::ordered_json record = {{"Disks", nlohmann::ordered_json::parse(c.disks)}};
-        EXPECT_EQ(storage_text(record), c.expected) << c.disks;
+        EXPECT_EQ(storage_text(SystemInfo{.disks = c.disks}), c.expected) << c.expected;
     }
 }
 
@@ -122,7 +136,7 @@ TEST(QuickInfo, LongValuesAreCut) {
     EXPECT_EQ(cut_to_width(std::string(100, 'b'), wide), std::string(100, 'b'));
     EXPECT_EQ(cut_to_width(std::string(101, 'b'), wide), std::string(97, 'b') + "...");
     draw::DisplayList list;
-    draw_dashboard_quick_info(list, 340, 292, quick_info_rows(nlohmann::ordered_json{{"Cpu", long_value}}, "", "", "", "fr"));
+    draw_dashboard_quick_info(list, 340, 292, quick_info_rows(SystemInfo{.cpu = long_value}, "", "", "", "fr"));
     EXPECT_EQ(list.with_tag("row").size(), 7u);
     const auto* second = std::get_if<draw::Text>(&list.with_tag("value")[1]->shape);
     EXPECT_EQ(second->text, std::string(43, 'a') + "...");

@@ -11,11 +11,11 @@
 
 #include "core/sysinfo/system_info_controller.h"
 #include "fakes/manual_scheduler.h"
+#include "helpers/system_info_print.h"
 
 namespace tovrin {
 namespace {
 
-using nlohmann::ordered_json;
 using testing::ManualScheduler;
 using Readings = std::vector<TemperatureReading>;
 
@@ -33,10 +33,10 @@ private:
 // Each call answers a record naming the call, or throws when told to.
 class CountingSource : public SystemInfoSource {
 public:
-    ordered_json fetch_system_info_fast() const override {
+    SystemInfo fetch_system_info_fast() const override {
         const int n = ++calls;
         if (fail) throw std::runtime_error("collection failed");
-        return ordered_json{{"Computer", "call " + std::to_string(n)}};
+        return SystemInfo{.computer = "call " + std::to_string(n)};
     }
     mutable std::atomic<int> calls{0};
     std::atomic<bool> fail{false};
@@ -83,8 +83,8 @@ const Readings GPU_52 = {{"GPU", "NVIDIA GeForce RTX 3070", "52 °C"}};
 
 TEST_F(SystemInfoControllerTest, EveryRefreshCollectsOnItsOwnWorkerAndEachResultIsStored) {
     int waiting = 0;
-    std::vector<ordered_json> drawn;
-    const auto on_result = [&](const ordered_json& record) {
+    std::vector<SystemInfo> drawn;
+    const auto on_result = [&](const SystemInfo& record) {
         EXPECT_EQ(controller->system_info_data, record);  // stored before it is drawn
         drawn.push_back(record);
     };
@@ -106,7 +106,7 @@ TEST_F(SystemInfoControllerTest, EveryRefreshCollectsOnItsOwnWorkerAndEachResult
     source->fail = true;
     controller->refresh_system_info_async({}, on_result);
     deliver(1);
-    EXPECT_EQ(controller->system_info_data, (ordered_json{{"Erreur", "collection failed"}}));
+    EXPECT_EQ(controller->system_info_data, SystemInfo{.error = "collection failed"});
 }
 
 TEST_F(SystemInfoControllerTest, OnlyThePendingRequestIsAnsweredAndNumbersStartAgainOnceAnswered) {
@@ -214,7 +214,7 @@ TEST_F(SystemInfoControllerTest, ResultsArrivingAfterTheControllerIsGoneAreDropp
     auto gate = std::make_shared<Gate>();
     std::weak_ptr<Gate> worker_alive = gate;
     request(gate, CPU_47);
-    controller->refresh_system_info_async({}, [this](const ordered_json&) { answers.push_back({}); });
+    controller->refresh_system_info_async({}, [this](const SystemInfo&) { answers.push_back({}); });
     ASSERT_TRUE(scheduler.wait_for_scheduled(2));  // the record is handed over, not yet run
 
     controller.reset();

@@ -7,6 +7,7 @@
 #include "core/sysinfo/system_info.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_system_facts.h"
+#include "helpers/system_info_print.h"
 
 namespace tovrin {
 namespace {
@@ -74,31 +75,78 @@ TEST(SystemInfoRecord, WindowsIsTheProductNameThenTheDisplayVersion) {
         FakeRegistry reg;
         if (c.product) reg.set(CURRENT_VERSION, "ProductName", *c.product);
         if (c.display_version) reg.set(CURRENT_VERSION, "DisplayVersion", *c.display_version);
-        EXPECT_EQ(fetch_system_info_fast(reg, FakeSystemFacts{})["Windows"], c.expected) << c.expected;
+        EXPECT_EQ(fetch_system_info_fast(reg, FakeSystemFacts{}).windows, c.expected) << c.expected;
     }
 }
 
-TEST(SystemInfoRecord, ReadsEveryFieldInTheFixedKeyOrder) {
-    auto reg = std::make_shared<FakeRegistry>();
-    reg->set(CURRENT_VERSION, "ProductName", std::string("Windows 10 Pro"))
-        .set(CURRENT_VERSION, "DisplayVersion", std::string("23H2"))
-        .set(CURRENT_VERSION, "CurrentBuildNumber", std::string("19045"))
-        .set(CPU0, "ProcessorNameString", std::string("AMD Ryzen 7 5800X 8-Core Processor           "))
-        .set(BIOS, "SystemManufacturer", std::string("Micro-Star International Co., Ltd."))
-        .set(BIOS, "SystemProductName", std::string("MS-7C56"))
-        .set(BIOS, "BaseBoardManufacturer", std::string("Micro-Star International Co., Ltd."))
-        .set(BIOS, "BaseBoardProduct", std::string("B550-A PRO (MS-7C56)"))
-        .set(BIOS, "BIOSVersion", Strings{"ALASKA - 1072", "", "1.20"})
-        .set(DISPLAY + "\\0000", "DriverDesc", std::string("AMD Radeon RX 6800 XT"))
-        .set(DISPLAY + "\\0000", "HardwareInformation.qwMemorySize", std::uint64_t{17163091968});
-    auto facts = std::make_shared<FakeSystemFacts>();
-    facts->env = {{"COMPUTERNAME", "DESKTOP-LEA"}, {"USERNAME", "Léa"}};
-    facts->memory = MemoryStatus{34281857024, 20000000000};
-    facts->processors = 16;
-    facts->drives['C'] = {DRIVE_TYPE_FIXED, DiskSpace{1000202039296, 400000000000}, std::string("Système")};
+// A machine where every source answers.
+struct FullMachine {
+    FullMachine() {
+        reg->set(CURRENT_VERSION, "ProductName", std::string("Windows 10 Pro"))
+            .set(CURRENT_VERSION, "DisplayVersion", std::string("23H2"))
+            .set(CURRENT_VERSION, "CurrentBuildNumber", std::string("19045"))
+            .set(CPU0, "ProcessorNameString", std::string("AMD Ryzen 7 5800X 8-Core Processor           "))
+            .set(BIOS, "SystemManufacturer", std::string("Micro-Star International Co., Ltd."))
+            .set(BIOS, "SystemProductName", std::string("MS-7C56"))
+            .set(BIOS, "BaseBoardManufacturer", std::string("Micro-Star International Co., Ltd."))
+            .set(BIOS, "BaseBoardProduct", std::string("B550-A PRO (MS-7C56)"))
+            .set(BIOS, "BIOSVersion", Strings{"ALASKA - 1072", "", "1.20"})
+            .set(DISPLAY + "\\0000", "DriverDesc", std::string("AMD Radeon RX 6800 XT"))
+            .set(DISPLAY + "\\0000", "HardwareInformation.qwMemorySize", std::uint64_t{17163091968});
+        facts->env = {{"COMPUTERNAME", "DESKTOP-LEA"}, {"USERNAME", "Léa"}};
+        facts->memory = MemoryStatus{34281857024, 20000000000};
+        facts->processors = 16;
+        facts->drives['C'] = {DRIVE_TYPE_FIXED, DiskSpace{1000202039296, 400000000000}, std::string("Système")};
+    }
+    std::shared_ptr<FakeRegistry> reg = std::make_shared<FakeRegistry>();
+    std::shared_ptr<FakeSystemFacts> facts = std::make_shared<FakeSystemFacts>();
+};
 
-    const RegistrySystemInfoSource source(reg, facts);
-    const ordered_json record = source.fetch_system_info_fast();
+TEST(SystemInfoRecord, ReadsEveryField) {
+    const FullMachine machine;
+    const SystemInfo record = RegistrySystemInfoSource(machine.reg, machine.facts).fetch_system_info_fast();
+
+    const SystemInfo expected{
+        .computer = "DESKTOP-LEA",
+        .user = "Léa",
+        .windows = "Windows 10 Pro 23H2",
+        .build = "19045",
+        .cpu = "AMD Ryzen 7 5800X 8-Core Processor",
+        .cpu_cores = 0,
+        .cpu_threads = 16,
+        .ram_bytes = 34281857024,
+        .ram_free_bytes = 20000000000,
+        .manufacturer = "Micro-Star International Co., Ltd.",
+        .model = "MS-7C56",
+        .board_manufacturer = "Micro-Star International Co., Ltd.",
+        .board_product = "B550-A PRO (MS-7C56)",
+        .bios = "ALASKA - 1072 1.20",
+        .gpu = {{"AMD Radeon RX 6800 XT", 17163091968}},
+        .disks = {{"C:", 1000202039296, 400000000000, "Système"}},
+    };
+    EXPECT_EQ(record, expected);
+}
+
+TEST(SystemInfoRecord, NothingReadableGivesEveryStandIn) {
+    FakeRegistry reg;
+    FakeSystemFacts facts;
+    facts.env = {{"COMPUTERNAME", ""}};  // set but empty counts as missing
+    facts.processors = 0;
+
+    const SystemInfo expected{
+        .computer = "-", .user = "-", .windows = "Windows", .build = "-", .cpu = "-",
+        .cpu_cores = 0, .cpu_threads = 0, .ram_bytes = 0, .ram_free_bytes = 0,
+        .manufacturer = "-", .model = "-", .board_manufacturer = "-", .board_product = "-", .bios = "-",
+        .gpu = {{"-", 0}}, .disks = {},
+    };
+    EXPECT_EQ(fetch_system_info_fast(reg, facts), expected);
+    facts.processors = std::nullopt;  // refused, not zero
+    EXPECT_EQ(fetch_system_info_fast(reg, facts), expected);
+}
+
+TEST(SystemInfoJson, KeepsTheFixedKeyOrderAndShowsUnknownCountsAsADash) {
+    const FullMachine machine;
+    const ordered_json record = to_json(fetch_system_info_fast(*machine.reg, *machine.facts));
 
     const ordered_json expected = {
         {"Computer", "DESKTOP-LEA"},
@@ -123,25 +171,19 @@ TEST(SystemInfoRecord, ReadsEveryFieldInTheFixedKeyOrder) {
     EXPECT_EQ(keys_of(record), system_info_keys());
     EXPECT_EQ(keys_of(record["Gpu"][0]), (Strings{"Name", "AdapterRAM"}));
     EXPECT_EQ(keys_of(record["Disks"][0]), (Strings{"DeviceID", "Size", "FreeSpace", "VolumeName"}));
-}
 
-TEST(SystemInfoRecord, NothingReadableGivesEveryStandIn) {
-    FakeRegistry reg;
-    FakeSystemFacts facts;
-    facts.env = {{"COMPUTERNAME", ""}};  // set but empty counts as missing
-    facts.processors = 0;
-
-    const ordered_json record = fetch_system_info_fast(reg, facts);
-
-    const ordered_json expected = {
+    const ordered_json stand_ins = to_json(fetch_system_info_fast(FakeRegistry{}, FakeSystemFacts{}));
+    const ordered_json expected_stand_ins = {
         {"Computer", "-"},     {"User", "-"},         {"Windows", "Windows"},   {"Build", "-"},
         {"Cpu", "-"},          {"CpuCores", "-"},     {"CpuThreads", "-"},      {"RamBytes", 0},
         {"RamFreeBytes", 0},   {"Manufacturer", "-"}, {"Model", "-"},           {"BoardManufacturer", "-"},
         {"BoardProduct", "-"}, {"Bios", "-"},         {"Gpu", {{{"Name", "-"}, {"AdapterRAM", 0}}}},
         {"Disks", ordered_json::array()},
     };
-    EXPECT_EQ(record, expected) << record.dump(1);
-    EXPECT_EQ(keys_of(record), system_info_keys());
+    EXPECT_EQ(stand_ins, expected_stand_ins) << stand_ins.dump(1);
+    EXPECT_EQ(keys_of(stand_ins), system_info_keys());
+
+    EXPECT_EQ(to_json(system_info_error_record("registry exploded")), (ordered_json{{"Erreur", "registry exploded"}}));
 }
 
 TEST(DisplayAdapters, TakesDigitSubkeysWithADescriptionInEnumerationOrder) {
@@ -156,16 +198,16 @@ TEST(DisplayAdapters, TakesDigitSubkeysWithADescriptionInEnumerationOrder) {
         .set(DISPLAY + "\\00a4", "DriverDesc", std::string("not digits only"))
         .set(DISPLAY + "\\0004", "DriverDesc", std::string("Intel(R) UHD Graphics 770"));
 
-    const ordered_json expected = {
-        {{"Name", "NVIDIA GeForce RTX 3070"}, {"AdapterRAM", 8589934592}},
-        {{"Name", "Microsoft Basic Display Adapter"}, {"AdapterRAM", 0}},  // not stored as a number
-        {{"Name", "Intel(R) UHD Graphics 770"}, {"AdapterRAM", 0}},        // not stored at all
+    const std::vector<GpuInfo> expected = {
+        {"NVIDIA GeForce RTX 3070", 8589934592},
+        {"Microsoft Basic Display Adapter", 0},  // not stored as a number
+        {"Intel(R) UHD Graphics 770", 0},        // not stored at all
     };
     EXPECT_EQ(read_display_adapters(reg), expected);
 }
 
 TEST(DisplayAdapters, NoUsableSubkeyGivesTheSingleDashRecord) {
-    const ordered_json dash = {{{"Name", "-"}, {"AdapterRAM", 0}}};
+    const std::vector<GpuInfo> dash = {{"-", 0}};
 
     FakeRegistry no_class_key;
     EXPECT_EQ(read_display_adapters(no_class_key), dash);
@@ -188,17 +230,17 @@ TEST(FixedDisks, KeepsFixedDrivesWithTheirSpaceInLetterOrder) {
     facts.drives['Z'] = {DRIVE_TYPE_FIXED, DiskSpace{9, 9}, std::string("Z")};
     facts.extra_drive_bits = 0xFC000000u;  // beyond Z: no drive letter
 
-    const ordered_json expected = {
-        {{"DeviceID", "C:"}, {"Size", 1000}, {"FreeSpace", 250}, {"VolumeName", ""}},
-        {{"DeviceID", "E:"}, {"Size", 2000}, {"FreeSpace", 500}, {"VolumeName", "Data"}},
-        {{"DeviceID", "X:"}, {"Size", 30}, {"FreeSpace", 10}, {"VolumeName", ""}},
-        {{"DeviceID", "Z:"}, {"Size", 9}, {"FreeSpace", 9}, {"VolumeName", "Z"}},
+    const std::vector<DiskInfo> expected = {
+        {"C:", 1000, 250, ""},
+        {"E:", 2000, 500, "Data"},
+        {"X:", 30, 10, ""},
+        {"Z:", 9, 9, "Z"},
     };
     EXPECT_EQ(read_fixed_disks(facts), expected);
 }
 
 TEST(FixedDisks, NoDriveGivesAnEmptyList) {
-    EXPECT_EQ(read_fixed_disks(FakeSystemFacts{}), ordered_json::array());
+    EXPECT_TRUE(read_fixed_disks(FakeSystemFacts{}).empty());
 }
 
 TEST(MemoryStatusRead, RefusalGivesZeros) {
@@ -212,27 +254,27 @@ TEST(MemoryStatusRead, RefusalGivesZeros) {
 
 class ThrowingSource : public SystemInfoSource {
 public:
-    ordered_json fetch_system_info_fast() const override { throw std::runtime_error("registry exploded"); }
+    SystemInfo fetch_system_info_fast() const override { throw std::runtime_error("registry exploded"); }
 };
 
 class OpaqueThrowingSource : public SystemInfoSource {
 public:
-    ordered_json fetch_system_info_fast() const override { throw 42; }
+    SystemInfo fetch_system_info_fast() const override { throw 42; }
 };
 
 TEST(BackgroundCollection, AnEscapingErrorBecomesTheErrorRecord) {
-    const ordered_json error = fetch_system_info(ThrowingSource{});
-    EXPECT_EQ(error, (ordered_json{{"Erreur", "registry exploded"}}));
+    const SystemInfo error = fetch_system_info(ThrowingSource{});
+    EXPECT_EQ(error, SystemInfo{.error = "registry exploded"});  // nothing else set
     EXPECT_TRUE(is_system_info_error(error));
 
-    const ordered_json opaque = fetch_system_info(OpaqueThrowingSource{});
+    const SystemInfo opaque = fetch_system_info(OpaqueThrowingSource{});
     EXPECT_TRUE(is_system_info_error(opaque));
-    EXPECT_FALSE(opaque["Erreur"].get<std::string>().empty());
+    EXPECT_FALSE(opaque.error.value_or("").empty());
 
-    const ordered_json record = fetch_system_info(RegistrySystemInfoSource(
+    const SystemInfo record = fetch_system_info(RegistrySystemInfoSource(
         std::make_shared<FakeRegistry>(), std::make_shared<FakeSystemFacts>()));
     EXPECT_FALSE(is_system_info_error(record));
-    EXPECT_EQ(keys_of(record), system_info_keys());
+    EXPECT_EQ(record.windows, "Windows");
 }
 
 }  // namespace

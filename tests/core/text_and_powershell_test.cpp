@@ -2,6 +2,7 @@
 
 #include "core/app/powershell.h"
 #include "core/text/base64.h"
+#include "core/text/strings.h"
 #include "core/text/utf8.h"
 #include "fakes/scripted_runner.h"
 
@@ -39,6 +40,43 @@ TEST(Base64, PaddingForEveryRemainder) {
     EXPECT_EQ(tovrin::base64_encode("fo"), "Zm8=");
     EXPECT_EQ(tovrin::base64_encode("foo"), "Zm9v");
     EXPECT_EQ(tovrin::base64_encode("\xFF\xFE\xFD"), "//79");
+}
+
+TEST(Strings, TrimRemovesAsciiWhiteSpaceAtBothEnds) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"  Intel \t\r\n\v\f", "Intel"},
+        {"\n\ta  b\t\n", "a  b"},  // inner blanks stay
+        {" \t\r\n\v\f ", ""},
+        {"", ""},
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // a no-break space is not ASCII white space
+        {std::string(" \0 ", 3), std::string("\0", 1)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tovrin::trim(c.in), c.out) << c.in;
+}
+
+TEST(Strings, LowerCaseAndSearchTouchOnlyAsciiLetters) {
+    EXPECT_EQ(tovrin::to_lower_ascii("WFP Native MAC Layer-0000 @[\\]`{"), "wfp native mac layer-0000 @[\\]`{");
+    EXPECT_EQ(tovrin::to_lower_ascii("ÉTÉ \xC3\x89"), "\xC3\x89t\xC3\x89 \xC3\x89");  // UTF-8 bytes untouched
+    EXPECT_EQ(tovrin::to_lower_ascii("0X10DE"), "0x10de");
+
+    const struct {
+        const char* text;
+        const char* needle;
+        bool found;
+    } cases[] = {
+        {"Localisation en ATTENTE", "attente", true},
+        {"Localisation en attente", "ATTENTE", true},  // either side may carry capitals
+        {"QoS Packet Scheduler-0000", "qos packet scheduler", true},
+        {"Public IP: location pending", "pending", true},
+        {"pendin", "pending", false},
+        {"anything", "", true},
+        {"", "x", false},
+        {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", false},  // É and é differ: not ASCII
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tovrin::contains_ascii_ci(c.text, c.needle), c.found) << c.text << " / " << c.needle;
+    }
 }
 
 TEST(PowerShell, EncodedCommandIsBase64OfUtf16le) {

@@ -22,11 +22,11 @@ namespace tovrin::testing {
 // A machine whose facts never change.
 class FixedSystemInfo : public SystemInfoSource {
 public:
-    nlohmann::ordered_json fetch_system_info_fast() const override {
+    SystemInfo fetch_system_info_fast() const override {
         ++calls;
         return record;
     }
-    nlohmann::ordered_json record = {{"Windows", "Windows 11 Pro 23H2"}, {"Build", "22631"}, {"Cpu", "Test CPU"}};
+    SystemInfo record{.windows = "Windows 11 Pro 23H2", .build = "22631", .cpu = "Test CPU"};
     mutable std::atomic<int> calls{0};
 };
 

@@ -121,7 +121,7 @@ TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
     std::vector<int> temperature_requests;
     auto& feature = f.system_info_feature();
     auto on_record = feature.record_shown.subscribe(
-        [&](const nlohmann::ordered_json& record) { rendered.push_back(record.value("Cpu", "")); });
+        [&](const tovrin::SystemInfo& record) { rendered.push_back(record.cpu); });
     auto on_temperatures = feature.temperatures_shown.subscribe(
         [&](const std::vector<tovrin::TemperatureReading>& readings, int number) {
             EXPECT_TRUE(readings.empty());
@@ -130,7 +130,7 @@ TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
     w.show();
     const int built_with = f.system_info->calls;  // the dashboard's own read at build time
     EXPECT_EQ(built_with, 1);
-    f.system_info->record["Cpu"] = "Collected CPU";
+    f.system_info->record.cpu = "Collected CPU";
     w.show_page("systeme");
     f.advance(20);
     EXPECT_TRUE(rendered.empty());  // collecting, on a worker

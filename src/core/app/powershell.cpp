@@ -1,17 +1,10 @@
 #include "core/app/powershell.h"
 
 #include "core/text/base64.h"
+#include "core/text/strings.h"
 #include "core/text/utf8.h"
 
 namespace tovrin {
-
-std::string trim(std::string_view text) {
-    constexpr std::string_view WS = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(WS);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(WS);
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::string encode_powershell_command(std::string_view script) {
     const std::u16string wide = utf8_to_utf16(script);

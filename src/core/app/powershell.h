@@ -48,7 +48,4 @@ nlohmann::json read_json_object(std::string_view output);
 // A member that is missing or null counts as absent.
 const nlohmann::json* json_member(const nlohmann::json& object, std::string_view name);
 
-// Leading and trailing white space removed (ASCII blanks, tabs and line ends).
-std::string trim(std::string_view text);
-
 }  // namespace tovrin

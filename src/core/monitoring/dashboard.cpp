@@ -1,14 +1,13 @@
 #include "core/monitoring/dashboard.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "core/app/format.h"
 #include "core/app/navigation.h"
 #include "core/app/palette.h"
-#include "core/app/powershell.h"
 #include "core/draw/kit.h"
+#include "core/text/strings.h"
 
 namespace tovrin {
 
@@ -27,45 +26,8 @@ draw::Text glyph_at(double x, double y, char32_t glyph, int size, std::string fi
     return draw::make_text(x, y, utf8_of(glyph), std::move(fill), {"Segoe MDL2 Assets", size, false}, draw::Anchor::center);
 }
 
-bool contains_ci(const std::string& text, std::string_view needle) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.find(needle) != std::string::npos;
-}
-
-std::string json_text(const nlohmann::ordered_json& v) {
-    if (v.is_string()) return v.get<std::string>();
-    if (v.is_null()) return {};
-    return v.dump();
-}
-
-std::string field(const nlohmann::ordered_json& record, const char* key, const std::string& fallback) {
-    if (!record.is_object()) return fallback;
-    auto it = record.find(key);
-    if (it == record.end() || it->is_null()) return fallback;
-    std::string text = json_text(*it);
-    return text.empty() ? fallback : text;
-}
-
-bool plain_decimal(const std::string& text) {
-    if (text.empty()) return false;
-    int points = 0, digits = 0;
-    for (char c : text) {
-        if (c == '.') {
-            if (++points > 1) return false;
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            ++digits;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0;
-}
-
-std::string bytes_or_text(const nlohmann::ordered_json& v) {
-    const std::string text = json_text(v);
-    return plain_decimal(text) ? format_bytes(std::stod(text)) : text;
-}
+// An empty field is one the record lacks (an error record, or the empty record before the first read).
+std::string or_default(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
 std::size_t code_points(const std::string& s) {
     std::size_t n = 0;
@@ -171,26 +133,15 @@ void draw_dashboard_metric(draw::DisplayList& canvas, int width, int height, con
     }
 }
 
-std::string storage_text(const nlohmann::ordered_json& record) {
-    if (!record.is_object()) return "-";
-    auto disks = record.find("Disks");
-    if (disks == record.end() || !disks->is_array() || disks->empty() || !(*disks)[0].is_object()) return "-";
-    const auto& disk = (*disks)[0];
-    auto member = [&](const char* key) -> nlohmann::ordered_json {
-        auto it = disk.find(key);
-        return it == disk.end() ? nlohmann::ordered_json() : *it;
-    };
-    nlohmann::ordered_json free = member("Free");
-    if (free.is_null() || (free.is_string() && free.get<std::string>().empty())) free = member("FreeSpace");
-    std::string text = bytes_or_text(free) + " libres / " + bytes_or_text(member("Size"));
-    const auto first = text.find_first_not_of(" /");
-    if (first == std::string::npos) return "";
-    const auto last = text.find_last_not_of(" /");
-    return text.substr(first, last - first + 1);
+std::string storage_text(const SystemInfo& record) {
+    if (record.disks.empty()) return "-";
+    const DiskInfo& disk = record.disks.front();
+    return format_bytes(static_cast<double>(disk.free_space)) + " libres / " +
+           format_bytes(static_cast<double>(disk.size));
 }
 
 std::string address_text(const std::string& geo, const std::string& public_ip, std::string_view lang) {
-    if (geo.empty() || contains_ci(geo, "attente") || contains_ci(geo, "pending")) {
+    if (geo.empty() || contains_ascii_ci(geo, "attente") || contains_ascii_ci(geo, "pending")) {
         if (!public_ip.empty()) return public_ip;
         if (!geo.empty()) return geo;
         return pick(lang, "Localisation en attente", "Location pending");
@@ -198,26 +149,18 @@ std::string address_text(const std::string& geo, const std::string& public_ip, s
     return geo;
 }
 
-std::vector<QuickInfoRow> quick_info_rows(const nlohmann::ordered_json& record, const std::string& ram_text,
+std::vector<QuickInfoRow> quick_info_rows(const SystemInfo& record, const std::string& ram_text,
                                           const std::string& geo_text, const std::string& public_ip,
                                           std::string_view lang) {
     auto joined = [](const std::string& a, const std::string& b) { return trim(a + " " + b); };
-    std::string gpu = "-";
-    if (record.is_object()) {
-        auto it = record.find("Gpu");
-        if (it != record.end() && it->is_array() && !it->empty()) {
-            const auto& first = (*it)[0];
-            gpu = first.is_object() ? field(first, "Name", "-") : json_text(first);
-        }
-    }
-    std::string ram = ram_detail(ram_text);
-    if (ram.empty()) ram = "-";
+    const std::string gpu = record.gpu.empty() ? "-" : or_default(record.gpu.front().name, "-");
+    const std::string ram = or_default(ram_detail(ram_text), "-");
     return {
         {pick(lang, "Système d'exploitation", "Operating system"),
-         joined(field(record, "Windows", "Windows"), field(record, "Build", "")), 0xE782, "#22d3ee"},
-        {pick(lang, "Processeur", "Processor"), field(record, "Cpu", "-"), 0xE950, "#3b82f6"},
+         joined(or_default(record.windows, "Windows"), record.build), 0xE782, "#22d3ee"},
+        {pick(lang, "Processeur", "Processor"), or_default(record.cpu, "-"), 0xE950, "#3b82f6"},
         {pick(lang, "Carte mère", "Motherboard"),
-         joined(field(record, "BoardManufacturer", "-"), field(record, "BoardProduct", "")), 0xE964, "#22c55e"},
+         joined(or_default(record.board_manufacturer, "-"), record.board_product), 0xE964, "#22c55e"},
         {pick(lang, "Mémoire RAM", "Memory"), ram, 0xE8B9, "#22c55e"},
         {pick(lang, "Carte graphique", "Graphics card"), gpu, 0xE7F4, "#8b5cf6"},
         {pick(lang, "Stockage principal", "Main storage"), storage_text(record), 0xEDA2, "#f59e0b"},

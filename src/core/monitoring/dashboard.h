@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/draw/display_list.h"
+#include "core/sysinfo/system_info.h"
 
 namespace tovrin {
 
@@ -61,10 +60,10 @@ struct QuickInfoRow {
 };
 
 // Storage text of the first disk: "free libres / size".
-std::string storage_text(const nlohmann::ordered_json& record);
+std::string storage_text(const SystemInfo& record);
 // The IP row: the location line, or the bare address while the location is pending.
 std::string address_text(const std::string& geo_text, const std::string& public_ip, std::string_view lang);
-std::vector<QuickInfoRow> quick_info_rows(const nlohmann::ordered_json& record, const std::string& ram_text,
+std::vector<QuickInfoRow> quick_info_rows(const SystemInfo& record, const std::string& ram_text,
                                           const std::string& geo_text, const std::string& public_ip,
                                           std::string_view lang);
 // A value longer than the row allows is cut and ends with "...".

@@ -1,11 +1,11 @@
 #include "core/monitoring/metric_sampler.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 
 #include "core/app/format.h"
+#include "core/text/strings.h"
 
 namespace tovrin {
 
@@ -16,10 +16,8 @@ constexpr const char* DISK_KEY = "disk";
 
 // Filter-driver views of an adapter repeat the adapter's own counters.
 bool is_filter_view(const std::string& alias) {
-    std::string lower(alias);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const char* marker : {"wfp", "qos packet scheduler", "native mac layer"})
-        if (lower.find(marker) != std::string::npos) return true;
+        if (contains_ascii_ci(alias, marker)) return true;
     return false;
 }
 

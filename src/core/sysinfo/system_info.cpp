@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/app/powershell.h"
+#include "core/text/strings.h"
 
 namespace tovrin {
 
@@ -44,17 +44,51 @@ const std::vector<std::string>& system_info_keys() {
     return keys;
 }
 
-ordered_json system_info_error_record(const std::string& text) {
-    ordered_json record = ordered_json::object();
-    record["Erreur"] = text;
+ordered_json to_json(const SystemInfo& record) {
+    if (record.error) return ordered_json{{"Erreur", *record.error}};
+    const auto count = [](int n) { return n > 0 ? ordered_json(n) : ordered_json("-"); };
+    ordered_json gpu = ordered_json::array();
+    for (const GpuInfo& adapter : record.gpu) {
+        gpu.push_back(ordered_json{{"Name", adapter.name}, {"AdapterRAM", adapter.adapter_ram}});
+    }
+    ordered_json disks = ordered_json::array();
+    for (const DiskInfo& disk : record.disks) {
+        disks.push_back(ordered_json{
+            {"DeviceID", disk.device_id},
+            {"Size", disk.size},
+            {"FreeSpace", disk.free_space},
+            {"VolumeName", disk.volume_name},
+        });
+    }
+    return ordered_json{
+        {"Computer", record.computer},
+        {"User", record.user},
+        {"Windows", record.windows},
+        {"Build", record.build},
+        {"Cpu", record.cpu},
+        {"CpuCores", count(record.cpu_cores)},
+        {"CpuThreads", count(record.cpu_threads)},
+        {"RamBytes", record.ram_bytes},
+        {"RamFreeBytes", record.ram_free_bytes},
+        {"Manufacturer", record.manufacturer},
+        {"Model", record.model},
+        {"BoardManufacturer", record.board_manufacturer},
+        {"BoardProduct", record.board_product},
+        {"Bios", record.bios},
+        {"Gpu", std::move(gpu)},
+        {"Disks", std::move(disks)},
+    };
+}
+
+SystemInfo system_info_error_record(const std::string& text) {
+    SystemInfo record;
+    record.error = text;
     return record;
 }
 
-bool is_system_info_error(const ordered_json& record) {
-    return record.is_object() && record.contains("Erreur");
-}
+bool is_system_info_error(const SystemInfo& record) { return record.error.has_value(); }
 
-ordered_json fetch_system_info(const SystemInfoSource& source) {
+SystemInfo fetch_system_info(const SystemInfoSource& source) {
     try {
         return source.fetch_system_info_fast();
     } catch (const std::exception& error) {
@@ -75,9 +109,9 @@ MemoryStatus read_memory_status(const SystemFacts& facts) {
     return facts.memory_status().value_or(MemoryStatus{});
 }
 
-ordered_json read_display_adapters(const Registry& registry) {
+std::vector<GpuInfo> read_display_adapters(const Registry& registry) {
     const std::string class_key(DISPLAY_CLASS_KEY);
-    ordered_json adapters = ordered_json::array();
+    std::vector<GpuInfo> adapters;
     for (const std::string& subkey : registry.subkey_names(RegistryHive::local_machine, class_key,
                                                            RegistryView::view_64)) {
         if (!only_digits(subkey)) continue;
@@ -90,14 +124,14 @@ ordered_json read_display_adapters(const Registry& registry) {
         if (stored) {
             if (const auto* number = std::get_if<std::uint64_t>(&*stored)) memory = *number;
         }
-        adapters.push_back(ordered_json{{"Name", std::move(name)}, {"AdapterRAM", memory}});
+        adapters.push_back({std::move(name), memory});
     }
-    if (adapters.empty()) adapters.push_back(ordered_json{{"Name", "-"}, {"AdapterRAM", 0}});
+    if (adapters.empty()) adapters.push_back({"-", 0});
     return adapters;
 }
 
-ordered_json read_fixed_disks(const SystemFacts& facts) {
-    ordered_json disks = ordered_json::array();
+std::vector<DiskInfo> read_fixed_disks(const SystemFacts& facts) {
+    std::vector<DiskInfo> disks;
     const std::uint32_t mask = facts.logical_drives();
     for (int i = 0; i < 26; ++i) {
         if (!(mask & (std::uint32_t{1} << i))) continue;
@@ -105,17 +139,13 @@ ordered_json read_fixed_disks(const SystemFacts& facts) {
         if (facts.drive_type(root) != DRIVE_TYPE_FIXED) continue;
         const auto space = facts.disk_free_space(root);
         if (!space) continue;
-        disks.push_back(ordered_json{
-            {"DeviceID", root.substr(0, 2)},
-            {"Size", space->total_bytes},
-            {"FreeSpace", space->free_bytes},
-            {"VolumeName", facts.volume_label(root).value_or("")},
-        });
+        disks.push_back(
+            {root.substr(0, 2), space->total_bytes, space->free_bytes, facts.volume_label(root).value_or("")});
     }
     return disks;
 }
 
-ordered_json fetch_system_info_fast(const Registry& registry, const SystemFacts& facts) {
+SystemInfo fetch_system_info_fast(const Registry& registry, const SystemFacts& facts) {
     const auto hklm = RegistryHive::local_machine;
     const auto env = [&](const char* name) { return or_dash(facts.environment_variable(name).value_or("")); };
     const auto bios = [&](const char* name) { return or_dash(registry_value(registry, hklm, BIOS_KEY, name)); };
@@ -125,26 +155,25 @@ ordered_json fetch_system_info_fast(const Registry& registry, const SystemFacts&
     const std::string display_version = registry_value(registry, hklm, CURRENT_VERSION_KEY, "DisplayVersion");
     if (!display_version.empty()) windows += " " + display_version;
 
-    const auto threads = facts.logical_processor_count();
     const MemoryStatus memory = read_memory_status(facts);
 
-    ordered_json record = ordered_json::object();
-    record["Computer"] = env("COMPUTERNAME");
-    record["User"] = env("USERNAME");
-    record["Windows"] = windows;
-    record["Build"] = or_dash(registry_value(registry, hklm, CURRENT_VERSION_KEY, "CurrentBuildNumber"));
-    record["Cpu"] = or_dash(registry_value(registry, hklm, PROCESSOR_KEY, "ProcessorNameString"));
-    record["CpuCores"] = "-";
-    record["CpuThreads"] = threads && *threads > 0 ? ordered_json(*threads) : ordered_json("-");
-    record["RamBytes"] = memory.total_bytes;
-    record["RamFreeBytes"] = memory.available_bytes;
-    record["Manufacturer"] = bios("SystemManufacturer");
-    record["Model"] = bios("SystemProductName");
-    record["BoardManufacturer"] = bios("BaseBoardManufacturer");
-    record["BoardProduct"] = bios("BaseBoardProduct");
-    record["Bios"] = bios("BIOSVersion");
-    record["Gpu"] = read_display_adapters(registry);
-    record["Disks"] = read_fixed_disks(facts);
+    SystemInfo record;
+    record.computer = env("COMPUTERNAME");
+    record.user = env("USERNAME");
+    record.windows = windows;
+    record.build = or_dash(registry_value(registry, hklm, CURRENT_VERSION_KEY, "CurrentBuildNumber"));
+    record.cpu = or_dash(registry_value(registry, hklm, PROCESSOR_KEY, "ProcessorNameString"));
+    // cpu_cores stays unknown on this path.
+    record.cpu_threads = static_cast<int>(facts.logical_processor_count().value_or(0));
+    record.ram_bytes = memory.total_bytes;
+    record.ram_free_bytes = memory.available_bytes;
+    record.manufacturer = bios("SystemManufacturer");
+    record.model = bios("SystemProductName");
+    record.board_manufacturer = bios("BaseBoardManufacturer");
+    record.board_product = bios("BaseBoardProduct");
+    record.bios = bios("BIOSVersion");
+    record.gpu = read_display_adapters(registry);
+    record.disks = read_fixed_disks(facts);
     return record;
 }
 
@@ -152,7 +181,7 @@ RegistrySystemInfoSource::RegistrySystemInfoSource(std::shared_ptr<const Registr
                                                    std::shared_ptr<const SystemFacts> facts)
     : registry_(std::move(registry)), facts_(std::move(facts)) {}
 
-ordered_json RegistrySystemInfoSource::fetch_system_info_fast() const {
+SystemInfo RegistrySystemInfoSource::fetch_system_info_fast() const {
     return tovrin::fetch_system_info_fast(*registry_, *facts_);
 }
 

@@ -14,7 +14,7 @@ SystemInfoController::~SystemInfoController() {
 void SystemInfoController::refresh_system_info_async(std::function<void()> on_waiting, RecordCallback on_result) {
     if (on_waiting) on_waiting();
     workers_.run_then([source = source_] { return fetch_system_info(*source); },
-                      [this, on_result = std::move(on_result)](const nlohmann::ordered_json& record) {
+                      [this, on_result = std::move(on_result)](const SystemInfo& record) {
                           system_info_data = record;
                           if (on_result) on_result(*system_info_data);
                       });

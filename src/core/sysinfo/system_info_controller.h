@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/app/workers.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
@@ -19,7 +17,7 @@ namespace tovrin {
 
 class SystemInfoController {
 public:
-    using RecordCallback = std::function<void(const nlohmann::ordered_json& record)>;
+    using RecordCallback = std::function<void(const SystemInfo& record)>;
     using TemperatureCollector = std::function<std::vector<TemperatureReading>()>;
     using ReadingsCallback = std::function<void(const std::vector<TemperatureReading>& readings, int request_number)>;
     using TimeoutCallback = std::function<void(int request_number)>;
@@ -39,7 +37,7 @@ public:
     void refresh_system_info_async(std::function<void()> on_waiting, RecordCallback on_result);
 
     // The last record or error record collected in the background; none before the first.
-    std::optional<nlohmann::ordered_json> system_info_data;
+    std::optional<SystemInfo> system_info_data;
 
     // GUI thread. Numbers the request (pending number + 1, none counting as 0) and makes it
     // the pending one; collect runs on a worker (a throw counts as no readings). on_readings

@@ -22,15 +22,15 @@ std::function<void()> SystemInfoFeature::first_view(std::string_view key) {
     }
 }
 
-nlohmann::ordered_json SystemInfoFeature::fetch_system_info_fast() const {
-    if (!source_) return nlohmann::ordered_json::object();
+SystemInfo SystemInfoFeature::fetch_system_info_fast() const {
+    if (!source_) return SystemInfo{};
     return source_->fetch_system_info_fast();
 }
 
 void SystemInfoFeature::refresh_system_info_async() {
     if (!source_) return;
     controller_.refresh_system_info_async([this] { waiting_shown.notify(); },
-                                          [this](const nlohmann::ordered_json& record) {
+                                          [this](const SystemInfo& record) {
                                               record_shown.notify(record);
                                               if (is_system_info_error(record)) return;
                                               controller_.issue_temperature_request(

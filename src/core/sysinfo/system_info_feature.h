@@ -22,10 +22,10 @@ public:
     std::function<void()> first_view(std::string_view key) override;
 
     // The record read on the GUI thread (registry and kernel calls only).
-    nlohmann::ordered_json fetch_system_info_fast() const;
+    SystemInfo fetch_system_info_fast() const;
     // Starts the background collection; a successful record is followed by a temperature read.
     void refresh_system_info_async();
-    const std::optional<nlohmann::ordered_json>& system_info_data() const { return controller_.system_info_data; }
+    const std::optional<SystemInfo>& system_info_data() const { return controller_.system_info_data; }
     SystemInfoController& controller() { return controller_; }
 
     // Where temperature readings come from; none: every read answers no readings.
@@ -33,7 +33,7 @@ public:
 
     // What the System page shows, each on the GUI thread.
     Notifier<> waiting_shown;                              // a collection started
-    Notifier<nlohmann::ordered_json> record_shown;         // a record to render
+    Notifier<SystemInfo> record_shown;                     // a record to render
     Notifier<std::vector<TemperatureReading>, int> temperatures_shown;  // readings, request number
     Notifier<int> temperatures_timed_out;                  // request number
 

@@ -43,7 +43,7 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
       system_info_(app.feature<SystemInfoFeature>()),
       shutdown_(app, app.feature<ShutdownFeature>()) {
     // A collected record replaces the one read at build time.
-    record_subscription_ = system_info_.record_shown.subscribe([this](const nlohmann::ordered_json&) {
+    record_subscription_ = system_info_.record_shown.subscribe([this](const SystemInfo&) {
         if (app_.drawing() && app_.active_page() == std::optional<std::string>("accueil")) draw_dashboard_quick_info();
     });
     auto* column = new QVBoxLayout(page);
@@ -115,7 +115,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     try {
         dashboard_info_data_ = system_info_.fetch_system_info_fast();
     } catch (...) {
-        dashboard_info_data_ = nlohmann::ordered_json::object();
+        dashboard_info_data_ = SystemInfo{};
     }
     quick_info_canvas_ = stretched_canvas(340, 300, color("card"), info);
     quick_info_canvas_->setObjectName("quick_info");
@@ -176,7 +176,7 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
 void DashboardPage::draw_dashboard_quick_info() {
     if (!quick_info_canvas_) return;
     const auto& full = system_info_.system_info_data();
-    const nlohmann::ordered_json& record = full ? *full : dashboard_info_data_;
+    const SystemInfo& record = full ? *full : dashboard_info_data_;
     const auto rows = quick_info_rows(record, dashboard_.dashboard_figures().ram_text, dashboard_.geo_text.get(),
                                       dashboard_.public_ip, language_code(app_.lang()));
     tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), quick_info_canvas_->width(),

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "core/sysinfo/system_info.h"
 
 #include "core/app/notifier.h"
 #include "gui/app/page.h"
@@ -62,8 +62,8 @@ private:
     QPointer<CanvasView> network_canvas_;
     QPointer<CanvasView> quick_info_canvas_;
     QPointer<CanvasView> processes_canvas_;
-    nlohmann::ordered_json dashboard_info_data_;
-    Notifier<nlohmann::ordered_json>::Subscription record_subscription_;
+    SystemInfo dashboard_info_data_;
+    Notifier<SystemInfo>::Subscription record_subscription_;
 };
 
 std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame);

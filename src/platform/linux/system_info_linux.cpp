@@ -14,13 +14,12 @@
 #include <system_error>
 #include <vector>
 
-#include "core/app/powershell.h"
+#include "core/text/strings.h"
 #include "platform/platform.h"
 
 namespace tovrin::platform {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -154,9 +153,8 @@ bool is_card_name(const std::string& name) {
 }
 
 std::string pci_id(const fs::path& file) {
-    std::string id = read_trimmed(file);
-    if (id.starts_with("0x") || id.starts_with("0X")) id = id.substr(2);
-    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string id = to_lower_ascii(read_trimmed(file));
+    if (id.starts_with("0x")) id = id.substr(2);
     return id;
 }
 
@@ -170,14 +168,14 @@ std::string driver_name(const fs::path& device) {
     return {};
 }
 
-ordered_json graphics_adapters(const fs::path& root) {
+std::vector<GpuInfo> graphics_adapters(const fs::path& root) {
     std::map<std::uint64_t, fs::path> cards;  // by card number
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root / "sys/class/drm", ec)) {
         const std::string name = entry.path().filename().string();
         if (is_card_name(name)) cards[parse_number(name.substr(4)).value_or(0)] = entry.path();
     }
-    ordered_json adapters = ordered_json::array();
+    std::vector<GpuInfo> adapters;
     for (const auto& [number, card] : cards) {
         const fs::path device = card / "device";
         const std::string driver = driver_name(device);
@@ -190,9 +188,9 @@ ordered_json graphics_adapters(const fs::path& root) {
         }
         if (name.empty()) continue;
         const std::uint64_t vram = parse_number(read_trimmed(device / "mem_info_vram_total")).value_or(0);
-        adapters.push_back(ordered_json{{"Name", name}, {"AdapterRAM", vram}});
+        adapters.push_back({name, vram});
     }
-    if (adapters.empty()) adapters.push_back(ordered_json{{"Name", "-"}, {"AdapterRAM", 0}});
+    if (adapters.empty()) adapters.push_back({"-", 0});
     return adapters;
 }
 
@@ -299,19 +297,19 @@ std::vector<Mount> disk_mounts(const fs::path& root) {
     return unique;
 }
 
-ordered_json fixed_disks(const fs::path& root) {
+std::vector<DiskInfo> fixed_disks(const fs::path& root) {
     const auto labels = labels_by_device(root);
-    ordered_json disks = ordered_json::array();
+    std::vector<DiskInfo> disks;
     for (const Mount& m : disk_mounts(root)) {
         struct statvfs stats {};
         const fs::path where = root / fs::path(m.point).relative_path();
         if (::statvfs(where.c_str(), &stats) != 0) continue;
         const auto label = labels.find(m.device);
-        disks.push_back(ordered_json{
-            {"DeviceID", m.point},
-            {"Size", static_cast<std::uint64_t>(stats.f_blocks) * stats.f_frsize},
-            {"FreeSpace", static_cast<std::uint64_t>(stats.f_bfree) * stats.f_frsize},
-            {"VolumeName", label == labels.end() ? std::string() : label->second},
+        disks.push_back({
+            m.point,
+            static_cast<std::uint64_t>(stats.f_blocks) * stats.f_frsize,
+            static_cast<std::uint64_t>(stats.f_bfree) * stats.f_frsize,
+            label == labels.end() ? std::string() : label->second,
         });
     }
     return disks;
@@ -337,7 +335,7 @@ static fs::path normal_root(const fs::path& root) {
 LinuxSystemInfoSource::LinuxSystemInfoSource(fs::path root, EnvironmentLookup env)
     : root_(normal_root(root)), env_(std::move(env)) {}
 
-ordered_json LinuxSystemInfoSource::fetch_system_info_fast() const {
+SystemInfo LinuxSystemInfoSource::fetch_system_info_fast() const {
     const auto env = [&](const char* name) { return env_ ? trim(env_(name).value_or("")) : std::string(); };
     const fs::path dmi = root_ / "sys/class/dmi/id";
 
@@ -348,23 +346,23 @@ ordered_json LinuxSystemInfoSource::fetch_system_info_fast() const {
     const CpuFacts cpu = cpu_facts(root_);
     const MemoryStatus memory = memory_facts(root_);
 
-    ordered_json record = ordered_json::object();
-    record["Computer"] = or_dash(computer);
-    record["User"] = or_dash(user);
-    record["Windows"] = os_name(root_);
-    record["Build"] = or_dash(read_trimmed(root_ / "proc/sys/kernel/osrelease"));
-    record["Cpu"] = or_dash(cpu.model);
-    record["CpuCores"] = "-";
-    record["CpuThreads"] = cpu.threads ? ordered_json(*cpu.threads) : ordered_json("-");
-    record["RamBytes"] = memory.total_bytes;
-    record["RamFreeBytes"] = memory.available_bytes;
-    record["Manufacturer"] = or_dash(read_trimmed(dmi / "sys_vendor"));
-    record["Model"] = or_dash(read_trimmed(dmi / "product_name"));
-    record["BoardManufacturer"] = or_dash(read_trimmed(dmi / "board_vendor"));
-    record["BoardProduct"] = or_dash(read_trimmed(dmi / "board_name"));
-    record["Bios"] = or_dash(read_trimmed(dmi / "bios_version"));
-    record["Gpu"] = graphics_adapters(root_);
-    record["Disks"] = fixed_disks(root_);
+    SystemInfo record;
+    record.computer = or_dash(computer);
+    record.user = or_dash(user);
+    record.windows = os_name(root_);
+    record.build = or_dash(read_trimmed(root_ / "proc/sys/kernel/osrelease"));
+    record.cpu = or_dash(cpu.model);
+    // cpu_cores stays unknown, as on Windows.
+    record.cpu_threads = static_cast<int>(cpu.threads.value_or(0));
+    record.ram_bytes = memory.total_bytes;
+    record.ram_free_bytes = memory.available_bytes;
+    record.manufacturer = or_dash(read_trimmed(dmi / "sys_vendor"));
+    record.model = or_dash(read_trimmed(dmi / "product_name"));
+    record.board_manufacturer = or_dash(read_trimmed(dmi / "board_vendor"));
+    record.board_product = or_dash(read_trimmed(dmi / "board_name"));
+    record.bios = or_dash(read_trimmed(dmi / "bios_version"));
+    record.gpu = graphics_adapters(root_);
+    record.disks = fixed_disks(root_);
     return record;
 }
 

@@ -18,7 +18,7 @@ std::optional<std::string> process_environment(const std::string& name);
 class LinuxSystemInfoSource final : public SystemInfoSource {
 public:
     explicit LinuxSystemInfoSource(std::filesystem::path root = "/", EnvironmentLookup env = process_environment);
-    nlohmann::ordered_json fetch_system_info_fast() const override;
+    SystemInfo fetch_system_info_fast() const override;
 
 private:
     std::filesystem::path root_;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/linux/system_info_linux.h"
+#include "helpers/system_info_print.h"
 #include "platform/platform.h"
 
 namespace tovrin {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::ordered_json;
 using platform::LinuxSystemInfoSource;
 
 const fs::path FIXTURE = fs::path(TOVRIN_FIXTURES_DIR) / "linux_sysinfo";
@@ -28,12 +28,6 @@ platform::EnvironmentLookup env_of(std::map<std::string, std::string> vars) {
         if (it == vars.end()) return std::nullopt;
         return it->second;
     };
-}
-
-std::vector<std::string> keys_of(const ordered_json& record) {
-    std::vector<std::string> keys;
-    for (const auto& item : record.items()) keys.push_back(item.key());
-    return keys;
 }
 
 struct Space {
@@ -49,37 +43,31 @@ Space statvfs_of(const fs::path& path) {
 
 TEST(LinuxSystemInfo, ReadsTheFixtureMachine) {
     const LinuxSystemInfoSource source(FIXTURE, env_of({{"USER", "lea"}, {"HOSTNAME", "not-this-one"}}));
-    const ordered_json record = source.fetch_system_info_fast();
-
-    EXPECT_EQ(keys_of(record), system_info_keys());
-    ordered_json head = record;
-    head.erase("Disks");
-    const ordered_json expected = {
-        {"Computer", "atelier"},
-        {"User", "lea"},
-        {"Windows", "Debian GNU/Linux 12 (bookworm)"},
-        {"Build", "6.1.0-18-amd64"},
-        {"Cpu", "AMD Ryzen 7 5800X 8-Core Processor"},
-        {"CpuCores", "-"},
-        {"CpuThreads", 4},
-        {"RamBytes", 32768000ull * 1024},
-        {"RamFreeBytes", 20480000ull * 1024},
-        {"Manufacturer", "Micro-Star International Co., Ltd."},
-        {"Model", "MS-7C56"},
-        {"BoardManufacturer", "Micro-Star International Co., Ltd."},
-        {"BoardProduct", "B550-A PRO (MS-7C56)"},
-        {"Bios", "1.20"},
+    SystemInfo head = source.fetch_system_info_fast();
+    head.disks.clear();
+    const SystemInfo expected{
+        .computer = "atelier",
+        .user = "lea",
+        .windows = "Debian GNU/Linux 12 (bookworm)",
+        .build = "6.1.0-18-amd64",
+        .cpu = "AMD Ryzen 7 5800X 8-Core Processor",
+        .cpu_cores = 0,
+        .cpu_threads = 4,
+        .ram_bytes = 32768000ull * 1024,
+        .ram_free_bytes = 20480000ull * 1024,
+        .manufacturer = "Micro-Star International Co., Ltd.",
+        .model = "MS-7C56",
+        .board_manufacturer = "Micro-Star International Co., Ltd.",
+        .board_product = "B550-A PRO (MS-7C56)",
+        .bios = "1.20",
         // Cards in number order; connectors and render nodes are no adapters.
-        {"Gpu",
-         {{{"Name", "amdgpu (1002:73bf)"}, {"AdapterRAM", 17163091968ull}},
-          {{"Name", "i915 (8086:4680)"}, {"AdapterRAM", 0}},
-          {{"Name", "simple-framebuffer"}, {"AdapterRAM", 0}}}},
+        .gpu = {{"amdgpu (1002:73bf)", 17163091968ull}, {"i915 (8086:4680)", 0}, {"simple-framebuffer", 0}},
     };
-    EXPECT_EQ(head, expected) << head.dump(1);
+    EXPECT_EQ(head, expected);
 }
 
 TEST(LinuxSystemInfo, ListsEachLocalDiskFileSystemOnceRootFirst) {
-    const ordered_json disks = LinuxSystemInfoSource(FIXTURE, env_of({})).fetch_system_info_fast()["Disks"];
+    const std::vector<DiskInfo> disks = LinuxSystemInfoSource(FIXTURE, env_of({})).fetch_system_info_fast().disks;
 
     // Left out: pseudo, network and loop file systems, /var/lib/docker (the root's device
     // again), /mnt/gone (its mount point cannot be queried), the covered mount at /mnt/over.
@@ -88,19 +76,18 @@ TEST(LinuxSystemInfo, ListsEachLocalDiskFileSystemOnceRootFirst) {
         {"/mnt/My Data", "My Data"},  // label reached through /dev/mapper, name unescaped
         {"/mnt/over", "NEWER"},
     };
-    ASSERT_EQ(disks.size(), expected.size()) << disks.dump(1);
+    ASSERT_EQ(disks.size(), expected.size()) << ::testing::PrintToString(disks);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const ordered_json& disk = disks[i];
-        EXPECT_EQ(keys_of(disk), (std::vector<std::string>{"DeviceID", "Size", "FreeSpace", "VolumeName"}));
-        EXPECT_EQ(disk["DeviceID"], expected[i].first);
-        EXPECT_EQ(disk["VolumeName"], expected[i].second) << expected[i].first;
+        const DiskInfo& disk = disks[i];
+        EXPECT_EQ(disk.device_id, expected[i].first);
+        EXPECT_EQ(disk.volume_name, expected[i].second) << expected[i].first;
         const Space space = statvfs_of(FIXTURE / fs::path(expected[i].first).relative_path());
         EXPECT_GT(space.size, 0u);
-        EXPECT_EQ(disk["Size"], space.size) << expected[i].first;
+        EXPECT_EQ(disk.size, space.size) << expected[i].first;
         // Other programs may write meanwhile; the whole-volume free count (not the caller's
         // share) is what must come out.
-        const auto free = disk["FreeSpace"].get<std::uint64_t>();
-        EXPECT_NEAR(static_cast<double>(free), static_cast<double>(space.free), space.size / 500.0) << expected[i].first;
+        EXPECT_NEAR(static_cast<double>(disk.free_space), static_cast<double>(space.free), space.size / 500.0)
+            << expected[i].first;
     }
 }
 
@@ -128,48 +115,46 @@ TEST_F(SparseRoot, MissingSourcesFallBackFieldByField) {
     write("sys/class/dmi/id/sys_vendor", "  \n");
     write("proc/mounts", "/dev/sda1 / ext4 rw 0 0\n");  // proc/self/mounts absent
 
-    const ordered_json record =
+    const SystemInfo record =
         LinuxSystemInfoSource(root, env_of({{"HOSTNAME", "pi"}, {"LOGNAME", "pi-user"}})).fetch_system_info_fast();
 
-    EXPECT_EQ(keys_of(record), system_info_keys());
-    EXPECT_EQ(record["Computer"], "pi");
-    EXPECT_EQ(record["User"], "pi-user");
-    EXPECT_EQ(record["Windows"], "Alpine Linux");
-    EXPECT_EQ(record["Build"], "-");
-    EXPECT_EQ(record["Cpu"], "-");
-    EXPECT_EQ(record["CpuThreads"], 5);
-    EXPECT_EQ(record["RamBytes"], 1024000);
-    EXPECT_EQ(record["RamFreeBytes"], 256000);
-    for (const char* key : {"Manufacturer", "Model", "BoardManufacturer", "BoardProduct", "Bios"}) {
-        EXPECT_EQ(record[key], "-") << key;
+    EXPECT_EQ(record.computer, "pi");
+    EXPECT_EQ(record.user, "pi-user");
+    EXPECT_EQ(record.windows, "Alpine Linux");
+    EXPECT_EQ(record.build, "-");
+    EXPECT_EQ(record.cpu, "-");
+    EXPECT_EQ(record.cpu_threads, 5);
+    EXPECT_EQ(record.ram_bytes, 1024000u);
+    EXPECT_EQ(record.ram_free_bytes, 256000u);
+    for (const std::string* field :
+         {&record.manufacturer, &record.model, &record.board_manufacturer, &record.board_product, &record.bios}) {
+        EXPECT_EQ(*field, "-");
     }
-    EXPECT_EQ(record["Gpu"], (ordered_json{{{"Name", "-"}, {"AdapterRAM", 0}}}));
-    ASSERT_EQ(record["Disks"].size(), 1u);
-    EXPECT_EQ(record["Disks"][0]["DeviceID"], "/");
-    EXPECT_EQ(record["Disks"][0]["VolumeName"], "");
+    EXPECT_EQ(record.gpu, (std::vector<GpuInfo>{{"-", 0}}));
+    ASSERT_EQ(record.disks.size(), 1u);
+    EXPECT_EQ(record.disks[0].device_id, "/");
+    EXPECT_EQ(record.disks[0].volume_name, "");
 }
 
 TEST_F(SparseRoot, AnEmptyRootGivesTheStandInRecord) {
-    const ordered_json record = LinuxSystemInfoSource(root, env_of({})).fetch_system_info_fast();
-    const ordered_json expected = {
-        {"Computer", "-"},     {"User", "-"},         {"Windows", "Linux"}, {"Build", "-"},
-        {"Cpu", "-"},          {"CpuCores", "-"},     {"CpuThreads", "-"},  {"RamBytes", 0},
-        {"RamFreeBytes", 0},   {"Manufacturer", "-"}, {"Model", "-"},       {"BoardManufacturer", "-"},
-        {"BoardProduct", "-"}, {"Bios", "-"},         {"Gpu", {{{"Name", "-"}, {"AdapterRAM", 0}}}},
-        {"Disks", ordered_json::array()},
+    const SystemInfo expected{
+        .computer = "-", .user = "-", .windows = "Linux", .build = "-", .cpu = "-",
+        .cpu_cores = 0, .cpu_threads = 0, .ram_bytes = 0, .ram_free_bytes = 0,
+        .manufacturer = "-", .model = "-", .board_manufacturer = "-", .board_product = "-", .bios = "-",
+        .gpu = {{"-", 0}}, .disks = {},
     };
-    EXPECT_EQ(record, expected) << record.dump(1);
+    EXPECT_EQ(LinuxSystemInfoSource(root, env_of({})).fetch_system_info_fast(), expected);
 }
 
 TEST(LinuxSystemInfo, ThisMachine) {
-    const ordered_json record = platform::make_system_info_source()->fetch_system_info_fast();
-    EXPECT_EQ(keys_of(record), system_info_keys());
-    EXPECT_GT(record["RamBytes"].get<std::uint64_t>(), 0u);
-    EXPECT_LE(record["RamFreeBytes"].get<std::uint64_t>(), record["RamBytes"].get<std::uint64_t>());
-    ASSERT_TRUE(record["Disks"].is_array());
-    const auto& disks = record["Disks"];
-    EXPECT_TRUE(std::any_of(disks.begin(), disks.end(), [](const auto& d) { return d["DeviceID"] == "/"; }))
-        << disks.dump(1);
+    const SystemInfo record = platform::make_system_info_source()->fetch_system_info_fast();
+    EXPECT_FALSE(is_system_info_error(record));
+    EXPECT_GT(record.ram_bytes, 0u);
+    EXPECT_LE(record.ram_free_bytes, record.ram_bytes);
+    EXPECT_GT(record.cpu_threads, 0);
+    const auto& disks = record.disks;
+    EXPECT_TRUE(std::any_of(disks.begin(), disks.end(), [](const DiskInfo& d) { return d.device_id == "/"; }))
+        << ::testing::PrintToString(disks);
 }
 
 }  // namespace

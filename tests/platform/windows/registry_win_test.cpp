@@ -190,25 +190,22 @@ TEST(WinSystemFacts, ReadsTheKernelFacts) {
 }
 
 TEST(WinSystemInfo, TheRecordOfThisMachine) {
-    const nlohmann::ordered_json record = platform::make_system_info_source()->fetch_system_info_fast();
-    std::vector<std::string> keys;
-    for (const auto& item : record.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, system_info_keys());
+    const SystemInfo record = platform::make_system_info_source()->fetch_system_info_fast();
+    EXPECT_FALSE(is_system_info_error(record));
 
     const wchar_t* nt = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
     std::string windows = platform::to_utf8(reg_get_text(HKEY_LOCAL_MACHINE, nt, L"ProductName"));
     const std::string display = platform::to_utf8(reg_get_text(HKEY_LOCAL_MACHINE, nt, L"DisplayVersion"));
     if (!display.empty()) windows += " " + display;
-    EXPECT_EQ(record["Windows"], windows);
-    EXPECT_EQ(record["Build"], platform::to_utf8(reg_get_text(HKEY_LOCAL_MACHINE, nt, L"CurrentBuildNumber")));
-    EXPECT_TRUE(record["CpuThreads"].is_number_unsigned()) << record["CpuThreads"];
-    ASSERT_TRUE(record["Gpu"].is_array());
-    EXPECT_FALSE(record["Gpu"].empty());
+    EXPECT_EQ(record.windows, windows);
+    EXPECT_EQ(record.build, platform::to_utf8(reg_get_text(HKEY_LOCAL_MACHINE, nt, L"CurrentBuildNumber")));
+    EXPECT_GT(record.cpu_threads, 0);
+    EXPECT_FALSE(record.gpu.empty());
 
-    const auto& disks = record["Disks"];
-    const auto c = std::find_if(disks.begin(), disks.end(), [](const auto& d) { return d["DeviceID"] == "C:"; });
-    ASSERT_NE(c, disks.end()) << disks.dump(1);
-    EXPECT_GT((*c)["Size"].get<std::uint64_t>(), 0u);
+    const auto& disks = record.disks;
+    const auto c = std::find_if(disks.begin(), disks.end(), [](const DiskInfo& d) { return d.device_id == "C:"; });
+    ASSERT_NE(c, disks.end()) << to_json(record)["Disks"].dump(1);
+    EXPECT_GT(c->size, 0u);
 }
 
 }  // namespace

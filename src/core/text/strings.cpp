@@ -1,0 +1,24 @@
+#include "core/text/strings.h"
+
+namespace tovrin {
+
+std::string trim(std::string_view text) {
+    constexpr std::string_view WS = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(WS);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(WS);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string to_lower_ascii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool contains_ascii_ci(std::string_view text, std::string_view needle) {
+    return to_lower_ascii(text).find(to_lower_ascii(needle)) != std::string::npos;
+}
+
+}  // namespace tovrin

@@ -1,0 +1,18 @@
+#pragma once
+// Plain byte-level text helpers. ASCII only on purpose: the texts they serve (system names,
+// identifiers, markers) are matched as the system spells them, whatever the locale.
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+// Leading and trailing white space removed (ASCII blanks, tabs and line ends).
+std::string trim(std::string_view text);
+
+// A-Z lowered; every other byte, UTF-8 included, left as it is.
+std::string to_lower_ascii(std::string_view text);
+
+// Whether needle occurs in text, A-Z and a-z counting as the same letter.
+bool contains_ascii_ci(std::string_view text, std::string_view needle);
+
+}  // namespace tovrin

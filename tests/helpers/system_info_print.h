@@ -1,0 +1,17 @@
+#pragma once
+// Failed comparisons of records print their JSON form instead of raw bytes.
+#include <ostream>
+
+#include "core/sysinfo/system_info.h"
+
+namespace tovrin {
+
+inline void PrintTo(const SystemInfo& record, std::ostream* out) { *out << to_json(record).dump(1); }
+inline void PrintTo(const GpuInfo& adapter, std::ostream* out) {
+    *out << "{" << adapter.name << ", " << adapter.adapter_ram << "}";
+}
+inline void PrintTo(const DiskInfo& disk, std::ostream* out) {
+    *out << "{" << disk.device_id << ", " << disk.size << ", " << disk.free_space << ", " << disk.volume_name << "}";
+}
+
+}  // namespace tovrin
