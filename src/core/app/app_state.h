@@ -6,13 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/language.h"
 #include "core/app/text_var.h"
 
 namespace tovrin {
 
 struct AppState {
-    std::string lang = "fr";    // "fr" or "en"
-    std::string theme = "dark"; // "dark" or "light"
+    Language lang = Language::fr;
+    Theme theme = Theme::dark;
     TextVar clock_text;
     TextVar date_text;
     TextVar geo_text;  // dashboard location line
@@ -23,10 +24,5 @@ struct AppState {
     bool firewall_loaded = false;
     std::vector<nlohmann::json> process_rows;
 };
-
-// "dark" or "light" from a stored setting; anything else gives "dark".
-inline std::string theme_from_setting(const std::string& value) {
-    return value == "light" ? "light" : "dark";
-}
 
 }  // namespace tovrin

@@ -20,9 +20,9 @@ const std::map<std::string, Catalog, std::less<>>& TEXTS() {
     return catalogs;
 }
 
-std::string t(std::string_view lang, std::string_view key) {
+std::string t(Language lang, std::string_view key) {
     const auto& all = TEXTS();
-    if (auto c = all.find(lang); c != all.end()) {
+    if (auto c = all.find(language_code(lang)); c != all.end()) {
         if (auto it = c->second.find(key); it != c->second.end()) return it->second;
     }
     const auto& fr = all.find(std::string_view("fr"))->second;
@@ -57,14 +57,6 @@ std::string fill_placeholders(std::string_view text,
         out += text[i++];
     }
     return out;
-}
-
-std::string language_from_setting(std::string_view value) {
-    return value == "en" ? "en" : "fr";
-}
-
-std::string toggled_language(std::string_view lang) {
-    return lang == "fr" ? "en" : "fr";
 }
 
 }  // namespace tovrin

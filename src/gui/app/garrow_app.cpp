@@ -9,7 +9,6 @@
 #include "core/app/clock_text.h"
 #include "core/app/constants.h"
 #include "core/app/geometry.h"
-#include "core/app/palette.h"
 #include "core/draw/rgba_image.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
@@ -62,9 +61,9 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
 
     const ConfigData config = config_.snapshot();
     state_.theme = theme_from_setting(setting_text(config, "theme"));
-    apply_theme_palette(state_.theme);
     set_window_icon();
     state_.lang = language_from_setting(setting_text(config, "language"));
+    draw_context_ = draw_context_for(state_.theme, state_.lang);
     state_.geo_text.set(t("public_ip_wait"));
 
     _build_style();

@@ -18,6 +18,7 @@
 #include "core/app/resources.h"
 #include "core/app/shell_drawing.h"
 #include "core/app/startup_jobs.h"
+#include "core/draw/draw_context.h"
 #include "core/monitoring/dashboard.h"
 #include "core/monitoring/metric_sampler.h"
 #include "core/ports/clock.h"
@@ -54,6 +55,8 @@ public:
 
     // Catalog text in the current language.
     std::string t(std::string_view key) const;
+    // The palette and language every drawing of this window uses; follows both switches.
+    const DrawContext& draw_context() const { return draw_context_; }
 
     // Runs callback on the GUI thread after delay_ms; callable from any thread.
     void safe_after(int delay_ms, std::function<void()> callback);
@@ -98,7 +101,7 @@ public:
     std::function<void()> refresh_public_location;
 
     // Home page.
-    const std::string& lang() const { return state_.lang; }
+    Language lang() const { return state_.lang; }
     DashboardState& dashboard() { return dashboard_state_; }
     DashboardFigures dashboard_figures() const;
     MetricSampler& sampler() { return *sampler_; }
@@ -148,6 +151,7 @@ private:
     AppServices services_;
     ConfigStore config_;
     AppState state_;
+    DrawContext draw_context_;
     QtScheduler* scheduler_;
     QImage window_icon_image_;
     std::vector<StartupJob> startup_jobs_;

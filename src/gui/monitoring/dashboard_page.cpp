@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/app/catalog.h"
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "core/monitoring/dashboard.h"
 #include "core/monitoring/shutdown.h"
@@ -21,10 +20,6 @@
 namespace tovrin::gui {
 
 namespace {
-
-QString pick(const GarrowApp& app, const char* fr, const char* en) {
-    return QString::fromUtf8(app.lang() == "fr" ? fr : en);
-}
 
 QLabel* label(const QString& text, const char* style, int points, bool bold, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -58,10 +53,10 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page) : app_(app) {
     page->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(label(pick(app_, "TABLEAU DE BORD", "DASHBOARD"), "PanelText.TLabel", 14, true, page));
+    column->addWidget(label(qs(pick(app_.lang(), "TABLEAU DE BORD", "DASHBOARD")), "PanelText.TLabel", 14, true, page));
     column->addSpacing(2);
-    column->addWidget(label(pick(app_, "Vue d'ensemble de votre système en temps réel",
-                                 "Real-time overview of your system"),
+    column->addWidget(label(qs(pick(app_.lang(), "Vue d'ensemble de votre système en temps réel",
+                                    "Real-time overview of your system")),
                             "Subtitle.TLabel", 8, false, page),
                       0, Qt::AlignLeft);
     column->addSpacing(13);
@@ -80,7 +75,7 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     cards->setSpacing(10);
     for (const auto& info : METRIC_CARDS()) {
         const std::string key(info.key);
-        auto* canvas = stretched_canvas(128, 132, color("panel"), page);
+        auto* canvas = stretched_canvas(128, 132, app_.draw_context().color("panel"), page);
         canvas->setObjectName(qs("metric_" + key));
         canvas->on_resize = [this, key](int, int) { draw_dashboard_metric(key); };
         metric_canvases_[key] = canvas;
@@ -91,9 +86,10 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     QVBoxLayout* card_col = nullptr;
     QWidget* card = card_frame(page, card_col);
     card->setMinimumWidth(210);
-    card_col->addWidget(label(pick(app_, "CONTRÔLE INTERNET", "INTERNET CONTROL"), "CardTitle.TLabel", 10, true, card));
+    card_col->addWidget(
+        label(qs(pick(app_.lang(), "CONTRÔLE INTERNET", "INTERNET CONTROL")), "CardTitle.TLabel", 10, true, card));
     card_col->addSpacing(3);
-    network_canvas_ = stretched_canvas(204, 136, color("card"), card);
+    network_canvas_ = stretched_canvas(204, 136, app_.draw_context().color("card"), card);
     network_canvas_->setObjectName("network_card");
     network_canvas_->on_resize = [this](int, int) { draw_network_card(); };
     network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
@@ -116,7 +112,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     QWidget* info = card_frame(page, info_col);
     info->setMinimumWidth(720);
     info_col->addWidget(
-        label(pick(app_, "INFORMATIONS RAPIDES", "QUICK INFORMATION"), "CardTitle.TLabel", 10, true, info));
+        label(qs(pick(app_.lang(), "INFORMATIONS RAPIDES", "QUICK INFORMATION")), "CardTitle.TLabel", 10, true, info));
     info_col->addSpacing(6);
     // Read at build time on the GUI thread: the fast record starts no child process.
     try {
@@ -124,7 +120,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     } catch (...) {
         dashboard_info_data_ = nlohmann::ordered_json::object();
     }
-    quick_info_canvas_ = stretched_canvas(340, 300, color("card"), info);
+    quick_info_canvas_ = stretched_canvas(340, 300, app_.draw_context().color("card"), info);
     quick_info_canvas_->setObjectName("quick_info");
     quick_info_canvas_->on_resize = [this](int, int) { draw_dashboard_quick_info(); };
     info_col->addWidget(quick_info_canvas_);
@@ -141,10 +137,10 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     right_col->addSpacing(13);
     QVBoxLayout* proc_col = nullptr;
     QWidget* processes = card_frame(right, proc_col);
-    proc_col->addWidget(label(pick(app_, "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES"), "CardTitle.TLabel", 10,
-                              true, processes));
+    proc_col->addWidget(label(qs(pick(app_.lang(), "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES")),
+                              "CardTitle.TLabel", 10, true, processes));
     proc_col->addSpacing(5);
-    processes_canvas_ = stretched_canvas(200, 168, color("card"), processes);
+    processes_canvas_ = stretched_canvas(200, 168, app_.draw_context().color("card"), processes);
     processes_canvas_->setObjectName("top_processes");
     processes_canvas_->on_resize = [this](int, int) { draw_top_processes(); };
     proc_col->addWidget(processes_canvas_);
@@ -157,9 +153,10 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
 QWidget* DashboardPage::build_shutdown_panel(QWidget* parent) {
     QVBoxLayout* col = nullptr;
     QWidget* panel = card_frame(parent, col);
-    col->addWidget(label(pick(app_, "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN"), "CardTitle.TLabel", 9, true, panel));
+    col->addWidget(
+        label(qs(pick(app_.lang(), "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN")), "CardTitle.TLabel", 9, true, panel));
     col->addSpacing(6);
-    shutdown_canvas_ = stretched_canvas(260, 86, color("card"), panel);
+    shutdown_canvas_ = stretched_canvas(260, 86, app_.draw_context().color("card"), panel);
     shutdown_canvas_->setObjectName("shutdown_panel");
     shutdown_canvas_->on_resize = [this](int, int) { draw_shutdown_panel(); };
     shutdown_canvas_->on_press = [this](double x, double y) { handle_shutdown_press(x, y); };
@@ -194,8 +191,8 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
     const double displayed =
         ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second), value.value);
     animated[key] = displayed;
-    tovrin::draw_dashboard_metric(canvas->list(), canvas->width(), canvas->height(), *info, displayed, value.detail,
-                                  app_.lang());
+    tovrin::draw_dashboard_metric(canvas->list(), app_.draw_context(), canvas->width(), canvas->height(), *info,
+                                  displayed, value.detail);
     canvas->redraw();
 }
 
@@ -205,8 +202,8 @@ void DashboardPage::draw_dashboard_quick_info() {
     const nlohmann::ordered_json& record = full ? *full : dashboard_info_data_;
     const auto rows = quick_info_rows(record, app_.dashboard_figures().ram_text, app_.state().geo_text.get(),
                                       app_.public_ip(), app_.lang());
-    tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), quick_info_canvas_->width(),
-                                      quick_info_canvas_->height(), rows);
+    tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), *app_.draw_context().palette,
+                                      quick_info_canvas_->width(), quick_info_canvas_->height(), rows);
     quick_info_canvas_->redraw();
 }
 
@@ -218,12 +215,12 @@ void DashboardPage::draw_network_card() {
     s.hover = d.network_hover == std::optional<std::string>("toggle");
     s.pressed = d.network_pressed == std::optional<std::string>("toggle");
     s.phase = d.network_phase;
-    const QImage& image = app_.switch_photos()._make_switch_photo(62, 22, s.active, s.hover, s.pressed);
+    const QImage& image =
+        app_.switch_photos()._make_switch_photo(*app_.draw_context().palette, 62, 22, s.active, s.hover, s.pressed);
     s.has_switch_image = !image.isNull();
     if (s.has_switch_image) network_canvas_->set_image("switch", image);
-    d.network_toggle_bounds =
-        tovrin::draw_network_card(network_canvas_->list(), network_canvas_->width(), network_canvas_->height(), s,
-                                  app_.lang());
+    d.network_toggle_bounds = tovrin::draw_network_card(network_canvas_->list(), app_.draw_context(),
+                                                        network_canvas_->width(), network_canvas_->height(), s);
     network_canvas_->redraw();
 }
 
@@ -268,9 +265,9 @@ void DashboardPage::handle_network_card_click(double x, double y) {
 void DashboardPage::draw_shutdown_panel() {
     if (!shutdown_canvas_) return;
     auto& d = app_.dashboard();
-    const auto bounds = tovrin::draw_shutdown_panel(shutdown_canvas_->list(), shutdown_canvas_->width(),
-                                                    d.shutdown_choice_var, d.shutdown_hover, d.shutdown_pressed,
-                                                    app_.lang());
+    const auto bounds = tovrin::draw_shutdown_panel(shutdown_canvas_->list(), app_.draw_context(),
+                                                    shutdown_canvas_->width(), d.shutdown_choice_var, d.shutdown_hover,
+                                                    d.shutdown_pressed);
     d.shutdown_choice_bounds = bounds.choice;
     d.shutdown_program_bounds = bounds.program;
     shutdown_canvas_->redraw();
@@ -316,8 +313,9 @@ void DashboardPage::open_choice_menu() {
     auto* menu = new QMenu(shutdown_canvas_);
     menu->setObjectName("shutdown_menu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(qs("QMenu { background-color: " + color("card") + "; color: " + color("text") +
-                           "; } QMenu::item:selected { background-color: " + color("accent") +
+    const DrawContext& ctx = app_.draw_context();
+    menu->setStyleSheet(qs("QMenu { background-color: " + ctx.color("card") + "; color: " + ctx.color("text") +
+                           "; } QMenu::item:selected { background-color: " + ctx.color("accent") +
                            "; color: #ffffff; }"));
     for (const auto& choice : SHUTDOWN_CHOICES()) {
         const std::string text(choice.text);
@@ -342,7 +340,7 @@ void DashboardPage::draw_top_processes() {
     ready.text = app_.t("ready");
     ready.anchor = draw::Anchor::w;
     ready.font = {"Segoe UI", 9, false};
-    ready.fill = color("muted");
+    ready.fill = app_.draw_context().color("muted");
     list.add(ready, {"ready"});
     processes_canvas_->redraw();
 }
