@@ -28,6 +28,7 @@ void BM_FullTick(benchmark::State& state) {
     sampler.tick_sample();
     tovrin::draw::DisplayList cards[5], quick, network;
     std::map<std::string, double> displayed;
+    const tovrin::DrawContext ctx = tovrin::draw_context_for(tovrin::Theme::dark, tovrin::Language::fr);
     for (auto _ : state) {
         sampler.tick_sample();
         tovrin::DashboardFigures f;
@@ -41,15 +42,15 @@ void BM_FullTick(benchmark::State& state) {
         int i = 0;
         for (const auto& card : tovrin::METRIC_CARDS()) {
             const std::string key(card.key);
-            const auto value = tovrin::metric_card_value(key, f, "fr");
+            const auto value = tovrin::metric_card_value(key, f, ctx.lang);
             auto it = displayed.find(key);
             displayed[key] = tovrin::ease_toward(it == displayed.end() ? std::nullopt : std::optional(it->second),
                                                  value.value);
-            tovrin::draw_dashboard_metric(cards[i++], 180, 132, card, displayed[key], value.detail, "fr");
+            tovrin::draw_dashboard_metric(cards[i++], ctx, 180, 132, card, displayed[key], value.detail);
         }
-        tovrin::draw_dashboard_quick_info(quick, 760, 300,
-                                          tovrin::quick_info_rows(record, f.ram_text, "Lyon, France", "", "fr"));
-        tovrin::draw_network_card(network, 204, 136, {true, false, false, 42, true}, "fr");
+        tovrin::draw_dashboard_quick_info(quick, *ctx.palette, 760, 300,
+                                          tovrin::quick_info_rows(record, f.ram_text, "Lyon, France", "", ctx.lang));
+        tovrin::draw_network_card(network, ctx, 204, 136, {true, false, false, 42, true});
         benchmark::DoNotOptimize(network.revision());
     }
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/app/app_state.h"
 #include "core/app/catalog.h"
 #include "core/app/language.h"
 #include "core/app/clock_text.h"
 #include "core/app/geometry.h"
+#include "core/app/language.h"
 #include "core/app/resources.h"
 #include "core/draw/rgba_image.h"
 
@@ -27,11 +27,11 @@ TEST(Geometry, FollowsTheScreen) {
     }
 }
 
-TEST(Catalog, LookupFallsBackToFrenchThenToTheKey) {
-    EXPECT_EQ(tovrin::t("en", "public_ip_wait"), "Public IP: location pending");
-    EXPECT_EQ(tovrin::t("fr", "public_ip_wait"), "IP publique : localisation en attente");
-    EXPECT_EQ(tovrin::t("de", "public_ip_wait"), "IP publique : localisation en attente");
-    EXPECT_EQ(tovrin::t("en", "no_such_key_anywhere"), "no_such_key_anywhere");
+TEST(Catalog, LookupFallsBackToTheKey) {
+    using tovrin::Language;
+    EXPECT_EQ(tovrin::t(Language::en, "public_ip_wait"), "Public IP: location pending");
+    EXPECT_EQ(tovrin::t(Language::fr, "public_ip_wait"), "IP publique : localisation en attente");
+    EXPECT_EQ(tovrin::t(Language::en, "no_such_key_anywhere"), "no_such_key_anywhere");
 }
 
 TEST(Catalog, PlaceholdersAreFilledByName) {
@@ -41,18 +41,34 @@ TEST(Catalog, PlaceholdersAreFilledByName) {
     EXPECT_EQ(tovrin::fill_placeholders("{unterminated", {{"unterminated", "x"}}), "{unterminated");
 }
 
-TEST(Catalog, SettingsChooseLanguageAndTheme) {
+// config.json keeps the texts: whatever it holds comes back as one of the two stored texts.
+TEST(Settings, LanguageAndThemeRoundTripThroughTheirConfigTexts) {
     using tovrin::Language;
     using tovrin::Theme;
-    EXPECT_EQ(tovrin::language_from_setting("en"), Language::en);
-    EXPECT_EQ(tovrin::language_from_setting("de"), Language::fr);
-    EXPECT_EQ(tovrin::language_from_setting(""), Language::fr);
-    EXPECT_EQ(tovrin::theme_from_setting("light"), Theme::light);
-    EXPECT_EQ(tovrin::theme_from_setting("blue"), Theme::dark);
+    struct LanguageCase { const char* stored; Language lang; const char* saved; };
+    for (const auto& c : {LanguageCase{"fr", Language::fr, "fr"}, LanguageCase{"en", Language::en, "en"},
+                          LanguageCase{"de", Language::fr, "fr"}, LanguageCase{"", Language::fr, "fr"},
+                          LanguageCase{"EN", Language::fr, "fr"}, LanguageCase{"en ", Language::fr, "fr"}}) {
+        const Language lang = tovrin::language_from_setting(c.stored);
+        EXPECT_EQ(lang, c.lang) << '"' << c.stored << '"';
+        EXPECT_EQ(tovrin::language_code(lang), c.saved) << '"' << c.stored << '"';
+        EXPECT_EQ(tovrin::language_from_setting(tovrin::language_code(lang)), lang);
+    }
+    struct ThemeCase { const char* stored; Theme theme; const char* saved; };
+    for (const auto& c : {ThemeCase{"dark", Theme::dark, "dark"}, ThemeCase{"light", Theme::light, "light"},
+                          ThemeCase{"blue", Theme::dark, "dark"}, ThemeCase{"", Theme::dark, "dark"},
+                          ThemeCase{"Light", Theme::dark, "dark"}}) {
+        const Theme theme = tovrin::theme_from_setting(c.stored);
+        EXPECT_EQ(theme, c.theme) << '"' << c.stored << '"';
+        EXPECT_EQ(tovrin::theme_code(theme), c.saved) << '"' << c.stored << '"';
+        EXPECT_EQ(tovrin::theme_from_setting(tovrin::theme_code(theme)), theme);
+    }
+    // A switch saves the other text, and two switches come back.
+    EXPECT_EQ(tovrin::language_code(tovrin::toggled_language(Language::fr)), "en");
+    EXPECT_EQ(tovrin::language_code(tovrin::toggled_language(Language::en)), "fr");
+    EXPECT_EQ(tovrin::theme_code(tovrin::toggled_theme(Theme::dark)), "light");
+    EXPECT_EQ(tovrin::theme_code(tovrin::toggled_theme(Theme::light)), "dark");
     EXPECT_EQ(tovrin::toggled_language(tovrin::toggled_language(Language::fr)), Language::fr);
-    // The config file keeps its texts.
-    for (Language l : {Language::fr, Language::en}) EXPECT_EQ(tovrin::language_from_setting(tovrin::language_code(l)), l);
-    for (Theme th : {Theme::dark, Theme::light}) EXPECT_EQ(tovrin::theme_from_setting(tovrin::theme_code(th)), th);
 }
 
 TEST(ClockText, PadsEveryField) {

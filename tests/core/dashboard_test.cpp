@@ -2,10 +2,14 @@
 
 #include "helpers/list_probe.h"
 
-#include "core/app/palette.h"
 #include "core/monitoring/dashboard.h"
 
 using namespace tovrin;
+
+namespace {
+const DrawContext DARK_FR{&DARK_COLORS, Language::fr};
+const DrawContext DARK_EN{&DARK_COLORS, Language::en};
+}  // namespace
 
 TEST(DashboardEasing, FirstDrawJumpsThenEases) {
     EXPECT_EQ(ease_toward(std::nullopt, 57), 57);
@@ -30,37 +34,36 @@ TEST(DashboardCards, ValuesAndDetails) {
     f.network_level = 12.5;
     f.network_detail = "3.2 Mbits/s";
     f.gpu = 7.9;
-    EXPECT_EQ(metric_card_value("cpu", f, "fr").value, 100);
-    EXPECT_EQ(metric_card_value("cpu", f, "en").detail, "System load");
-    EXPECT_EQ(metric_card_value("ram", f, "fr").detail, "43%  (6.9 / 15.9 Go)");
-    EXPECT_EQ(metric_card_value("disk", f, "fr").value, 99);
-    EXPECT_EQ(metric_card_value("gpu", f, "fr").value, 7);
-    EXPECT_EQ(metric_card_value("network", f, "fr").value, 12);  // half to even
-    EXPECT_EQ(metric_card_value("network", f, "fr").detail, "Hors ligne");
-    EXPECT_EQ(metric_card_value("network", f, "en").detail, "Offline");
+    EXPECT_EQ(metric_card_value("cpu", f, Language::fr).value, 100);
+    EXPECT_EQ(metric_card_value("cpu", f, Language::en).detail, "System load");
+    EXPECT_EQ(metric_card_value("ram", f, Language::fr).detail, "43%  (6.9 / 15.9 Go)");
+    EXPECT_EQ(metric_card_value("disk", f, Language::fr).value, 99);
+    EXPECT_EQ(metric_card_value("gpu", f, Language::fr).value, 7);
+    EXPECT_EQ(metric_card_value("network", f, Language::fr).value, 12);  // half to even
+    EXPECT_EQ(metric_card_value("network", f, Language::fr).detail, "Hors ligne");
+    EXPECT_EQ(metric_card_value("network", f, Language::en).detail, "Offline");
     f.network_online = true;
-    EXPECT_EQ(metric_card_value("network", f, "fr").detail, "3.2 Mbits/s");
+    EXPECT_EQ(metric_card_value("network", f, Language::fr).detail, "3.2 Mbits/s");
     f.ram_text = "RAM :";
-    EXPECT_EQ(metric_card_value("ram", f, "en").detail, "Memory used");
+    EXPECT_EQ(metric_card_value("ram", f, Language::en).detail, "Memory used");
 }
 
 TEST(DashboardCards, DrawingFontsBarAndColours) {
-    apply_theme_palette("dark");
     draw::DisplayList list;
     const auto& cpu = *find_metric_card("cpu");
-    draw_dashboard_metric(list, 100, 100, cpu, 100, "x", "fr");  // measured below the minimum
+    draw_dashboard_metric(list, DARK_FR, 100, 100, cpu, 100, "x");  // measured below the minimum
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->text, "100%");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->font.size, 15);
     const auto& bar = std::get<draw::Rectangle>(list.with_tag("bar")[0]->shape);
     EXPECT_EQ(bar.box, (draw::Bounds{16, 98, 128 - 16, 103}));  // W floored to 128
     EXPECT_EQ(bar.fill, "#3b82f6");
     const auto& disk = *find_metric_card("disk");
-    draw_dashboard_metric(list, 200, 132, disk, 99, "Disque système", "fr");
+    draw_dashboard_metric(list, DARK_FR, 200, 132, disk, 99, "Disque système");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->text, "99%");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->font.size, 18);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "label")->text, "DISQUE (C:)");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "detail")->at, (draw::Point{186, 66}));
-    draw_dashboard_metric(list, 200, 132, disk, 0.2, "", "en");
+    draw_dashboard_metric(list, DARK_EN, 200, 132, disk, 0.2, "");
     EXPECT_TRUE(list.with_tag("bar").empty());  // under half a pixel
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "label")->text, "DISK (C:)");
 }
@@ -75,7 +78,7 @@ TEST(QuickInfo, RowsFromTheRecord) {
         .gpu = {{"Radeon RX", 0}},
         .disks = {{"C:", 1099511627776, 536870912000, ""}},
     };
-    const auto rows = quick_info_rows(record, "RAM : 43%  (6.9 / 15.9 Go)", "Lyon, France", "", "fr");
+    const auto rows = quick_info_rows(record, "RAM : 43%  (6.9 / 15.9 Go)", "Lyon, France", "", Language::fr);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].value, "Windows 11 Pro 23H2 22631");
     EXPECT_EQ(rows[2].value, "ASUS");
@@ -83,7 +86,7 @@ TEST(QuickInfo, RowsFromTheRecord) {
     EXPECT_EQ(rows[4].value, "Radeon RX");
     EXPECT_EQ(rows[5].value, "500.0 Go libres / 1.0 To");
     EXPECT_EQ(rows[6].value, "Lyon, France");
-    const auto empty = quick_info_rows(SystemInfo{}, "RAM : -", "", "", "en");
+    const auto empty = quick_info_rows(SystemInfo{}, "RAM : -", "", "", Language::en);
     EXPECT_EQ(empty[0].value, "Windows");
     EXPECT_EQ(empty[1].value, "-");
     EXPECT_EQ(empty[3].value, "-");
@@ -92,12 +95,12 @@ TEST(QuickInfo, RowsFromTheRecord) {
     EXPECT_EQ(empty[6].value, "Location pending");
     EXPECT_EQ(empty[0].label, "Operating system");
     // An error record has no field to show either.
-    const auto error = quick_info_rows(system_info_error_record("x"), "", "", "", "fr");
+    const auto error = quick_info_rows(system_info_error_record("x"), "", "", "", Language::fr);
     EXPECT_EQ(error[0].value, "Windows");
     EXPECT_EQ(error[2].value, "-");
     EXPECT_EQ(error[5].value, "-");
     // An adapter or board without its name shows the dash, a board product alone follows it.
-    const auto nameless = quick_info_rows(SystemInfo{.board_product = "B550", .gpu = {{"", 0}}}, "", "", "", "en");
+    const auto nameless = quick_info_rows(SystemInfo{.board_product = "B550", .gpu = {{"", 0}}}, "", "", "", Language::en);
     EXPECT_EQ(nameless[2].value, "- B550");
     EXPECT_EQ(nameless[4].value, "-");
 }
@@ -119,10 +122,10 @@ TEST(QuickInfo, StorageTextIsTheFirstDisk) {
 }
 
 TEST(QuickInfo, AddressWhileTheLocationIsPending) {
-    EXPECT_EQ(address_text("Public IP: location pending", "203.0.113.7", "en"), "203.0.113.7");
-    EXPECT_EQ(address_text("IP publique : localisation en ATTENTE", "", "fr"), "IP publique : localisation en ATTENTE");
-    EXPECT_EQ(address_text("", "", "fr"), "Localisation en attente");
-    EXPECT_EQ(address_text("203.0.113.7 - Lyon", "203.0.113.7", "fr"), "203.0.113.7 - Lyon");
+    EXPECT_EQ(address_text("Public IP: location pending", "203.0.113.7", Language::en), "203.0.113.7");
+    EXPECT_EQ(address_text("IP publique : localisation en ATTENTE", "", Language::fr), "IP publique : localisation en ATTENTE");
+    EXPECT_EQ(address_text("", "", Language::fr), "Localisation en attente");
+    EXPECT_EQ(address_text("203.0.113.7 - Lyon", "203.0.113.7", Language::fr), "203.0.113.7 - Lyon");
 }
 
 TEST(QuickInfo, LongValuesAreCut) {
@@ -136,7 +139,8 @@ TEST(QuickInfo, LongValuesAreCut) {
     EXPECT_EQ(cut_to_width(std::string(100, 'b'), wide), std::string(100, 'b'));
     EXPECT_EQ(cut_to_width(std::string(101, 'b'), wide), std::string(97, 'b') + "...");
     draw::DisplayList list;
-    draw_dashboard_quick_info(list, 340, 292, quick_info_rows(SystemInfo{.cpu = long_value}, "", "", "", "fr"));
+    draw_dashboard_quick_info(list, DARK_COLORS, 340, 292,
+                              quick_info_rows(SystemInfo{.cpu = long_value}, "", "", "", Language::fr));
     EXPECT_EQ(list.with_tag("row").size(), 7u);
     const auto* second = std::get_if<draw::Text>(&list.with_tag("value")[1]->shape);
     EXPECT_EQ(second->text, std::string(43, 'a') + "...");
@@ -144,13 +148,12 @@ TEST(QuickInfo, LongValuesAreCut) {
 }
 
 TEST(NetworkCard, StatusWaveAndSwitch) {
-    apply_theme_palette("dark");
     draw::DisplayList list;
     NetworkCardState s;
-    const auto off = draw_network_card(list, 204, 136, s, "fr");
+    const auto off = draw_network_card(list, DARK_FR, 204, 136, s);
     EXPECT_EQ(off, (draw::Bounds{204 - 74, 103, 192, 125}));
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "status")->text, "INACTIF");
-    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "status")->fill, color("danger"));
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "status")->fill, DARK_COLORS.at("danger"));
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "switch_text")->text, "OFF");
     const auto& flat = std::get<draw::Line>(list.with_tag("wave")[0]->shape);
     for (const auto& p : flat.points) EXPECT_EQ(p.y, 77.5);
@@ -159,7 +162,7 @@ TEST(NetworkCard, StatusWaveAndSwitch) {
 
     s.active = true;
     s.phase = 25;
-    draw_network_card(list, 204, 136, s, "en");
+    draw_network_card(list, DARK_EN, 204, 136, s);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "status")->text, "ACTIVE");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "switch_text")->text, "ON");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "switch_text")->at.x, 130 + 18);
@@ -170,6 +173,6 @@ TEST(NetworkCard, StatusWaveAndSwitch) {
     // A phase past 100 repeats the cycle.
     s.phase = 125;
     draw::DisplayList again;
-    draw_network_card(again, 204, 136, s, "en");
+    draw_network_card(again, DARK_EN, 204, 136, s);
     EXPECT_EQ(std::get<draw::Line>(again.with_tag("wave")[0]->shape).points[5].y, wave.points[5].y);
 }

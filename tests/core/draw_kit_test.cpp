@@ -3,7 +3,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "core/app/palette.h"
+#include "core/draw/draw_context.h"
 #include "core/draw/kit.h"
 
 namespace tovrin::draw {
@@ -278,12 +278,7 @@ TEST(DrawKitLogo, ImagePlacedAtCentreOrDefaultCentreWhenSizeUnknown) {
 
 // --- switch colours --------------------------------------------------------------------
 
-class DrawKitSwitch : public ::testing::Test {
-protected:
-    void TearDown() override { apply_theme_palette("dark"); }
-};
-
-TEST_F(DrawKitSwitch, ShellAndTrackColoursPerStateAndTheme) {
+TEST(DrawKitSwitch, ShellAndTrackColoursPerStateAndTheme) {
     struct Case {
         const char* theme;
         bool active, hover, pressed;
@@ -302,8 +297,8 @@ TEST_F(DrawKitSwitch, ShellAndTrackColoursPerStateAndTheme) {
          }) {
         SCOPED_TRACE(std::string(c.theme) + (c.active ? " on" : " off") + (c.hover ? " hover" : "") +
                      (c.pressed ? " pressed" : ""));
-        apply_theme_palette(c.theme);
-        const SwitchColors colors = switch_colors(c.active, c.hover, c.pressed);
+        const SwitchColors colors =
+            switch_colors(palette_for(theme_from_setting(c.theme)), c.active, c.hover, c.pressed);
         EXPECT_EQ(colors.shell, c.shell);
         EXPECT_EQ(colors.track, c.track);
     }

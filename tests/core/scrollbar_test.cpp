@@ -36,12 +36,11 @@ struct ScrolledView {
 }  // namespace
 
 TEST(ScrollbarDrawing, TrackAndThumbInThePaletteColours) {
-    tovrin::apply_theme_palette("dark");
     SlimScrollbar bar(TrackPlacement::centred);
     bar.set(0.25, 0.75);
     DisplayList list;
     list.add(Text{});  // left over from an earlier drawing
-    bar.draw(list, 12, 300);
+    bar.draw(list, tovrin::DARK_COLORS, 12, 300);
     ASSERT_EQ(list.items().size(), 2u);
     const Line* track = line_tagged(list, "track");
     const Line* thumb = line_tagged(list, "thumb");
@@ -60,11 +59,9 @@ TEST(ScrollbarDrawing, TrackAndThumbInThePaletteColours) {
 
     EXPECT_TRUE(bar.set_hover(true));
     EXPECT_FALSE(bar.set_hover(true));
-    tovrin::apply_theme_palette("light");
-    bar.draw(list, 12, 300);
+    bar.draw(list, tovrin::LIGHT_COLORS, 12, 300);
     EXPECT_EQ(line_tagged(list, "thumb")->fill, "#1d4ed8");
     EXPECT_EQ(line_tagged(list, "track")->fill, "#c8d0dc");
-    tovrin::apply_theme_palette("dark");
 }
 
 TEST(ScrollbarDrawing, TrackXDependsOnTheWidget) {
@@ -75,7 +72,7 @@ TEST(ScrollbarDrawing, TrackXDependsOnTheWidget) {
 
     SlimScrollbar framed(TrackPlacement::frame);
     DisplayList list;
-    framed.draw(list, 40, 100);
+    framed.draw(list, tovrin::DARK_COLORS, 40, 100);
     EXPECT_EQ(line_tagged(list, "track")->points.front().x, 6);
 }
 
@@ -84,22 +81,22 @@ TEST(ScrollbarDrawing, ShortBarsAndWholeContent) {
     SlimScrollbar bar(TrackPlacement::centred);
     bar.set(0.2, 0.4);
     for (int h : {0, 5, 10}) {
-        bar.draw(list, 12, h);
+        bar.draw(list, tovrin::DARK_COLORS, 12, h);
         EXPECT_TRUE(list.items().empty()) << h;
     }
-    bar.draw(list, 12, 11);
+    bar.draw(list, tovrin::DARK_COLORS, 12, 11);
     EXPECT_EQ(list.with_tag("track").size(), 1u);
     EXPECT_EQ(track_height(11), 1);
 
     // Content shorter than the view: only the track.
     for (auto [first, last] : {std::pair{0.0, 1.0}, {0.003, 0.999}, {0.0, 0.995}}) {
         bar.set(first, last);
-        bar.draw(list, 12, 300);
+        bar.draw(list, tovrin::DARK_COLORS, 12, 300);
         EXPECT_EQ(list.with_tag("track").size(), 1u);
         EXPECT_TRUE(list.with_tag("thumb").empty()) << first << " " << last;
     }
     bar.set(0.0, 0.994);
-    bar.draw(list, 12, 300);
+    bar.draw(list, tovrin::DARK_COLORS, 12, 300);
     EXPECT_EQ(list.with_tag("thumb").size(), 1u);
 }
 

@@ -4,29 +4,51 @@
 
 #include "core/app/glyphs.h"
 #include "core/app/navigation.h"
-#include "core/app/palette.h"
 #include "core/app/shell_drawing.h"
 #include "core/app/styles.h"
+#include "core/draw/draw_context.h"
+#include "core/monitoring/shutdown.h"
 
 using namespace tovrin;
 
-namespace {
-
-struct ThemeGuard {
-    explicit ThemeGuard(const char* theme) { apply_theme_palette(theme); }
-    ~ThemeGuard() { apply_theme_palette("dark"); }
-};
-
-}  // namespace
-
-TEST(Palette, ApplyReplacesTheWholePalette) {
-    apply_theme_palette("light");
-    EXPECT_EQ(COLORS(), LIGHT_COLORS);
-    apply_theme_palette("sepia");
-    EXPECT_EQ(COLORS(), DARK_COLORS);
+TEST(Palette, EachThemeHasAWholePalette) {
+    EXPECT_EQ(palette_for(Theme::light), LIGHT_COLORS);
+    EXPECT_EQ(palette_for(theme_from_setting("sepia")), DARK_COLORS);
+    EXPECT_EQ(palette_color(DARK_COLORS, "bg"), "#111318");
+    EXPECT_EQ(palette_color(DARK_COLORS, "no_such_colour"), "");
     EXPECT_EQ(DARK_COLORS.size(), 19u);
     EXPECT_EQ(LIGHT_COLORS.size(), 19u);
     for (const auto& [key, value] : DARK_COLORS) EXPECT_TRUE(LIGHT_COLORS.count(key)) << key;
+}
+
+// A light English main window and a dark French tool window draw in turn; neither drawing
+// takes anything from the other.
+TEST(DrawContext, TwoWindowsDrawInTurnEachInItsOwnPaletteAndLanguage) {
+    const DrawContext main_window = draw_context_for(Theme::light, Language::en);
+    const DrawContext tool_window = tool_window_context();
+    EXPECT_EQ(tool_window.palette, &DARK_COLORS);
+    EXPECT_EQ(tool_window.lang, Language::fr);
+
+    draw::DisplayList main_panel, tool_panel, main_panel_again, main_nav, tool_nav;
+    draw_shutdown_panel(main_panel, main_window, 300, "1 heure", "", "");
+    draw_nav_button(tool_nav, *tool_window.palette, *find_page("systeme"), "x", false, false);
+    draw_shutdown_panel(tool_panel, tool_window, 300, "1 heure", "", "");
+    draw_nav_button(main_nav, *main_window.palette, *find_page("systeme"), "x", false, false);
+    draw_shutdown_panel(main_panel_again, main_window, 300, "1 heure", "", "");
+
+    auto fill_of = [](const draw::DisplayList& list, const char* tag) {
+        return tovrin::testing::first_tagged<draw::Polygon>(list, tag)->fill;
+    };
+    auto text_of = [](const draw::DisplayList& list, const char* tag) {
+        return tovrin::testing::first_tagged<draw::Text>(list, tag)->text;
+    };
+    EXPECT_EQ(fill_of(main_panel, "panel"), "#f1f5f9");  // light input
+    EXPECT_EQ(fill_of(tool_panel, "panel"), "#161a22");  // dark input
+    EXPECT_EQ(text_of(main_panel, "in"), "In:");
+    EXPECT_EQ(text_of(tool_panel, "in"), "Dans :");
+    EXPECT_EQ(fill_of(main_nav, "body"), "#ffffff");  // light card
+    EXPECT_EQ(fill_of(tool_nav, "body"), "#222732");  // dark card
+    EXPECT_TRUE(main_panel.same_items(main_panel_again));
 }
 
 TEST(NavButton, ColoursOfEveryStateInBothThemes) {
@@ -41,9 +63,8 @@ TEST(NavButton, ColoursOfEveryStateInBothThemes) {
         {"light", "systeme", false, false, "#ffffff", "#edf1f7", "#334155"},
     };
     for (const auto& c : cases) {
-        ThemeGuard guard(c.theme);
         draw::DisplayList list;
-        draw_nav_button(list, *find_page(c.key), "x", c.selected, c.hover);
+        draw_nav_button(list, palette_for(theme_from_setting(c.theme)), *find_page(c.key), "x", c.selected, c.hover);
         const auto* body = tovrin::testing::first_tagged<draw::Polygon>(list, "body");
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->fill, c.fill) << c.theme << " " << c.key;
@@ -52,9 +73,8 @@ TEST(NavButton, ColoursOfEveryStateInBothThemes) {
         EXPECT_EQ(list.with_tag("band").size(), c.selected ? 1u : 0u);
         EXPECT_EQ(list.with_tag("bar").size(), (c.selected || c.hover) ? 1u : 0u);
     }
-    ThemeGuard guard("dark");
     draw::DisplayList list;
-    draw_nav_button(list, *find_page("assistance"), "x", true, false);
+    draw_nav_button(list, DARK_COLORS, *find_page("assistance"), "x", true, false);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "band")->fill, "#7196d1");
     const auto* glyph = tovrin::testing::first_tagged<draw::Text>(list, "icon");
     EXPECT_EQ(glyph->at, (draw::Point{30, 20}));
@@ -81,27 +101,26 @@ TEST(FirstView, WhatEachPageLoads) {
 }
 
 TEST(Toggles, ActiveHalfAndLetters) {
-    ThemeGuard guard("dark");
     draw::DisplayList list;
-    draw_theme_toggle(list, "dark");
+    draw_theme_toggle(list, DARK_COLORS, Theme::dark);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "active")->points[0], (draw::Point{4 + 11, 5}));
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "dark")->fill, "#ffffff");
-    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "light")->fill, color("text"));
-    draw_theme_toggle(list, "light");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "light")->fill, DARK_COLORS.at("text"));
+    draw_theme_toggle(list, DARK_COLORS, Theme::light);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "active")->points[0], (draw::Point{35 + 11, 5}));
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "light")->fill, "#ffffff");
-    draw_language_toggle(list, "en");
+    draw_language_toggle(list, DARK_COLORS, Language::en);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "active")->points[1], (draw::Point{66 - 11, 5}));
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "track")->outline, "");
 }
 
 TEST(ClockCard, DrawnFallbackClockWithoutTheIcon) {
     draw::DisplayList list;
-    const auto items = draw_clock_card(list, false, "12:34:56", "01/02/2026");
+    const auto items = draw_clock_card(list, DARK_COLORS, false, "12:34:56", "01/02/2026");
     EXPECT_EQ(std::get<draw::Text>(list.find(items.time)->shape).text, "12:34:56");
     EXPECT_EQ(std::get<draw::Text>(list.find(items.time)->shape).anchor, draw::Anchor::e);
     EXPECT_EQ(list.with_tag("icon").size(), 3u);  // ring and two hands
-    draw_clock_card(list, true, "", "");
+    draw_clock_card(list, DARK_COLORS, true, "", "");
     ASSERT_EQ(list.with_tag("icon").size(), 1u);
     EXPECT_TRUE(std::holds_alternative<draw::Image>(list.with_tag("icon")[0]->shape));
 }
@@ -127,12 +146,11 @@ TEST(Glyphs, EverySidebarGlyphHasAStandIn) {
 }
 
 TEST(DisplayList, SameItemsIgnoresTheRenumberingOfARedraw) {
-    apply_theme_palette("dark");
     draw::DisplayList a, b;
-    draw_theme_toggle(a, "dark");
-    draw_theme_toggle(b, "light");
-    draw_theme_toggle(b, "dark");  // ids now differ from a's
+    draw_theme_toggle(a, DARK_COLORS, Theme::dark);
+    draw_theme_toggle(b, DARK_COLORS, Theme::light);
+    draw_theme_toggle(b, DARK_COLORS, Theme::dark);  // ids now differ from a's
     EXPECT_TRUE(a.same_items(b));
-    draw_theme_toggle(b, "light");
+    draw_theme_toggle(b, DARK_COLORS, Theme::light);
     EXPECT_FALSE(a.same_items(b));
 }

@@ -25,13 +25,13 @@ TEST(Shutdown, CommandsPerSystem) {
 }
 
 TEST(Shutdown, QuestionsDecideWhatStarts) {
-    struct Case { std::string choice; std::string lang; bool yes; std::string question; std::vector<std::string> started; };
+    struct Case { std::string choice; Language lang; bool yes; std::string question; std::vector<std::string> started; };
     const Case cases[] = {
-        {"1 heure", "fr", true, "Programmer l'extinction forcée du PC dans 1 heure ?", {"shutdown", "-s", "-f", "-t", "3600"}},
-        {"1 heure", "en", true, "Schedule forced shutdown in 1 heure?", {"shutdown", "-s", "-f", "-t", "3600"}},
-        {"Annuler", "fr", true, "Annuler l'extinction programmée ?", {"shutdown", "-a"}},
-        {"5 min", "fr", false, "Programmer l'extinction forcée du PC dans 5 min ?", {}},
-        {"Annuler", "en", false, "Cancel scheduled shutdown?", {}},
+        {"1 heure", Language::fr, true, "Programmer l'extinction forcée du PC dans 1 heure ?", {"shutdown", "-s", "-f", "-t", "3600"}},
+        {"1 heure", Language::en, true, "Schedule forced shutdown in 1 heure?", {"shutdown", "-s", "-f", "-t", "3600"}},
+        {"Annuler", Language::fr, true, "Annuler l'extinction programmée ?", {"shutdown", "-a"}},
+        {"5 min", Language::fr, false, "Programmer l'extinction forcée du PC dans 5 min ?", {}},
+        {"Annuler", Language::en, false, "Cancel scheduled shutdown?", {}},
     };
     for (const auto& c : cases) {
         ScriptedDialogs dialogs;
@@ -57,10 +57,10 @@ TEST(Shutdown, QuestionsDecideWhatStarts) {
 
 TEST(Shutdown, PanelBoundsOnNarrowAndWideCanvases) {
     draw::DisplayList list;
-    const auto narrow = draw_shutdown_panel(list, 240, "1 heure", "", "", "fr");
+    const auto narrow = draw_shutdown_panel(list, {&DARK_COLORS, Language::fr}, 240, "1 heure", "", "");
     EXPECT_EQ(narrow.program.x1, 95);  // never left of the selector
     EXPECT_EQ(narrow.choice, (draw::Bounds{95, 15, 260 - 18, 44}));
-    const auto wide = draw_shutdown_panel(list, 400, "2 heures", "program", "", "en");
+    const auto wide = draw_shutdown_panel(list, {&DARK_COLORS, Language::en}, 400, "2 heures", "program", "");
     EXPECT_EQ(wide.program, (draw::Bounds{400 - 168, 53, 400 - 18, 77}));
     bool found = false;
     for (const auto& item : list.items())

@@ -50,12 +50,12 @@ constexpr std::string_view REQUIRED_KEYS[] = {
 constexpr std::string_view PLACEHOLDERS[] = {"name", "app", "path", "count",
                                              "rules", "programs", "pid", "label"};
 
-struct Language {
+struct LanguageTable {
     const char* lang;
     std::span<const TextEntry> table;
 };
 
-const Language LANGUAGES[] = {{"fr", TEXTS_FR}, {"en", TEXTS_EN}};
+const LanguageTable LANGUAGES[] = {{"fr", TEXTS_FR}, {"en", TEXTS_EN}};
 
 std::vector<std::string_view> keys_of(std::span<const TextEntry> table) {
     std::vector<std::string_view> out;
@@ -196,8 +196,8 @@ TEST(TextsTable, TextsThatAreEasyToMistype) {
         {"process_signature", "Signature", "Signature"},
     };
     for (const auto& s : spots) {
-        EXPECT_EQ(t("fr", s.key), s.fr) << s.key;
-        EXPECT_EQ(t("en", s.key), s.en) << s.key;
+        EXPECT_EQ(t(Language::fr, s.key), s.fr) << s.key;
+        EXPECT_EQ(t(Language::en, s.key), s.en) << s.key;
     }
 }
 

@@ -29,63 +29,55 @@ namespace {
 
 int alpha_at(const QImage& image, int x, int y) { return image.pixelColor(x, y).alpha(); }
 
-class DrawKitGui : public ::testing::Test {
-protected:
-    void SetUp() override { apply_theme_palette("dark"); }
-    void TearDown() override { apply_theme_palette("dark"); }
-};
-
 // --- switch images ---------------------------------------------------------------------
 
-TEST_F(DrawKitGui, SwitchPhotoCachedPerStateAndPalette) {
+TEST(DrawKitGui, SwitchPhotoCachedPerStateAndPalette) {
     SwitchPhotoCache cache;
-    const QImage& on = cache._make_switch_photo(48, 26);
+    const QImage& on = cache._make_switch_photo(DARK_COLORS, 48, 26);
     const qint64 on_key = on.cacheKey();
-    EXPECT_EQ(cache._make_switch_photo(48, 26, true, false, false).cacheKey(), on_key);
-    EXPECT_EQ(&cache._make_switch_photo(48, 26), &on);
-    EXPECT_NE(cache._make_switch_photo(48, 26, false).cacheKey(), on_key);
-    EXPECT_NE(cache._make_switch_photo(48, 26, true, true).cacheKey(), on_key);
+    EXPECT_EQ(cache._make_switch_photo(DARK_COLORS, 48, 26, true, false, false).cacheKey(), on_key);
+    EXPECT_EQ(&cache._make_switch_photo(DARK_COLORS, 48, 26), &on);
+    EXPECT_NE(cache._make_switch_photo(DARK_COLORS, 48, 26, false).cacheKey(), on_key);
+    EXPECT_NE(cache._make_switch_photo(DARK_COLORS, 48, 26, true, true).cacheKey(), on_key);
     EXPECT_EQ(cache.size(), 3u);
 
-    apply_theme_palette("light");
-    const qint64 light_key = cache._make_switch_photo(48, 26).cacheKey();
+    const qint64 light_key = cache._make_switch_photo(LIGHT_COLORS, 48, 26).cacheKey();
     EXPECT_NE(light_key, on_key);
     EXPECT_EQ(cache.size(), 4u);
 
     // Never emptied: the dark image comes back for the dark palette.
-    apply_theme_palette("dark");
-    EXPECT_EQ(cache._make_switch_photo(48, 26).cacheKey(), on_key);
+    EXPECT_EQ(cache._make_switch_photo(DARK_COLORS, 48, 26).cacheKey(), on_key);
     EXPECT_EQ(cache.size(), 4u);
 }
 
-TEST_F(DrawKitGui, SwitchPhotoSizeHasAMinimum) {
+TEST(DrawKitGui, SwitchPhotoSizeHasAMinimum) {
     SwitchPhotoCache cache;
-    EXPECT_EQ(cache._make_switch_photo(48, 26).size(), QSize(48, 26));
-    const QImage& tiny = cache._make_switch_photo(10, 5);
+    EXPECT_EQ(cache._make_switch_photo(DARK_COLORS, 48, 26).size(), QSize(48, 26));
+    const QImage& tiny = cache._make_switch_photo(DARK_COLORS, 10, 5);
     EXPECT_EQ(tiny.size(), QSize(24, 14));
-    EXPECT_EQ(cache._make_switch_photo(24, 14).cacheKey(), tiny.cacheKey());
+    EXPECT_EQ(cache._make_switch_photo(DARK_COLORS, 24, 14).cacheKey(), tiny.cacheKey());
 }
 
-TEST_F(DrawKitGui, SwitchPhotoKnobAtRightWhenActiveLeftWhenNot) {
+TEST(DrawKitGui, SwitchPhotoKnobAtRightWhenActiveLeftWhenNot) {
     SwitchPhotoCache cache;
     // At 48 x 26 the knob's centre falls on pixel 35 when on and 12 when off, row 13.
-    const QImage on = cache._make_switch_photo(48, 26, true);
+    const QImage on = cache._make_switch_photo(DARK_COLORS, 48, 26, true);
     EXPECT_TRUE(pixel_is(on, 35, 13, "#eff1f3"));
     EXPECT_TRUE(pixel_is(on, 12, 13, "#368fd7"));
     EXPECT_TRUE(pixel_is(on, 24, 1, "#272b32"));
     EXPECT_EQ(alpha_at(on, 0, 0), 0);
     EXPECT_EQ(alpha_at(on, 47, 25), 0);
 
-    const QImage off = cache._make_switch_photo(48, 26, false);
+    const QImage off = cache._make_switch_photo(DARK_COLORS, 48, 26, false);
     EXPECT_TRUE(pixel_is(off, 12, 13, "#eff1f3"));
     EXPECT_TRUE(pixel_is(off, 35, 13, "#404753"));
 
-    const QImage hover = cache._make_switch_photo(48, 26, false, true);
+    const QImage hover = cache._make_switch_photo(DARK_COLORS, 48, 26, false, true);
     EXPECT_TRUE(pixel_is(hover, 24, 1, "#34373e"));
 }
 
-TEST_F(DrawKitGui, ClockIconRingsHandsAndTransparentCorners) {
-    const QImage icon = create_clock_icon_photo(34);
+TEST(DrawKitGui, ClockIconRingsHandsAndTransparentCorners) {
+    const QImage icon = create_clock_icon_photo(DARK_COLORS, 34);
     ASSERT_EQ(icon.size(), QSize(34, 34));
     EXPECT_TRUE(pixel_is(icon, 17, 17, "#e0f2fe"));  // centre dot
     EXPECT_TRUE(pixel_is(icon, 17, 12, "#e0f2fe"));  // the hand pointing up
@@ -97,7 +89,7 @@ TEST_F(DrawKitGui, ClockIconRingsHandsAndTransparentCorners) {
 
 // --- canvas view -----------------------------------------------------------------------
 
-TEST_F(DrawKitGui, RoundedRectCornerCurveStartsHalfTheRadiusFromTheCorner) {
+TEST(DrawKitGui, RoundedRectCornerCurveStartsHalfTheRadiusFromTheCorner) {
     CanvasView view(100, 60, "#101820");
     draw::_rounded_rect(view.list(), 10, 10, 90, 50, 20, {"#ff0000", {}, 1, {}});
     const QImage image = view.grab().toImage();
@@ -123,10 +115,10 @@ std::string shine_fill(const CanvasView& view) {
 // A pixel of the body below the shine and left of the label.
 constexpr int kBodyX = 10, kBodyY = 21;
 
-TEST_F(DrawKitGui, SoftButtonHoverPressAndRestore) {
+TEST(DrawKitGui, SoftButtonHoverPressAndRestore) {
     QWidget parent;
     int runs = 0;
-    CanvasView* button = _soft_button(&parent, "Save", "#3b82f6", [&] { ++runs; });
+    CanvasView* button = _soft_button(&parent, DARK_COLORS, "Save", "#3b82f6", [&] { ++runs; });
     parent.resize(200, 100);
     parent.show();
     EXPECT_EQ(button->size(), QSize(92, 28));
@@ -157,9 +149,9 @@ TEST_F(DrawKitGui, SoftButtonHoverPressAndRestore) {
     EXPECT_EQ(shine_fill(*button), "#4e8ef6");
 }
 
-TEST_F(DrawKitGui, SoftButtonBackgroundGiven) {
+TEST(DrawKitGui, SoftButtonBackgroundGiven) {
     QWidget parent;
-    CanvasView* button = _soft_button(&parent, "Go", "#22c55e", nullptr, 120, 34, "#111318");
+    CanvasView* button = _soft_button(&parent, DARK_COLORS, "Go", "#22c55e", nullptr, 120, 34, "#111318");
     EXPECT_EQ(button->size(), QSize(120, 34));
     EXPECT_EQ(button->background(), "#111318");
     const QImage image = button->grab().toImage();
@@ -169,12 +161,12 @@ TEST_F(DrawKitGui, SoftButtonBackgroundGiven) {
     EXPECT_EQ(body_fill(*button), draw::_mix_color("#22c55e", "#000000", 0.12));
 }
 
-TEST_F(DrawKitGui, SoftButtonDestroyedByItsOwnCommand) {
+TEST(DrawKitGui, SoftButtonDestroyedByItsOwnCommand) {
     auto* row = new QWidget;
     row->resize(200, 40);
     row->show();
     int runs = 0;
-    CanvasView* button = _soft_button(row, "Remove", "#ef4444", [&] {
+    CanvasView* button = _soft_button(row, DARK_COLORS, "Remove", "#ef4444", [&] {
         ++runs;
         delete row;
         row = nullptr;

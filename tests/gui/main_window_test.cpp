@@ -53,6 +53,8 @@ TEST(MainWindow, StartsFromTheSettingsFile) {
     auto& w = f.start();
     EXPECT_EQ(w.state().lang, tovrin::Language::en);
     EXPECT_EQ(w.state().theme, tovrin::Theme::dark);
+    EXPECT_EQ(w.draw_context().palette, &tovrin::DARK_COLORS);
+    EXPECT_EQ(w.draw_context().lang, tovrin::Language::en);
     EXPECT_EQ(w.t("public_ip_wait"), "Public IP: location pending");
     // Nothing is written before the first save.
     std::ifstream in(f.root / "config.json");

@@ -39,7 +39,7 @@ void add_rows(ScrollFrame* frame, int count) {
 }
 
 ScrollFrame* add_frame(QWidget* parent, int rows, const std::string& style = "Panel.TFrame") {
-    auto* frame = new ScrollFrame(parent, style);
+    auto* frame = new ScrollFrame(parent, tovrin::DARK_COLORS, style);
     auto* column = new QVBoxLayout(frame->inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -213,7 +213,7 @@ TEST(ScrollFrameLayout, InnerWithoutALayoutKeepsTheHeightItIsGiven) {
     window.setGeometry(100, 100, 312, 200);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new ScrollFrame(&window, "Card.TFrame");
+    auto* frame = new ScrollFrame(&window, tovrin::DARK_COLORS, "Card.TFrame");
     layout->addWidget(frame);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -223,10 +223,10 @@ TEST(ScrollFrameLayout, InnerWithoutALayoutKeepsTheHeightItIsGiven) {
     EXPECT_EQ(frame->inner->size(), QSize(300, 800));
     EXPECT_DOUBLE_EQ(frame->scroll_last(), 0.25);
     EXPECT_EQ(frame->style_name(), "Card.TFrame");
-    EXPECT_EQ(frame->canvas()->background(), tovrin::color("card"));
-    EXPECT_EQ(frame->scrollbar()->background(), tovrin::color("card"));
+    EXPECT_EQ(frame->canvas()->background(), tovrin::DARK_COLORS.at("card"));
+    EXPECT_EQ(frame->scrollbar()->background(), tovrin::DARK_COLORS.at("card"));
     FrameWindow panel;
-    EXPECT_EQ(panel.frame->canvas()->background(), tovrin::color("panel"));
+    EXPECT_EQ(panel.frame->canvas()->background(), tovrin::DARK_COLORS.at("panel"));
 }
 
 TEST(ScrollFrameScrollbar, TrackClickJumpsThenTheThumbDrags) {
@@ -250,10 +250,10 @@ TEST(ScrollFrameScrollbar, TrackClickJumpsThenTheThumbDrags) {
     QEnterEvent enter(QPointF(6, 100), QPointF(6, 100), bar->mapToGlobal(QPointF(6, 100)));
     QApplication::sendEvent(bar, &enter);
     ASSERT_NE(thumb_of(bar), nullptr);
-    EXPECT_EQ(thumb_of(bar)->fill, tovrin::color("accent_hover"));
+    EXPECT_EQ(thumb_of(bar)->fill, tovrin::DARK_COLORS.at("accent_hover"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar, &leave);
-    EXPECT_EQ(thumb_of(bar)->fill, tovrin::color("accent"));
+    EXPECT_EQ(thumb_of(bar)->fill, tovrin::DARK_COLORS.at("accent"));
 }
 
 TEST(ModernVerticalScrollbarTable, FollowsTheTableAndMovesIt) {
@@ -266,7 +266,7 @@ TEST(ModernVerticalScrollbarTable, FollowsTheTableAndMovesIt) {
     for (int i = 0; i < 100; ++i) model.setItem(i, new QStandardItem(QString("process %1").arg(i)));
     auto* tree = new QTreeView(&window);
     tree->setModel(&model);
-    auto* bar = new ModernVerticalScrollbar(&window, tovrin::gui::vertical_view_command(tree));
+    auto* bar = new ModernVerticalScrollbar(&window, tovrin::DARK_COLORS, tovrin::gui::vertical_view_command(tree));
     tovrin::gui::follow_vertical_view(bar, tree);
     row->addWidget(tree);
     row->addWidget(bar);
@@ -277,7 +277,7 @@ TEST(ModernVerticalScrollbarTable, FollowsTheTableAndMovesIt) {
     QScrollBar* sb = tree->verticalScrollBar();
     EXPECT_EQ(tree->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(bar->width(), 12);
-    EXPECT_EQ(bar->background(), tovrin::color("card"));
+    EXPECT_EQ(bar->background(), tovrin::DARK_COLORS.at("card"));
     ASSERT_GT(sb->maximum(), 0);
     const double total = sb->maximum() - sb->minimum() + sb->pageStep();
     EXPECT_EQ(bar->first(), 0.0);

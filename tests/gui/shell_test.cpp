@@ -10,6 +10,7 @@
 #include "core/draw/kit.h"
 #include "gui/app_fixture.h"
 #include "gui/widgets/canvas_view.h"
+#include "gui/widgets/scroll_widgets.h"
 
 using tovrin::gui::CanvasView;
 using tovrin::testing::AppFixture;
@@ -100,7 +101,7 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
         } else {
             auto* title = w.page(key)->findChild<QLabel*>("page_title");
             ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->text().toStdString(), tovrin::page_label(info, "fr"));
+            EXPECT_EQ(title->text().toStdString(), tovrin::page_label(info, tovrin::Language::fr));
         }
     }
     f.advance(60);
@@ -131,7 +132,7 @@ TEST(Shell, HoverChangesOnlyUnselectedButtons) {
     const std::string normal = body_fill(system);
     QApplication::sendEvent(system, &enter);
     EXPECT_EQ(w.nav_hover(), std::optional<std::string>("systeme"));
-    EXPECT_EQ(body_fill(system), tovrin::draw::_mix_color(tovrin::color("card"), "#ffffff", 0.05));
+    EXPECT_EQ(body_fill(system), tovrin::draw::_mix_color(tovrin::DARK_COLORS.at("card"), "#ffffff", 0.05));
     EXPECT_NE(body_fill(system), normal);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(system, &leave);
@@ -153,13 +154,13 @@ TEST(Shell, ThemeSwitchKeepsThePageAndRebuildsEverything) {
     EXPECT_EQ(w.active_page(), std::optional<std::string>("systeme"));
     EXPECT_NE(w.page("systeme"), old_page);
     EXPECT_TRUE(secondary.isNull());
-    EXPECT_EQ(tovrin::color("bg"), "#edf1f7");
+    EXPECT_EQ(w.draw_context().color("bg"), "#edf1f7");
     EXPECT_EQ(w.config().snapshot()["theme"], "light");
     EXPECT_NE(read_file(w.config().paths().config_path).find("\"theme\": \"light\""), std::string::npos);
 
     QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(50, 14));
     QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::dark, 1000);
-    EXPECT_EQ(tovrin::color("bg"), "#111318");
+    EXPECT_EQ(w.draw_context().color("bg"), "#111318");
 }
 
 TEST(Shell, TwoLanguageSwitchesComeBackToFrench) {
@@ -170,8 +171,9 @@ TEST(Shell, TwoLanguageSwitchesComeBackToFrench) {
     w.show_page("reseau");
     QTest::mouseClick(w.language_toggle(), Qt::LeftButton, {}, QPoint(50, 15));
     QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, tovrin::Language::en, 1000);
+    EXPECT_EQ(w.draw_context().lang, tovrin::Language::en);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
-    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t("en", "subtitle"));
+    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, "subtitle"));
     EXPECT_EQ(w.page("reseau")->findChild<QLabel*>("page_title")->text(), QString("Firewall"));
     EXPECT_EQ(f.dashboard().geo_text.get(), "Public IP: location pending");
     EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "en");
@@ -189,21 +191,59 @@ TEST(Shell, RenderedButtonAndToggleMatchThePalette) {
     for (const std::string theme : {"dark", "light"}) {
         AppFixture f("pixels_" + theme);
         if (theme == "light") std::ofstream(f.root / "config.json") << R"({"theme": "light"})";
+        const tovrin::Palette& palette = theme == "light" ? tovrin::LIGHT_COLORS : tovrin::DARK_COLORS;
+        auto color = [&](const char* key) { return palette.at(key); };
         auto& w = f.start();
         w.show();
         const QImage button = w.nav_button("accueil")->grab().toImage();
         // Inside the selected body, below the highlight band and right of the label.
-        EXPECT_EQ(button.pixelColor(200, 30).name().toStdString(), tovrin::color("accent")) << theme;
+        EXPECT_EQ(button.pixelColor(200, 30).name().toStdString(), color("accent")) << theme;
         // Outside the rounded corner: the sidebar background.
-        EXPECT_EQ(button.pixelColor(0, 0).name().toStdString(), tovrin::color("bg")) << theme;
+        EXPECT_EQ(button.pixelColor(0, 0).name().toStdString(), color("bg")) << theme;
         const QImage unselected = w.nav_button("systeme")->grab().toImage();
-        EXPECT_EQ(unselected.pixelColor(200, 30).name().toStdString(), tovrin::color("card")) << theme;
+        EXPECT_EQ(unselected.pixelColor(200, 30).name().toStdString(), color("card")) << theme;
 
         const QImage toggle = w.theme_toggle()->grab().toImage();
         // Accent half on "D" in dark, on "L" in light; the track elsewhere.
         const QPoint active = theme == "dark" ? QPoint(8, 20) : QPoint(62, 20);
         const QPoint inactive = theme == "dark" ? QPoint(62, 20) : QPoint(8, 20);
-        EXPECT_EQ(toggle.pixelColor(active).name().toStdString(), tovrin::color("accent")) << theme;
-        EXPECT_EQ(toggle.pixelColor(inactive).name().toStdString(), tovrin::color("card")) << theme;
+        EXPECT_EQ(toggle.pixelColor(active).name().toStdString(), color("accent")) << theme;
+        EXPECT_EQ(toggle.pixelColor(inactive).name().toStdString(), color("card")) << theme;
     }
+}
+
+// A dark French tool widget lives beside a light English main window: each keeps drawing in
+// its own palette, whichever redraws last.
+TEST(Shell, ToolWidgetInTheDarkPaletteBesideALightMainWindow) {
+    AppFixture f("two_palettes");
+    std::ofstream(f.root / "config.json") << R"({"theme": "light", "language": "en"})";
+    auto& w = f.start();
+    w.show();
+    QWidget tool;
+    tool.setGeometry(100, 100, 300, 200);
+    const tovrin::DrawContext tool_context = tovrin::tool_window_context();
+    auto* frame = new tovrin::gui::ScrollFrame(&tool, *tool_context.palette, "Card.TFrame");
+    frame->setGeometry(0, 0, 300, 200);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+
+    auto line_fill = [](CanvasView* bar, const char* tag) {
+        const auto items = bar->list().with_tag(tag);
+        return items.size() == 1 ? std::get<tovrin::draw::Line>(items[0]->shape).fill : std::string();
+    };
+    // Redraws on both sides, interleaved.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(w.nav_button("systeme"), &enter);
+    frame->inner->resize(300, 800);
+    QCoreApplication::processEvents();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.nav_button("systeme"), &leave);
+
+    EXPECT_EQ(frame->canvas()->background(), "#222732");           // dark card
+    EXPECT_EQ(line_fill(frame->scrollbar(), "track"), "#454c59");  // dark line
+    EXPECT_EQ(line_fill(frame->scrollbar(), "thumb"), "#3b82f6");  // dark accent
+    EXPECT_EQ(body_fill(w.nav_button("systeme")), "#ffffff");      // light card
+    EXPECT_EQ(w.nav_button("accueil")->grab().toImage().pixelColor(0, 0).name().toStdString(), "#edf1f7");
+    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, "subtitle"));
+    EXPECT_EQ(w.draw_context().palette, &tovrin::LIGHT_COLORS);
 }

@@ -20,9 +20,9 @@ const std::map<std::string, Catalog, std::less<>>& TEXTS() {
     return catalogs;
 }
 
-std::string t(std::string_view lang, std::string_view key) {
+std::string t(Language lang, std::string_view key) {
     const auto& all = TEXTS();
-    if (auto c = all.find(lang); c != all.end()) {
+    if (auto c = all.find(language_code(lang)); c != all.end()) {
         if (auto it = c->second.find(key); it != c->second.end()) return it->second;
     }
     const auto& fr = all.find(std::string_view("fr"))->second;

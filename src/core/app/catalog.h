@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/app/language.h"
+
 namespace tovrin {
 
 using Catalog = std::map<std::string, std::string, std::less<>>;
@@ -14,7 +16,7 @@ using Catalog = std::map<std::string, std::string, std::less<>>;
 const std::map<std::string, Catalog, std::less<>>& TEXTS();
 
 // The text of key in lang; else the French text; else the key itself.
-std::string t(std::string_view lang, std::string_view key);
+std::string t(Language lang, std::string_view key);
 
 // Replaces every {name} whose name is given; unknown placeholders stay in place.
 std::string fill_placeholders(std::string_view text,

@@ -29,5 +29,7 @@ constexpr const T& pick(Language lang, const T& fr, const T& en) {
 constexpr std::string_view pick(Language lang, std::string_view fr, std::string_view en) {
     return lang == Language::fr ? fr : en;
 }
+// Two literals give a literal, so a std::string or a QString is made from the pick directly.
+constexpr const char* pick(Language lang, const char* fr, const char* en) { return lang == Language::fr ? fr : en; }
 
 }  // namespace tovrin

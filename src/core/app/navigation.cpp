@@ -1,6 +1,5 @@
 #include "core/app/navigation.h"
 
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 
 namespace tovrin {
@@ -26,8 +25,8 @@ const PageInfo* find_page(std::string_view key) {
     return nullptr;
 }
 
-std::string page_label(const PageInfo& page, std::string_view lang) {
-    return std::string(lang == "fr" ? page.label_fr : page.label_en);
+std::string page_label(const PageInfo& page, Language lang) {
+    return std::string(pick(lang, page.label_fr, page.label_en));
 }
 
 void draw_sidebar_icon(draw::DisplayList& canvas, std::string_view icon, double x, double y,
@@ -39,10 +38,11 @@ void draw_sidebar_icon(draw::DisplayList& canvas, std::string_view icon, double 
     canvas.add(draw::make_text(x + 8, y, utf8_of(glyph), color, {"Segoe MDL2 Assets", 13, false}), {"icon"});
 }
 
-void draw_nav_button(draw::DisplayList& canvas, const PageInfo& page, std::string_view label, bool selected,
-                     bool hover, int width) {
+void draw_nav_button(draw::DisplayList& canvas, const Palette& palette, const PageInfo& page, std::string_view label,
+                     bool selected, bool hover, int width) {
     using draw::_mix_color;
     using draw::_rounded_rect;
+    auto color = [&](std::string_view key) -> const std::string& { return palette_color(palette, key); };
     const double W = width;
     std::string fill, outline, label_color, glyph_color;
     if (selected) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/language.h"
+#include "core/app/palette.h"
 #include "core/draw/display_list.h"
 #include "core/text/utf8.h"
 
@@ -21,7 +23,7 @@ struct PageInfo {
 // In build order, which is the order of the sidebar from top to bottom.
 const std::vector<PageInfo>& PAGES();
 const PageInfo* find_page(std::string_view key);
-std::string page_label(const PageInfo& page, std::string_view lang);
+std::string page_label(const PageInfo& page, Language lang);
 
 inline constexpr int NAV_BUTTON_WIDTH = 216;
 inline constexpr int NAV_BUTTON_HEIGHT = 40;
@@ -30,9 +32,9 @@ inline constexpr int NAV_BUTTON_HEIGHT = 40;
 void draw_sidebar_icon(draw::DisplayList& canvas, std::string_view icon, double x, double y,
                        const std::string& color);
 
-// One sidebar button, drawn for the palette in force; width is the configured width.
-void draw_nav_button(draw::DisplayList& canvas, const PageInfo& page, std::string_view label, bool selected,
-                     bool hover, int width = NAV_BUTTON_WIDTH);
+// One sidebar button in the colours of palette; width is the configured width.
+void draw_nav_button(draw::DisplayList& canvas, const Palette& palette, const PageInfo& page, std::string_view label,
+                     bool selected, bool hover, int width = NAV_BUTTON_WIDTH);
 
 // What showing a page starts, 20 ms later.
 enum class FirstViewLoad {

@@ -22,30 +22,10 @@ const Palette LIGHT_COLORS = {
     {"soft_outline", "#cbd5e1"},
 };
 
-const std::map<std::string, const Palette*, std::less<>> THEME_COLORS = {
-    {"dark", &DARK_COLORS},
-    {"light", &LIGHT_COLORS},
-};
-
-const Palette METRIC_COLORS = {
-    {"cpu", "#3b82f6"}, {"ram", "#22c55e"}, {"gpu", "#a78bfa"}, {"disk", "#f59e0b"}, {"network", "#22d3ee"},
-};
-
-Palette& COLORS() {
-    static Palette colors = DARK_COLORS;
-    return colors;
-}
-
-const std::string& color(std::string_view key) {
+const std::string& palette_color(const Palette& palette, std::string_view key) {
     static const std::string none;
-    const auto& c = COLORS();
-    auto it = c.find(key);
-    return it == c.end() ? none : it->second;
-}
-
-void apply_theme_palette(std::string_view theme) {
-    auto it = THEME_COLORS.find(theme);
-    COLORS() = (it == THEME_COLORS.end()) ? DARK_COLORS : *it->second;
+    auto it = palette.find(key);
+    return it == palette.end() ? none : it->second;
 }
 
 }  // namespace tovrin

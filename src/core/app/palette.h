@@ -1,5 +1,6 @@
 #pragma once
-// Colour palettes of the two themes, and the palette in force.
+// Colour palettes of the two themes. Nothing holds a palette "in force": every drawing is
+// given the palette it draws with.
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,17 +11,8 @@ using Palette = std::map<std::string, std::string, std::less<>>;
 
 extern const Palette DARK_COLORS;
 extern const Palette LIGHT_COLORS;
-// "dark" and "light" to their palettes.
-extern const std::map<std::string, const Palette*, std::less<>> THEME_COLORS;
-// Same in both themes.
-extern const Palette METRIC_COLORS;
 
-// The palette in force, shared by the whole window; read it when building or drawing.
-Palette& COLORS();
-// Colour of key in the palette in force ("" for an unknown key).
-const std::string& color(std::string_view key);
-
-// Replaces the whole content of COLORS() with the palette of theme (dark for any other name).
-void apply_theme_palette(std::string_view theme);
+// Colour of key in palette ("" for an unknown key).
+const std::string& palette_color(const Palette& palette, std::string_view key);
 
 }  // namespace tovrin

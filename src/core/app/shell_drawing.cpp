@@ -1,14 +1,14 @@
 #include "core/app/shell_drawing.h"
 
 #include "core/app/constants.h"
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 
 namespace tovrin {
 
 
-void draw_theme_toggle(draw::DisplayList& canvas, std::string_view theme) {
-    const bool dark = theme != "light";
+void draw_theme_toggle(draw::DisplayList& canvas, const Palette& palette, Theme theme) {
+    auto color = [&](std::string_view key) -> const std::string& { return palette_color(palette, key); };
+    const bool dark = theme == Theme::dark;
     canvas.clear();
     draw::_rounded_rect(canvas, 1, 2, 69, 26, 14, {color("card"), color("line"), 1, {"track"}});
     draw::_rounded_rect(canvas, dark ? 4 : 35, 5, dark ? 35 : 66, 23, 11, {color("accent"), "", 1, {"active"}});
@@ -17,8 +17,9 @@ void draw_theme_toggle(draw::DisplayList& canvas, std::string_view theme) {
     canvas.add(draw::make_text(52.5, 14, "L", dark ? color("text") : "#ffffff", font), {"light"});
 }
 
-void draw_language_toggle(draw::DisplayList& canvas, std::string_view lang) {
-    const bool fr = lang == "fr";
+void draw_language_toggle(draw::DisplayList& canvas, const Palette& palette, Language lang) {
+    auto color = [&](std::string_view key) -> const std::string& { return palette_color(palette, key); };
+    const bool fr = lang == Language::fr;
     canvas.clear();
     draw::_rounded_rect(canvas, 1, 2, 69, 28, 14, {color("card"), "", 1, {"track"}});
     draw::_rounded_rect(canvas, fr ? 4 : 35, 5, fr ? 35 : 66, 25, 11, {color("accent"), "", 1, {"active"}});
@@ -27,8 +28,9 @@ void draw_language_toggle(draw::DisplayList& canvas, std::string_view lang) {
     canvas.add(draw::make_text(52.5, 15, "EN", color("text"), font), {"en"});
 }
 
-ClockCardItems draw_clock_card(draw::DisplayList& canvas, bool has_icon, const std::string& time_text,
-                               const std::string& date_text) {
+ClockCardItems draw_clock_card(draw::DisplayList& canvas, const Palette& palette, bool has_icon,
+                               const std::string& time_text, const std::string& date_text) {
+    auto color = [&](std::string_view key) -> const std::string& { return palette_color(palette, key); };
     canvas.clear();
     draw::_rounded_rect(canvas, 2, 2, 188, 46, 14, {color("card"), color("soft_outline"), 1, {"card"}});
     if (has_icon) {
@@ -47,7 +49,8 @@ ClockCardItems draw_clock_card(draw::DisplayList& canvas, bool has_icon, const s
     return items;
 }
 
-void draw_promo_fallback(draw::DisplayList& canvas) {
+void draw_promo_fallback(draw::DisplayList& canvas, const Palette& palette) {
+    auto color = [&](std::string_view key) -> const std::string& { return palette_color(palette, key); };
     canvas.clear();
     draw::_rounded_rect(canvas, 1, 2, 398, 97, 15, {"#030b18", color("accent"), 1, {"card"}});
     canvas.add(draw::make_text(22, 27, "À DÉCOUVRIR", color("accent"), {"Segoe UI", 7, true}, draw::Anchor::w));

@@ -1,6 +1,6 @@
 #pragma once
 // Named widget styles ("Card.TFrame", "CardTitle.TLabel", ...) as one style sheet built from
-// the palette in force. Widgets carry a style name, never a colour.
+// a palette. Widgets carry a style name, never a colour.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -15,15 +15,14 @@ struct DrawContext {
     Language lang = Language::fr;
 
     // Colour of key in this palette ("" for an unknown key).
-    const std::string& color(std::string_view key) const {
-        static const std::string none;
-        auto it = palette->find(key);
-        return it == palette->end() ? none : it->second;
-    }
+    const std::string& color(std::string_view key) const { return palette_color(*palette, key); }
 };
 
 // The palette of a theme.
 inline const Palette& palette_for(Theme theme) { return theme == Theme::light ? LIGHT_COLORS : DARK_COLORS; }
+
+// The context of a window drawn in theme and lang.
+inline DrawContext draw_context_for(Theme theme, Language lang) { return {&palette_for(theme), lang}; }
 
 // The tool windows' context: always dark and French.
 inline DrawContext tool_window_context() { return {&DARK_COLORS, Language::fr}; }

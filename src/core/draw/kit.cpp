@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app/palette.h"
-
 namespace tovrin::draw {
 
 namespace {
@@ -147,11 +145,11 @@ void draw_app_logo(DisplayList& canvas, int width, int height, bool has_logo_ima
     canvas.add(std::move(lower));
 }
 
-SwitchColors switch_colors(bool active, bool hover, bool pressed) {
+SwitchColors switch_colors(const Palette& palette, bool active, bool hover, bool pressed) {
+    auto color = [&](std::string_view key) -> const std::string& { return palette_color(palette, key); };
     SwitchColors c;
-    c.shell = _mix_color(tovrin::color("input"), "#ffffff", hover ? 0.13 : 0.075);
-    c.track = active ? _mix_color(tovrin::color("accent"), tovrin::color("good"), 0.2)
-                     : _mix_color(tovrin::color("line"), "#000000", 0.06);
+    c.shell = _mix_color(color("input"), "#ffffff", hover ? 0.13 : 0.075);
+    c.track = active ? _mix_color(color("accent"), color("good"), 0.2) : _mix_color(color("line"), "#000000", 0.06);
     if (hover) c.track = _mix_color(c.track, "#ffffff", 0.1);
     if (pressed) c.track = _mix_color(c.track, "#000000", 0.14);
     return c;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/app/palette.h"
 #include "core/draw/display_list.h"
 
 namespace tovrin::draw {
@@ -47,11 +48,11 @@ void draw_canvas_button(DisplayList& canvas, const Bounds& bounds, const std::st
 // width/height: the canvas's configured size (0 when unknown).
 void draw_app_logo(DisplayList& canvas, int width, int height, bool has_logo_image);
 
-// Colours of the Internet switch image for the palette in force.
+// Colours of the Internet switch image in palette.
 struct SwitchColors {
     std::string shell;
     std::string track;
 };
-SwitchColors switch_colors(bool active, bool hover, bool pressed);
+SwitchColors switch_colors(const Palette& palette, bool active, bool hover, bool pressed);
 
 }  // namespace tovrin::draw

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app/palette.h"
-
 namespace tovrin::draw {
 
 namespace {
@@ -74,15 +72,16 @@ std::optional<double> SlimScrollbar::motion(double y, int h) {
     return clamp_start(drag_->first + (y - drag_->y) / track_height(h));
 }
 
-void SlimScrollbar::draw(DisplayList& list, int w, int h) const {
+void SlimScrollbar::draw(DisplayList& list, const Palette& palette, int w, int h) const {
     list.clear();
     if (h <= MIN_DRAWN_HEIGHT) return;
     const double x = track_x(placement_, w);
-    list.add(Line{{{x, double(TRACK_MARGIN)}, {x, double(h - TRACK_MARGIN)}}, color("line"), 4, Cap::round},
+    list.add(Line{{{x, double(TRACK_MARGIN)}, {x, double(h - TRACK_MARGIN)}}, palette_color(palette, "line"), 4,
+                  Cap::round},
              {"track"});
     if (const auto thumb = drawn_thumb(first_, last_, h)) {
         list.add(Line{{{x, double(thumb->top)}, {x, double(thumb->bottom)}},
-                      color(hover_ ? "accent_hover" : "accent"), 7, Cap::round},
+                      palette_color(palette, hover_ ? "accent_hover" : "accent"), 7, Cap::round},
                  {"thumb"});
     }
 }

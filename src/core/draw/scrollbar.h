@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/app/palette.h"
 #include "core/draw/display_list.h"
 
 namespace tovrin::draw {
@@ -50,9 +51,9 @@ public:
     void release() { drag_.reset(); }
     bool dragging() const { return drag_.has_value(); }
 
-    // Clears list, then the track (tag "track") and the thumb (tag "thumb") for a w x h bar;
-    // colours are read from the palette in force.
-    void draw(DisplayList& list, int w, int h) const;
+    // Clears list, then the track (tag "track") and the thumb (tag "thumb") for a w x h bar
+    // in the colours of palette.
+    void draw(DisplayList& list, const Palette& palette, int w, int h) const;
 
 private:
     struct Drag {

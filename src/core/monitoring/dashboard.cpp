@@ -5,7 +5,6 @@
 
 #include "core/app/format.h"
 #include "core/app/navigation.h"
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "core/text/strings.h"
 
@@ -15,10 +14,6 @@ using draw::_mix_color;
 using draw::_rounded_rect;
 
 namespace {
-
-std::string pick(std::string_view lang, std::string_view fr, std::string_view en) {
-    return std::string(lang == "fr" ? fr : en);
-}
 
 int round_even(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -72,7 +67,7 @@ std::string ram_detail(const std::string& ram_text) {
     return trim(rest);
 }
 
-MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& f, std::string_view lang) {
+MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& f, Language lang) {
     if (key == "cpu") return {f.cpu_percent, pick(lang, "Charge système", "System load")};
     if (key == "ram") {
         std::string detail = ram_detail(f.ram_text);
@@ -98,33 +93,33 @@ double ease_toward(std::optional<double> displayed, double value) {
     return next;
 }
 
-void draw_dashboard_metric(draw::DisplayList& canvas, int width, int height, const MetricCardInfo& card,
-                           double displayed, const std::string& detail, std::string_view lang) {
+void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
+                           const MetricCardInfo& card, double displayed, const std::string& detail) {
     const double W = std::max(128, width), H = std::max(126, height);
     const std::string colour(card.color);
-    const std::string& card_bg = color("card");
+    const std::string& card_bg = ctx.color("card");
     canvas.clear();
-    _rounded_rect(canvas, 1, 2, W - 1, H - 2, 12, {card_bg, color("soft_outline"), 1, {"outer"}});
+    _rounded_rect(canvas, 1, 2, W - 1, H - 2, 12, {card_bg, ctx.color("soft_outline"), 1, {"outer"}});
     _rounded_rect(canvas, 2, 3, W - 2, H - 2, 12, {_mix_color(card_bg, colour, 0.038), "", 1, {"tint"}});
     _rounded_rect(canvas, 12, 12, 36, 36, 8,
                   {_mix_color(colour, card_bg, 0.34), _mix_color(colour, "#ffffff", 0.2), 1, {"tile"}});
     canvas.add(glyph_at(24, 24, card.glyph, 11, colour), {"glyph"});
     const double wrap = std::max(72.0, W - 50);
-    canvas.add(draw::make_text(44, 17, pick(lang, card.label_fr, card.label_en), color("text"), {"Segoe UI", 10, true},
-                       draw::Anchor::w, wrap),
+    canvas.add(draw::make_text(44, 17, std::string(pick(ctx.lang, card.label_fr, card.label_en)), ctx.color("text"),
+                               {"Segoe UI", 10, true}, draw::Anchor::w, wrap),
                {"label"});
-    canvas.add(draw::make_text(44, 35, pick(lang, card.description_fr, card.description_en), color("subtext"),
-                       {"Segoe UI", 8, true}, draw::Anchor::w, wrap),
+    canvas.add(draw::make_text(44, 35, std::string(pick(ctx.lang, card.description_fr, card.description_en)),
+                               ctx.color("subtext"), {"Segoe UI", 8, true}, draw::Anchor::w, wrap),
                {"description"});
     const int number = round_even(displayed);
-    canvas.add(draw::make_text(16, 64, std::to_string(number) + "%", color("text"), {"Segoe UI", number >= 100 ? 15 : 18, true},
-                       draw::Anchor::w),
+    canvas.add(draw::make_text(16, 64, std::to_string(number) + "%", ctx.color("text"),
+                               {"Segoe UI", number >= 100 ? 15 : 18, true}, draw::Anchor::w),
                {"value"});
-    canvas.add(draw::make_text(W - 14, 66, detail, color("subtext"), {"Segoe UI", 7, true}, draw::Anchor::e,
+    canvas.add(draw::make_text(W - 14, 66, detail, ctx.color("subtext"), {"Segoe UI", 7, true}, draw::Anchor::e,
                        std::max(58.0, W - 84)),
                {"detail"});
     const double x1 = 16, x2 = W - 16, y = 98;
-    canvas.add(draw::Rectangle{{x1, y, x2, y + 5}, _mix_color(color("line"), card_bg, 0.24), "", 0}, {"track"});
+    canvas.add(draw::Rectangle{{x1, y, x2, y + 5}, _mix_color(ctx.color("line"), card_bg, 0.24), "", 0}, {"track"});
     const double fill = (x2 - x1) * std::clamp(displayed, 0.0, 100.0) / 100.0;
     if (fill > 0.5) {
         canvas.add(draw::Rectangle{{x1, y, x1 + fill, y + 5}, colour, "", 0}, {"bar"});
@@ -140,7 +135,7 @@ std::string storage_text(const SystemInfo& record) {
            format_bytes(static_cast<double>(disk.size));
 }
 
-std::string address_text(const std::string& geo, const std::string& public_ip, std::string_view lang) {
+std::string address_text(const std::string& geo, const std::string& public_ip, Language lang) {
     if (geo.empty() || contains_ascii_ci(geo, "attente") || contains_ascii_ci(geo, "pending")) {
         if (!public_ip.empty()) return public_ip;
         if (!geo.empty()) return geo;
@@ -151,7 +146,7 @@ std::string address_text(const std::string& geo, const std::string& public_ip, s
 
 std::vector<QuickInfoRow> quick_info_rows(const SystemInfo& record, const std::string& ram_text,
                                           const std::string& geo_text, const std::string& public_ip,
-                                          std::string_view lang) {
+                                          Language lang) {
     auto joined = [](const std::string& a, const std::string& b) { return trim(a + " " + b); };
     const std::string gpu = record.gpu.empty() ? "-" : or_default(record.gpu.front().name, "-");
     const std::string ram = or_default(ram_detail(ram_text), "-");
@@ -174,8 +169,9 @@ std::string cut_to_width(const std::string& value, int width) {
     return first_code_points(value, limit - 3) + "...";
 }
 
-void draw_dashboard_quick_info(draw::DisplayList& canvas, int width, int height,
+void draw_dashboard_quick_info(draw::DisplayList& canvas, const Palette& palette, int width, int height,
                                const std::vector<QuickInfoRow>& rows) {
+    auto color = [&](std::string_view key) -> const std::string& { return palette_color(palette, key); };
     const double W = std::max(340, width), H = std::max(292, height);
     canvas.clear();
     _rounded_rect(canvas, 2, 2, W - 2, H - 2, 13, {color("input"), color("line"), 1, {"panel"}});
@@ -194,27 +190,27 @@ void draw_dashboard_quick_info(draw::DisplayList& canvas, int width, int height,
     }
 }
 
-draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height, const NetworkCardState& s,
-                               std::string_view lang) {
+draw::Bounds draw_network_card(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
+                               const NetworkCardState& s) {
     const double W = std::max(188, width), H = std::max(134, height);
-    const std::string& input = color("input");
-    const std::string& line = color("line");
-    const std::string& accent = color("accent");
+    const std::string& input = ctx.color("input");
+    const std::string& line = ctx.color("line");
+    const std::string& accent = ctx.color("accent");
     canvas.clear();
     _rounded_rect(canvas, 2, 2, W - 2, H - 2, 16, {input, _mix_color(line, accent, 0.1), 1, {"background"}});
     _rounded_rect(canvas, 3, 3, W - 3, H - 3, 16, {_mix_color(input, "#0b5cff", s.active ? 0.028 : 0.008), "", 1, {"tint"}});
     _rounded_rect(canvas, 12, 17, 50, 55, 11,
-                  {_mix_color(accent, color("card"), 0.3), _mix_color(accent, "#ffffff", 0.15), 1, {"badge"}});
+                  {_mix_color(accent, ctx.color("card"), 0.3), _mix_color(accent, "#ffffff", 0.15), 1, {"badge"}});
     canvas.add(glyph_at(31, 36, 0xE968, 16, accent), {"glyph"});
-    const std::string status = lang == "fr" ? (s.active ? "ACTIF" : "INACTIF") : (s.active ? "ACTIVE" : "INACTIVE");
-    canvas.add(draw::make_text(62, 23, status, s.active ? color("good") : color("danger"), {"Segoe UI", 11, true},
-                       draw::Anchor::w),
+    const std::string status = s.active ? pick(ctx.lang, "ACTIF", "ACTIVE") : pick(ctx.lang, "INACTIF", "INACTIVE");
+    canvas.add(draw::make_text(62, 23, status, ctx.color(s.active ? "good" : "danger"), {"Segoe UI", 11, true},
+                               draw::Anchor::w),
                {"status"});
-    canvas.add(draw::make_text(62, 43, pick(lang, "Connexion Internet", "Internet connection"), color("text"),
+    canvas.add(draw::make_text(62, 43, pick(ctx.lang, "Connexion Internet", "Internet connection"), ctx.color("text"),
                        {"Segoe UI", 8, true}, draw::Anchor::w, W - 74),
                {"detail"});
     _rounded_rect(canvas, 12, 67, W - 12, 88, 9,
-                  {_mix_color(color("card"), "#000000", 0.06), _mix_color(line, accent, 0.035), 1, {"wave_box"}});
+                  {_mix_color(ctx.color("card"), "#000000", 0.06), _mix_color(line, accent, 0.035), 1, {"wave_box"}});
 
     std::vector<draw::Point> wave;
     const double mid = 77.5, phase = (s.phase % 100) / 100.0;
@@ -225,8 +221,8 @@ draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height,
                                   : mid;
         wave.push_back({21 + (W - 42) * i / 37.0, y});
     }
-    const std::string wave_colour = s.active ? accent : color("muted");
-    canvas.add(draw::Line{wave, _mix_color(wave_colour, color("card"), 0.32), 2, draw::Cap::butt, true}, {"wave"});
+    const std::string wave_colour = s.active ? accent : ctx.color("muted");
+    canvas.add(draw::Line{wave, _mix_color(wave_colour, ctx.color("card"), 0.32), 2, draw::Cap::butt, true}, {"wave"});
     canvas.add(draw::Line{wave, _mix_color(wave_colour, "#ffffff", 0.06), 1, draw::Cap::butt, true}, {"wave"});
 
     const draw::Bounds toggle{W - 12 - 62, H - 33, W - 12, H - 33 + 22};
@@ -236,7 +232,7 @@ draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height,
         draw::_pill_rect(canvas, toggle.x1, toggle.y1, toggle.x2, toggle.y2,
                          _mix_color(input, "#ffffff", s.hover ? 0.13 : 0.075));
         draw::_pill_rect(canvas, toggle.x1 + 2, toggle.y1 + 2, toggle.x2 - 2, toggle.y2 - 2,
-                         s.active ? _mix_color(accent, color("good"), 0.2) : _mix_color(line, "#000000", 0.06));
+                         s.active ? _mix_color(accent, ctx.color("good"), 0.2) : _mix_color(line, "#000000", 0.06));
     }
     const double cy = (toggle.y1 + toggle.y2) / 2;
     canvas.add(s.active ? draw::make_text(toggle.x1 + 18, cy, "ON", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center)

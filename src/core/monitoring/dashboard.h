@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/language.h"
+#include "core/app/palette.h"
 #include "core/draw/display_list.h"
+#include "core/draw/draw_context.h"
 #include "core/sysinfo/system_info.h"
 
 namespace tovrin {
@@ -40,14 +43,14 @@ struct MetricCardValue {
     int value = 0;
     std::string detail;
 };
-MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& figures, std::string_view lang);
+MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& figures, Language lang);
 
 // One easing step from displayed toward value; a missing displayed value jumps at once.
 double ease_toward(std::optional<double> displayed, double value);
 
 // Metric card of measured size width x height; displayed is the eased value.
-void draw_dashboard_metric(draw::DisplayList& canvas, int width, int height, const MetricCardInfo& card,
-                           double displayed, const std::string& detail, std::string_view lang);
+void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
+                           const MetricCardInfo& card, double displayed, const std::string& detail);
 
 // "RAM : 43%  (6.9 / 15.9 Go)" without its "RAM :" prefix, trimmed.
 std::string ram_detail(const std::string& ram_text);
@@ -62,13 +65,13 @@ struct QuickInfoRow {
 // Storage text of the first disk: "free libres / size".
 std::string storage_text(const SystemInfo& record);
 // The IP row: the location line, or the bare address while the location is pending.
-std::string address_text(const std::string& geo_text, const std::string& public_ip, std::string_view lang);
+std::string address_text(const std::string& geo_text, const std::string& public_ip, Language lang);
 std::vector<QuickInfoRow> quick_info_rows(const SystemInfo& record, const std::string& ram_text,
                                           const std::string& geo_text, const std::string& public_ip,
-                                          std::string_view lang);
+                                          Language lang);
 // A value longer than the row allows is cut and ends with "...".
 std::string cut_to_width(const std::string& value, int width);
-void draw_dashboard_quick_info(draw::DisplayList& canvas, int width, int height,
+void draw_dashboard_quick_info(draw::DisplayList& canvas, const Palette& palette, int width, int height,
                                const std::vector<QuickInfoRow>& rows);
 
 struct NetworkCardState {
@@ -79,8 +82,8 @@ struct NetworkCardState {
     bool has_switch_image = true;  // image keyed "switch" is set on the canvas
 };
 // Returns the switch rectangle, for hit testing.
-draw::Bounds draw_network_card(draw::DisplayList& canvas, int width, int height, const NetworkCardState& state,
-                               std::string_view lang);
+draw::Bounds draw_network_card(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
+                               const NetworkCardState& state);
 
 // Long-lived dashboard state, kept across rebuilds.
 struct DashboardState {

@@ -8,7 +8,7 @@ DashboardFeature::DashboardFeature(std::shared_ptr<MetricsSource> metrics) : sam
 
 void DashboardFeature::tick() { sampler_.tick_sample(); }
 
-void DashboardFeature::language_changed(Language lang) { geo_text.set(t(language_code(lang), "public_ip_wait")); }
+void DashboardFeature::language_changed(Language lang) { geo_text.set(t(lang, "public_ip_wait")); }
 
 DashboardFigures DashboardFeature::dashboard_figures() const {
     const MetricSampler& m = sampler_;

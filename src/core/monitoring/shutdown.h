@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/language.h"
 #include "core/draw/display_list.h"
+#include "core/draw/draw_context.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/process_runner.h"
 
@@ -33,18 +35,18 @@ std::vector<std::string> shutdown_cancel_argv(ShutdownSystem system);
 // Asks, then starts the command without waiting. lang chooses the catalog texts.
 // Returns true when a command was started.
 bool schedule_shutdown(Dialogs& dialogs, ProcessRunner& runner, int seconds, const std::string& label,
-                       std::string_view lang, ShutdownSystem system);
-bool cancel_shutdown(Dialogs& dialogs, ProcessRunner& runner, std::string_view lang, ShutdownSystem system);
+                       Language lang, ShutdownSystem system);
+bool cancel_shutdown(Dialogs& dialogs, ProcessRunner& runner, Language lang, ShutdownSystem system);
 bool run_dashboard_shutdown_choice(Dialogs& dialogs, ProcessRunner& runner, const std::string& choice,
-                                   std::string_view lang, ShutdownSystem system);
+                                   Language lang, ShutdownSystem system);
 
 struct ShutdownPanelBounds {
     draw::Bounds choice;
     draw::Bounds program;
 };
 // hover and pressed: "", "choice" or "program".
-ShutdownPanelBounds draw_shutdown_panel(draw::DisplayList& canvas, int width, const std::string& choice,
-                                        const std::string& hover, const std::string& pressed,
-                                        std::string_view lang);
+ShutdownPanelBounds draw_shutdown_panel(draw::DisplayList& canvas, const DrawContext& ctx, int width,
+                                        const std::string& choice, const std::string& hover,
+                                        const std::string& pressed);
 
 }  // namespace tovrin

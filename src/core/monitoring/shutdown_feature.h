@@ -25,7 +25,7 @@ public:
     ShutdownState& state() { return state_; }
     // The panel's button: asks, then schedules or aborts as the choice says.
     bool run_choice(Language lang) {
-        return run_dashboard_shutdown_choice(dialogs_, runner_, state_.shutdown_choice_var, language_code(lang), system_);
+        return run_dashboard_shutdown_choice(dialogs_, runner_, state_.shutdown_choice_var, lang, system_);
     }
 
 private:

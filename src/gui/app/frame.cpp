@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/app/navigation.h"
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
@@ -66,7 +65,7 @@ void GarrowApp::_build_header(QGridLayout* grid) {
     row->setContentsMargins(0, 0, 0, 5);
     row->setSpacing(0);
 
-    logo_canvas_ = new CanvasView(72, 76, color("bg"), header);
+    logo_canvas_ = new CanvasView(72, 76, draw_context_.color("bg"), header);
     logo_canvas_->setFixedSize(72, 76);
     logo_canvas_->setCursor(Qt::PointingHandCursor);
     const auto logo = load_photo_image("tovrin_logo.png");
@@ -106,19 +105,19 @@ void GarrowApp::_build_header(QGridLayout* grid) {
     auto* right_col = new QVBoxLayout(right_block);
     right_col->setContentsMargins(0, 0, 8, 0);
     right_col->setSpacing(10);
-    clock_canvas_ = new CanvasView(190, 48, color("bg"), right_block);
+    clock_canvas_ = new CanvasView(190, 48, draw_context_.color("bg"), right_block);
     clock_canvas_->setFixedSize(190, 48);
     clock_canvas_->setObjectName("clock_canvas");
-    const QImage clock_icon = create_clock_icon_photo(34);
+    const QImage clock_icon = create_clock_icon_photo(*draw_context_.palette, 34);
     if (!clock_icon.isNull()) clock_canvas_->set_image("clock_icon", clock_icon);
-    clock_items_ = draw_clock_card(clock_canvas_->list(), !clock_icon.isNull(), state_.clock_text.get(),
-                                   state_.date_text.get());
+    clock_items_ = draw_clock_card(clock_canvas_->list(), *draw_context_.palette, !clock_icon.isNull(),
+                                   state_.clock_text.get(), state_.date_text.get());
     right_col->addWidget(clock_canvas_, 0, Qt::AlignRight);
-    promo_card_ = new CanvasView(400, 99, color("bg"), right_block);
+    promo_card_ = new CanvasView(400, 99, draw_context_.color("bg"), right_block);
     promo_card_->setFixedSize(400, 99);
     promo_card_->setCursor(Qt::PointingHandCursor);
     promo_card_->setObjectName("promo_card");
-    draw_promo_fallback(promo_card_->list());
+    draw_promo_fallback(promo_card_->list(), *draw_context_.palette);
     right_col->addWidget(promo_card_, 0, Qt::AlignRight);
     row->addWidget(right_block, 0, Qt::AlignTop | Qt::AlignRight);
 
@@ -176,7 +175,7 @@ void GarrowApp::_build_body(QGridLayout* grid) {
 
 void GarrowApp::_build_pages() {
     for (const auto& info : PAGES()) {
-        const std::string label = page_label(info, language_code(state_.lang));
+        const std::string label = page_label(info, state_.lang);
         QWidget* frame = create_page(std::string(info.key), label, std::string(info.icon));
         const auto& table = page_table();
         const auto slot = std::find_if(table.begin(), table.end(), [&](const PageSlot& s) { return s.key == info.key; });
@@ -204,7 +203,7 @@ QWidget* GarrowApp::create_page(const std::string& key, const std::string& label
     content_stack_->addWidget(page);
     pages_.push_back({key, page, nullptr});
 
-    auto* button = new CanvasView(NAV_BUTTON_WIDTH, NAV_BUTTON_HEIGHT, color("bg"), sidebar_nav_holder_);
+    auto* button = new CanvasView(NAV_BUTTON_WIDTH, NAV_BUTTON_HEIGHT, draw_context_.color("bg"), sidebar_nav_holder_);
     button->setObjectName(qs("nav_" + key));
     button->setFixedHeight(NAV_BUTTON_HEIGHT);
     button->setCursor(Qt::PointingHandCursor);
@@ -239,8 +238,8 @@ void GarrowApp::draw_nav_button(const std::string& key, bool selected) {
     if (it == nav_buttons_.end()) return;
     const PageInfo* info = find_page(key);
     if (!info) return;
-    tovrin::draw_nav_button(it->second.canvas->list(), *info, it->second.label, selected, nav_hover_ == key,
-                            it->second.canvas->configured_width());
+    tovrin::draw_nav_button(it->second.canvas->list(), *draw_context_.palette, *info, it->second.label, selected,
+                            nav_hover_ == key, it->second.canvas->configured_width());
     it->second.canvas->redraw();
 }
 

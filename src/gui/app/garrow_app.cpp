@@ -11,7 +11,6 @@
 #include "core/app/clock_text.h"
 #include "core/app/constants.h"
 #include "core/app/geometry.h"
-#include "core/app/palette.h"
 #include "core/draw/rgba_image.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/shutdown_feature.h"
@@ -67,9 +66,9 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
 
     const ConfigData config = config_.snapshot();
     state_.theme = theme_from_setting(setting_text(config, "theme"));
-    apply_theme_palette(theme_code(state_.theme));
     set_window_icon();
     state_.lang = language_from_setting(setting_text(config, "language"));
+    draw_context_ = draw_context_for(state_.theme, state_.lang);
     for (auto& f : features_) f->language_changed(state_.lang);
 
     _build_style();
@@ -102,7 +101,7 @@ std::vector<StartupJob> GarrowApp::make_startup_jobs() {
     return jobs;
 }
 
-std::string GarrowApp::t(std::string_view key) const { return tovrin::t(language_code(state_.lang), key); }
+std::string GarrowApp::t(std::string_view key) const { return tovrin::t(state_.lang, key); }
 
 void GarrowApp::safe_after(int delay_ms, std::function<void()> callback) {
     workers_->after(delay_ms, std::move(callback));

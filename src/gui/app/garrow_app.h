@@ -59,8 +59,8 @@ public:
     std::string t(std::string_view key) const;
     Language lang() const { return state_.lang; }
     Theme theme() const { return state_.theme; }
-    // The palette and language every drawing of this window uses.
-    DrawContext draw_context() const { return {&palette_for(state_.theme), state_.lang}; }
+    // The palette and language every drawing of this window uses; follows both switches.
+    const DrawContext& draw_context() const { return draw_context_; }
 
     // Runs callback on the GUI thread after delay_ms; callable from any thread; dropped once
     // the window is gone.
@@ -156,6 +156,7 @@ private:
     AppState state_;
     std::unique_ptr<Workers> workers_;
     std::vector<std::unique_ptr<Feature>> features_;
+    DrawContext draw_context_;
     QImage window_icon_image_;
     std::vector<StartupJob> startup_jobs_;
     int tick_count_ = 0;

@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include "core/app/catalog.h"
-#include "core/app/palette.h"
 #include "core/app/styles.h"
 #include "gui/app/fonts.h"
 #include "gui/app/garrow_app.h"
@@ -18,18 +17,18 @@
 namespace tovrin::gui {
 
 void GarrowApp::_build_style() {
-    setStyleSheet(qs(build_style_sheet(COLORS(), ui_font_family().toStdString())));
+    setStyleSheet(qs(build_style_sheet(*draw_context_.palette, ui_font_family().toStdString())));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, qcolor(color("bg")));
+    pal.setColor(QPalette::Window, qcolor(draw_context_.color("bg")));
     setPalette(pal);
     setAutoFillBackground(true);
 }
 
 namespace {
 // A toggle runs its switch once the press is over: the switch destroys this very widget.
-CanvasView* make_toggle(QWidget* parent, QObject* context, const char* name, int height,
+CanvasView* make_toggle(QWidget* parent, QObject* context, const DrawContext& ctx, const char* name, int height,
                         std::function<void()> on_click) {
-    auto* toggle = new CanvasView(70, height, color("bg"), parent);
+    auto* toggle = new CanvasView(70, height, ctx.color("bg"), parent);
     toggle->setObjectName(name);
     toggle->setFixedSize(70, height);
     toggle->setCursor(Qt::PointingHandCursor);
@@ -41,14 +40,14 @@ CanvasView* make_toggle(QWidget* parent, QObject* context, const char* name, int
 }  // namespace
 
 CanvasView* GarrowApp::_theme_toggle(QWidget* parent) {
-    auto* toggle = make_toggle(parent, this, "theme_toggle", 28, [this] { switch_theme(); });
-    draw_theme_toggle(toggle->list(), theme_code(state_.theme));
+    auto* toggle = make_toggle(parent, this, draw_context_, "theme_toggle", 28, [this] { switch_theme(); });
+    draw_theme_toggle(toggle->list(), *draw_context_.palette, state_.theme);
     return toggle;
 }
 
 CanvasView* GarrowApp::_language_toggle(QWidget* parent) {
-    auto* toggle = make_toggle(parent, this, "language_toggle", 30, [this] { switch_language(); });
-    draw_language_toggle(toggle->list(), language_code(state_.lang));
+    auto* toggle = make_toggle(parent, this, draw_context_, "language_toggle", 30, [this] { switch_language(); });
+    draw_language_toggle(toggle->list(), *draw_context_.palette, state_.lang);
     return toggle;
 }
 
@@ -58,7 +57,7 @@ void GarrowApp::switch_theme() {
     state_.theme = toggled_theme(state_.theme);
     const std::string theme(theme_code(state_.theme));
     save_config_reporting([&](ConfigData& data) { data["theme"] = theme; });
-    apply_theme_palette(theme);
+    draw_context_.palette = &palette_for(state_.theme);
     rebuild_layout(previous);
 }
 
@@ -66,6 +65,7 @@ void GarrowApp::switch_language() {
     for (auto& f : features_) f->before_switch();
     const auto previous = active_page_;
     state_.lang = toggled_language(state_.lang);
+    draw_context_.lang = state_.lang;
     const std::string lang(language_code(state_.lang));
     save_config_reporting([&](ConfigData& data) { data["language"] = lang; });
     for (auto& f : features_) f->language_changed(state_.lang);
@@ -111,7 +111,8 @@ void GarrowApp::_create_version_badge() {
     version_badge_->setObjectName("version_badge");
     version_badge_->setContentsMargins(0, 0, 0, 0);
     version_badge_->setFont(ui_font(8));
-    version_badge_->setStyleSheet(qs("QLabel { color: " + color("muted") + "; background-color: " + color("bg") +
+    version_badge_->setStyleSheet(qs("QLabel { color: " + draw_context_.color("muted") +
+                                     "; background-color: " + draw_context_.color("bg") +
                                      "; padding: 0px; border: none; }"));
     if (auto* grid = qobject_cast<QGridLayout*>(root_frame_->layout())) {
         auto* holder = new QHBoxLayout();

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "core/app/catalog.h"
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "core/monitoring/dashboard.h"
 #include "core/monitoring/dashboard_feature.h"
@@ -22,10 +21,6 @@
 namespace tovrin::gui {
 
 namespace {
-
-QString pick(const GarrowApp& app, const char* fr, const char* en) {
-    return QString::fromUtf8(app.lang() == Language::fr ? fr : en);
-}
 
 QLabel* label(const QString& text, const char* style, int points, bool bold, QWidget* parent) {
     return card_label(text, style, points, bold, parent);
@@ -51,10 +46,10 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
     page->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(label(pick(app_, "TABLEAU DE BORD", "DASHBOARD"), "PanelText.TLabel", 14, true, page));
+    column->addWidget(label(qs(pick(app_.lang(), "TABLEAU DE BORD", "DASHBOARD")), "PanelText.TLabel", 14, true, page));
     column->addSpacing(2);
-    column->addWidget(label(pick(app_, "Vue d'ensemble de votre système en temps réel",
-                                 "Real-time overview of your system"),
+    column->addWidget(label(qs(pick(app_.lang(), "Vue d'ensemble de votre système en temps réel",
+                                    "Real-time overview of your system")),
                             "Subtitle.TLabel", 8, false, page),
                       0, Qt::AlignLeft);
     column->addSpacing(13);
@@ -73,7 +68,7 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     cards->setSpacing(10);
     for (const auto& info : METRIC_CARDS()) {
         const std::string key(info.key);
-        auto* canvas = stretched_canvas(128, 132, color("panel"), page);
+        auto* canvas = stretched_canvas(128, 132, app_.draw_context().color("panel"), page);
         canvas->setObjectName(qs("metric_" + key));
         canvas->on_resize = [this, key](int, int) { draw_dashboard_metric(key); };
         metric_canvases_[key] = canvas;
@@ -84,9 +79,10 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     QVBoxLayout* card_col = nullptr;
     QWidget* card = card_frame(page, card_col);
     card->setMinimumWidth(210);
-    card_col->addWidget(label(pick(app_, "CONTRÔLE INTERNET", "INTERNET CONTROL"), "CardTitle.TLabel", 10, true, card));
+    card_col->addWidget(
+        label(qs(pick(app_.lang(), "CONTRÔLE INTERNET", "INTERNET CONTROL")), "CardTitle.TLabel", 10, true, card));
     card_col->addSpacing(3);
-    network_canvas_ = stretched_canvas(204, 136, color("card"), card);
+    network_canvas_ = stretched_canvas(204, 136, app_.draw_context().color("card"), card);
     network_canvas_->setObjectName("network_card");
     network_canvas_->on_resize = [this](int, int) { draw_network_card(); };
     network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
@@ -109,7 +105,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     QWidget* info = card_frame(page, info_col);
     info->setMinimumWidth(720);
     info_col->addWidget(
-        label(pick(app_, "INFORMATIONS RAPIDES", "QUICK INFORMATION"), "CardTitle.TLabel", 10, true, info));
+        label(qs(pick(app_.lang(), "INFORMATIONS RAPIDES", "QUICK INFORMATION")), "CardTitle.TLabel", 10, true, info));
     info_col->addSpacing(6);
     // Read at build time on the GUI thread: the fast record starts no child process.
     try {
@@ -117,7 +113,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     } catch (...) {
         dashboard_info_data_ = SystemInfo{};
     }
-    quick_info_canvas_ = stretched_canvas(340, 300, color("card"), info);
+    quick_info_canvas_ = stretched_canvas(340, 300, app_.draw_context().color("card"), info);
     quick_info_canvas_->setObjectName("quick_info");
     quick_info_canvas_->on_resize = [this](int, int) { draw_dashboard_quick_info(); };
     info_col->addWidget(quick_info_canvas_);
@@ -134,10 +130,10 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     right_col->addSpacing(13);
     QVBoxLayout* proc_col = nullptr;
     QWidget* processes = card_frame(right, proc_col);
-    proc_col->addWidget(label(pick(app_, "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES"), "CardTitle.TLabel", 10,
-                              true, processes));
+    proc_col->addWidget(label(qs(pick(app_.lang(), "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES")),
+                              "CardTitle.TLabel", 10, true, processes));
     proc_col->addSpacing(5);
-    processes_canvas_ = stretched_canvas(200, 168, color("card"), processes);
+    processes_canvas_ = stretched_canvas(200, 168, app_.draw_context().color("card"), processes);
     processes_canvas_->setObjectName("top_processes");
     processes_canvas_->on_resize = [this](int, int) { draw_top_processes(); };
     proc_col->addWidget(processes_canvas_);
@@ -162,14 +158,14 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
     CanvasView* canvas = metric_canvas(key);
     const MetricCardInfo* info = find_metric_card(key);
     if (!canvas || !info) return;
-    const MetricCardValue value = metric_card_value(key, dashboard_.dashboard_figures(), language_code(app_.lang()));
+    const MetricCardValue value = metric_card_value(key, dashboard_.dashboard_figures(), app_.lang());
     auto& animated = dashboard_.state().dashboard_animated_values;
     auto it = animated.find(key);
     const double displayed =
         ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second), value.value);
     animated[key] = displayed;
-    tovrin::draw_dashboard_metric(canvas->list(), canvas->width(), canvas->height(), *info, displayed, value.detail,
-                                  language_code(app_.lang()));
+    tovrin::draw_dashboard_metric(canvas->list(), app_.draw_context(), canvas->width(), canvas->height(), *info,
+                                  displayed, value.detail);
     canvas->redraw();
 }
 
@@ -178,9 +174,9 @@ void DashboardPage::draw_dashboard_quick_info() {
     const auto& full = system_info_.system_info_data();
     const SystemInfo& record = full ? *full : dashboard_info_data_;
     const auto rows = quick_info_rows(record, dashboard_.dashboard_figures().ram_text, dashboard_.geo_text.get(),
-                                      dashboard_.public_ip, language_code(app_.lang()));
-    tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), quick_info_canvas_->width(),
-                                      quick_info_canvas_->height(), rows);
+                                      dashboard_.public_ip, app_.lang());
+    tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), *app_.draw_context().palette,
+                                      quick_info_canvas_->width(), quick_info_canvas_->height(), rows);
     quick_info_canvas_->redraw();
 }
 
@@ -192,12 +188,12 @@ void DashboardPage::draw_network_card() {
     s.hover = d.network_hover == std::optional<std::string>("toggle");
     s.pressed = d.network_pressed == std::optional<std::string>("toggle");
     s.phase = d.network_phase;
-    const QImage& image = app_.switch_photos()._make_switch_photo(62, 22, s.active, s.hover, s.pressed);
+    const QImage& image =
+        app_.switch_photos()._make_switch_photo(*app_.draw_context().palette, 62, 22, s.active, s.hover, s.pressed);
     s.has_switch_image = !image.isNull();
     if (s.has_switch_image) network_canvas_->set_image("switch", image);
-    d.network_toggle_bounds =
-        tovrin::draw_network_card(network_canvas_->list(), network_canvas_->width(), network_canvas_->height(), s,
-                                  language_code(app_.lang()));
+    d.network_toggle_bounds = tovrin::draw_network_card(network_canvas_->list(), app_.draw_context(),
+                                                        network_canvas_->width(), network_canvas_->height(), s);
     network_canvas_->redraw();
 }
 
@@ -244,7 +240,7 @@ void DashboardPage::draw_top_processes() {
     ready.text = app_.t("ready");
     ready.anchor = draw::Anchor::w;
     ready.font = {"Segoe UI", 9, false};
-    ready.fill = color("muted");
+    ready.fill = app_.draw_context().color("muted");
     list.add(ready, {"ready"});
     processes_canvas_->redraw();
 }

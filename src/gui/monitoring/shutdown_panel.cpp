@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
@@ -19,10 +18,10 @@ ShutdownPanel::ShutdownPanel(GarrowApp& app, ShutdownFeature& feature) : app_(ap
 QWidget* ShutdownPanel::build(QWidget* parent) {
     QVBoxLayout* col = nullptr;
     QWidget* panel = card_frame(parent, col);
-    col->addWidget(card_label(qs(std::string(pick(app_.lang(), "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN"))),
+    col->addWidget(card_label(qs(pick(app_.lang(), "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN")),
                               "CardTitle.TLabel", 9, true, panel));
     col->addSpacing(6);
-    canvas_ = stretched_canvas(260, 86, color("card"), panel);
+    canvas_ = stretched_canvas(260, 86, app_.draw_context().color("card"), panel);
     canvas_->setObjectName("shutdown_panel");
     canvas_->on_resize = [this](int, int) { draw_shutdown_panel(); };
     canvas_->on_press = [this](double x, double y) { handle_press(x, y); };
@@ -39,8 +38,8 @@ QWidget* ShutdownPanel::build(QWidget* parent) {
 void ShutdownPanel::draw_shutdown_panel() {
     if (!canvas_) return;
     auto& s = feature_.state();
-    const auto bounds = tovrin::draw_shutdown_panel(canvas_->list(), canvas_->width(), s.shutdown_choice_var,
-                                                    s.shutdown_hover, s.shutdown_pressed, language_code(app_.lang()));
+    const auto bounds = tovrin::draw_shutdown_panel(canvas_->list(), app_.draw_context(), canvas_->width(),
+                                                    s.shutdown_choice_var, s.shutdown_hover, s.shutdown_pressed);
     s.shutdown_choice_bounds = bounds.choice;
     s.shutdown_program_bounds = bounds.program;
     canvas_->redraw();
@@ -85,8 +84,9 @@ void ShutdownPanel::open_choice_menu() {
     auto* menu = new QMenu(canvas_);
     menu->setObjectName("shutdown_menu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(qs("QMenu { background-color: " + color("card") + "; color: " + color("text") +
-                           "; } QMenu::item:selected { background-color: " + color("accent") +
+    const DrawContext& ctx = app_.draw_context();
+    menu->setStyleSheet(qs("QMenu { background-color: " + ctx.color("card") + "; color: " + ctx.color("text") +
+                           "; } QMenu::item:selected { background-color: " + ctx.color("accent") +
                            "; color: #ffffff; }"));
     for (const auto& choice : SHUTDOWN_CHOICES()) {
         const std::string text(choice.text);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 #include "gui/widgets/canvas_view.h"
 
@@ -54,10 +53,11 @@ void segment(QPainter& p, QPointF from, QPointF to, const QColor& color, double 
 
 }  // namespace
 
-const QImage& SwitchPhotoCache::_make_switch_photo(int width, int height, bool active, bool hover, bool pressed) {
+const QImage& SwitchPhotoCache::_make_switch_photo(const Palette& palette, int width, int height, bool active,
+                                                   bool hover, bool pressed) {
     width = std::max(24, width);
     height = std::max(14, height);
-    const draw::SwitchColors colors = draw::switch_colors(active, hover, pressed);
+    const draw::SwitchColors colors = draw::switch_colors(palette, active, hover, pressed);
     Key key{width, height, active, hover, pressed, colors.shell, colors.track};
     if (auto it = images_.find(key); it != images_.end()) return it->second;
 
@@ -86,7 +86,7 @@ const QImage& SwitchPhotoCache::_make_switch_photo(int width, int height, bool a
     return images_.emplace(std::move(key), scale_down(big, width, height)).first->second;
 }
 
-QImage create_clock_icon_photo(int size) {
+QImage create_clock_icon_photo(const Palette& palette, int size) {
     size = std::max(1, size);
     const int S = kScale * size;
     const int c = S / 2;
@@ -100,7 +100,7 @@ QImage create_clock_icon_photo(int size) {
         p.setRenderHint(QPainter::Antialiasing, true);
         // Each stroke replaces what lies under it, so the translucent parts keep their own alpha.
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        ring(p, outer, with_alpha(draw::_mix_color(color("accent"), "#ffffff", 0.22), 255), 8);
+        ring(p, outer, with_alpha(draw::_mix_color(palette_color(palette, "accent"), "#ffffff", 0.22), 255), 8);
         ring(p, outer.adjusted(12, 12, -12, -12), with_alpha("#22d3ee", 230), 4);
 
         const QColor hand = with_alpha("#e0f2fe", 255);

@@ -6,14 +6,16 @@
 #include <string>
 #include <tuple>
 
+#include "core/app/palette.h"
+
 namespace tovrin::gui {
 
 // The Internet switch images, one per state and palette; kept across rebuilds, never emptied.
 class SwitchPhotoCache {
 public:
     // The same QImage object for the same size, state and palette colours.
-    const QImage& _make_switch_photo(int width, int height, bool active = true, bool hover = false,
-                                     bool pressed = false);
+    const QImage& _make_switch_photo(const Palette& palette, int width, int height, bool active = true,
+                                     bool hover = false, bool pressed = false);
     std::size_t size() const { return images_.size(); }
 
 private:
@@ -21,7 +23,7 @@ private:
     std::map<Key, QImage> images_;
 };
 
-// The header clock icon, size x size, showing a fixed time.
-QImage create_clock_icon_photo(int size);
+// The header clock icon, size x size, showing a fixed time; its ring follows the accent of palette.
+QImage create_clock_icon_photo(const Palette& palette, int size);
 
 }  // namespace tovrin::gui

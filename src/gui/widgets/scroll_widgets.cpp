@@ -16,9 +16,11 @@ namespace tovrin::gui {
 // ---------------------------------------------------------------------------------------------
 // ModernVerticalScrollbar
 
-ModernVerticalScrollbar::ModernVerticalScrollbar(QWidget* parent, Command command, const std::string& background,
-                                                 int width)
-    : CanvasView(width, 0, background, parent), command_(std::move(command)) {
+ModernVerticalScrollbar::ModernVerticalScrollbar(QWidget* parent, const Palette& palette, Command command,
+                                                 const std::string& background, int width)
+    : CanvasView(width, 0, background.empty() ? palette_color(palette, "card") : background, parent),
+      command_(std::move(command)),
+      palette_(palette) {
     setFixedWidth(width);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -45,7 +47,7 @@ void ModernVerticalScrollbar::set(double first, double last) {
 }
 
 void ModernVerticalScrollbar::render() {
-    state_.draw(list(), width(), height());
+    state_.draw(list(), palette_, width(), height());
     redraw();
 }
 
@@ -141,10 +143,11 @@ private:
     }
 };
 
-ScrollFrame::ScrollFrame(QWidget* parent, const std::string& style) : QWidget(parent), style_(style) {
+ScrollFrame::ScrollFrame(QWidget* parent, const Palette& palette, const std::string& style)
+    : QWidget(parent), style_(style), palette_(palette) {
     set_tstyle(this, style_.c_str());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    const std::string background = color(style_ == "Card.TFrame" ? "card" : "panel");
+    const std::string background = palette_color(palette_, style_ == "Card.TFrame" ? "card" : "panel");
 
     canvas_ = new CanvasView(0, 0, background, this);
     canvas_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -233,7 +236,7 @@ void ScrollFrame::wheel_step(draw::WheelDirection direction) {
 
 void ScrollFrame::view_changed() {
     bar_.set(region_.first(), region_.last());
-    bar_.draw(scrollbar_->list(), scrollbar_->width(), scrollbar_->height());
+    bar_.draw(scrollbar_->list(), palette_, scrollbar_->width(), scrollbar_->height());
     scrollbar_->redraw();
 }
 

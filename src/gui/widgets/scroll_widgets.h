@@ -19,8 +19,9 @@ public:
     // Moves the scrolled widget's view; called as command("moveto", fraction).
     using Command = std::function<void(const std::string& op, double fraction)>;
 
-    ModernVerticalScrollbar(QWidget* parent, Command command, const std::string& background = color("card"),
-                            int width = 12);
+    // Drawn in palette; background empty: its card colour.
+    ModernVerticalScrollbar(QWidget* parent, const Palette& palette, Command command,
+                            const std::string& background = {}, int width = 12);
 
     // The scrolled widget reports its visible part here, as fractions of its whole height.
     void set(double first, double last);
@@ -32,6 +33,8 @@ private:
     void move_view(double fraction);
 
     Command command_;
+    // A copy: the bar redraws on every hover and drag for as long as it lives.
+    Palette palette_;
     draw::SlimScrollbar state_{draw::TrackPlacement::centred};
 };
 
@@ -42,7 +45,8 @@ void follow_vertical_view(ModernVerticalScrollbar* bar, QAbstractScrollArea* are
 
 class ScrollFrame : public QWidget {
 public:
-    explicit ScrollFrame(QWidget* parent = nullptr, const std::string& style = "Panel.TFrame");
+    // Its canvas and bar take the background of style from palette.
+    ScrollFrame(QWidget* parent, const Palette& palette, const std::string& style = "Panel.TFrame");
     ~ScrollFrame() override;
 
     // All content goes here: always as wide as the visible area, as tall as its own content
@@ -71,6 +75,7 @@ private:
     void view_changed();
 
     std::string style_;
+    Palette palette_;
     QPointer<CanvasView> canvas_;
     CanvasView* scrollbar_ = nullptr;
     draw::ScrollRegion region_;

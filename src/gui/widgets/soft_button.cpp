@@ -3,14 +3,13 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/app/palette.h"
 #include "core/draw/kit.h"
 
 namespace tovrin::gui {
 
-CanvasView* _soft_button(QWidget* parent, const std::string& text, const std::string& color,
+CanvasView* _soft_button(QWidget* parent, const Palette& palette, const std::string& text, const std::string& color,
                          std::function<void()> command, int width, int height, const std::string& bg) {
-    auto* view = new CanvasView(width, height, bg.empty() ? tovrin::color("card") : bg, parent);
+    auto* view = new CanvasView(width, height, bg.empty() ? palette_color(palette, "card") : bg, parent);
     view->setCursor(Qt::PointingHandCursor);
 
     auto& list = view->list();

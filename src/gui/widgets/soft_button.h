@@ -3,15 +3,16 @@
 #include <functional>
 #include <string>
 
+#include "core/app/palette.h"
 #include "gui/widgets/canvas_view.h"
 
 class QWidget;
 
 namespace tovrin::gui {
 
-// Items are tagged "body", "shine" and "text". bg empty: the palette's card colour.
+// Items are tagged "body", "shine" and "text". bg empty: the card colour of palette.
 // command runs on the press; it may destroy the button.
-CanvasView* _soft_button(QWidget* parent, const std::string& text, const std::string& color,
+CanvasView* _soft_button(QWidget* parent, const Palette& palette, const std::string& text, const std::string& color,
                          std::function<void()> command, int width = 92, int height = 28,
                          const std::string& bg = "");
 
