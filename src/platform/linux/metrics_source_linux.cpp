@@ -20,7 +20,7 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string text;
-    char buffer[8192];
+    char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
@@ -29,6 +29,9 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
         }
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
+        // procfs and sysfs fill the buffer as far as the text goes, so a short read is the
+        // end; saving the read that would say so is a quarter of a tick's system calls.
+        if (static_cast<std::size_t>(n) < sizeof buffer) break;
     }
     ::close(fd);
     return text;
@@ -158,6 +161,7 @@ std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
     const auto text = read_text(root_ / "proc/net/dev");
     if (!text) return std::nullopt;
     std::vector<InterfaceRow> rows;
+    std::vector<std::string> seen;
     bool malformed = false;
     for_each_line(*text, [&](std::string_view line) {
         const std::size_t colon = line.find(':');
@@ -182,8 +186,14 @@ std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
         row.out_octets = *sent;
         const auto state = read_text(sys / "operstate");
         row.oper_status = state ? oper_status_of(trim(*state)) : 4;
-        const auto type = read_text(sys / "type");
-        const bool loopback = name == "lo" || (type && trim(*type) == ARPHRD_LOOPBACK_TEXT);
+        // An interface keeps its hardware type for as long as it exists.
+        auto known = loopback_.find(name);
+        if (known == loopback_.end()) {
+            const auto type = read_text(sys / "type");
+            known = loopback_.emplace(name, name == "lo" || (type && trim(*type) == ARPHRD_LOOPBACK_TEXT)).first;
+        }
+        seen.push_back(name);
+        const bool loopback = known->second;
         if (!loopback) {
             // Reading the speed of a link that is down or virtual fails, or gives -1.
             const auto speed_text = read_text(sys / "speed");
@@ -196,17 +206,24 @@ std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
         rows.push_back(std::move(row));
         return true;
     });
+    std::erase_if(loopback_, [&](const auto& entry) {
+        return std::find(seen.begin(), seen.end(), entry.first) == seen.end();
+    });
     if (malformed) return std::nullopt;
     return rows;
 }
 
-bool LinuxMetricsSource::is_whole_disk(const std::string& name) const {
+bool LinuxMetricsSource::is_whole_disk(const std::string& name) {
     // Virtual devices, and md and dm which repeat the work of the disks beneath them.
     for (std::string_view prefix : {"loop", "ram", "zram", "dm-", "md", "sr", "fd"})
         if (name.rfind(prefix, 0) == 0) return false;
+    // A name stays a disk or a partition; only names not seen before are looked up.
+    if (const auto it = whole_disks_.find(name); it != whole_disks_.end()) return it->second;
     // Partitions are listed only under their disk's folder, never directly in /sys/block.
     std::error_code error;
-    return std::filesystem::exists(root_ / "sys/block" / name, error);
+    const bool whole = std::filesystem::exists(root_ / "sys/block" / name, error);
+    whole_disks_.emplace(name, whole);
+    return whole;
 }
 
 std::optional<std::map<std::string, std::uint64_t>> LinuxMetricsSource::disk_busy_ms() {

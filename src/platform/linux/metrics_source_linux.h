@@ -37,7 +37,7 @@ private:
         std::map<std::string, std::uint64_t> busy_ms;
     };
     std::optional<DiskSample> take_disk_sample();
-    bool is_whole_disk(const std::string& name) const;
+    bool is_whole_disk(const std::string& name);
 
     std::filesystem::path root_;
     std::function<double()> clock_;
@@ -45,6 +45,8 @@ private:
     bool disk_open_ = false;
     std::optional<DiskSample> disk_previous_;
     std::optional<DiskSample> disk_latest_;
+    std::map<std::string, bool> loopback_;     // by interface name, while it is listed
+    std::map<std::string, bool> whole_disks_;  // by device name
 };
 
 }  // namespace tovrin::platform
