@@ -7,6 +7,7 @@
 #include "core/app/language.h"
 #include "core/app/resources.h"
 #include "core/draw/rgba_image.h"
+#include "helpers/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -79,8 +80,8 @@ TEST(ClockText, PadsEveryField) {
 
 TEST(ResourcePath, PrefersDataThenBaseThenSource) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "tovrin_resources_test";
-    fs::remove_all(root);
+    const tovrin::testing::TempDir scratch;
+    const fs::path& root = scratch.path();
     const tovrin::AppDirs dirs{root / "base", root / "source", root / "data"};
     for (const auto& d : {dirs.base_dir, dirs.source_dir, dirs.data_dir}) fs::create_directories(d / "brand_icons");
     std::ofstream(dirs.base_dir / "both.png") << "b";
@@ -91,7 +92,6 @@ TEST(ResourcePath, PrefersDataThenBaseThenSource) {
     EXPECT_EQ(tovrin::resource_path(dirs, "missing.png"), dirs.source_dir / "missing.png");
     fs::remove_all(dirs.data_dir);
     EXPECT_EQ(tovrin::resource_path(dirs, "both.png"), dirs.base_dir / "both.png");
-    fs::remove_all(root);
 }
 
 TEST(AppIcon, DiscRimBoltAndTransparentCorners) {

@@ -1,12 +1,17 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
-#include <chrono>
 #include <thread>
 
 #include "core/app/config.h"
+#include "helpers/concurrent_saves.h"
+#include "helpers/temp_dir.h"
 
 namespace fs = std::filesystem;
 using tovrin::ConfigData;
@@ -16,13 +21,9 @@ namespace {
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tovrin_config_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
         fs::create_directories(root / "src");
         paths = {root / "base" / "config.json", root / "src" / "config.json"};
     }
-    void TearDown() override { fs::remove_all(root); }
 
     static void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
@@ -35,7 +36,8 @@ protected:
         return ss.str();
     }
 
-    fs::path root;
+    tovrin::testing::TempDir scratch;
+    const fs::path root = scratch.path();
     tovrin::ConfigPaths paths;
 };
 
@@ -136,39 +138,53 @@ TEST_F(ConfigTest, FailedSaveIsReportedAndKeepsTheOldFile) {
 }
 
 TEST_F(ConfigTest, ConcurrentSavesNeverLeaveAHalfWrittenFile) {
-    tovrin::ConfigStore store(paths);
-    constexpr int ROUNDS = 200;
-    auto writer = [&](const std::string& field) {
-        for (int i = 0; i < ROUNDS; ++i) {
-            auto error = store.update_and_save([&](ConfigData& d) {
-                d[field == "emails" ? "emails" : "last_disabled_adapters"].push_back(field + std::to_string(i));
-            });
-            ASSERT_FALSE(error.has_value()) << *error;
-        }
-    };
-    std::atomic<bool> stop{false};
-    std::atomic<int> torn{0};
-    std::thread reader([&] {
-        while (!stop) {
-            // An open refused while the file is being replaced (Windows) is not a torn file.
-            std::ifstream in(paths.config_path, std::ios::binary);
-            if (!in) continue;
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            in.close();
-            if (ConfigData::parse(ss.str(), nullptr, false).is_discarded()) ++torn;
-            // Windows refuses to replace a file while it is open; leave the writers a gap.
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
+    // Reads and replacements take turns, so the test holds where an open file cannot be
+    // replaced (Windows); waiting for such readers is the Windows backend's part, tested
+    // there. Writing the temporary file takes no turn: a save writing in place shows torn.
+    std::mutex file_turn;
+    std::atomic<int> replacements{0};
+    tovrin::ConfigStore store(paths, [&](const fs::path& temp, const fs::path& target) {
+        std::lock_guard lock(file_turn);
+        ++replacements;
+        return tovrin::rename_replace_file(temp, target);
     });
-    std::thread a(writer, "emails");
-    std::thread b(writer, "adapters");
-    a.join();
-    b.join();
-    stop = true;
-    reader.join();
-    EXPECT_EQ(torn.load(), 0);
-    ConfigData final = tovrin::load_config(paths);
-    EXPECT_EQ(final["emails"].size(), static_cast<std::size_t>(ROUNDS));
-    EXPECT_EQ(final["last_disabled_adapters"].size(), static_cast<std::size_t>(ROUNDS));
+    constexpr int ROUNDS = 200;
+    const auto run = tovrin::testing::run_concurrent_saves(
+        store, ROUNDS, 1, [&](const fs::path& p) -> std::optional<std::string> {
+            std::optional<std::string> text;
+            {
+                std::lock_guard lock(file_turn);
+                std::ifstream in(p, std::ios::binary);
+                if (in) {
+                    std::ostringstream ss;
+                    ss << in.rdbuf();
+                    text = ss.str();
+                }
+            }
+            // The writers' turn.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return text;
+        });
+    EXPECT_THAT(run.save_errors, ::testing::IsEmpty());
+    EXPECT_GT(run.reads, 0);
+    EXPECT_EQ(run.torn_reads, 0);
+    EXPECT_EQ(run.emails, static_cast<std::size_t>(ROUNDS));
+    EXPECT_EQ(run.adapters, static_cast<std::size_t>(ROUNDS));
+    EXPECT_EQ(replacements.load(), 2 * ROUNDS + 1);  // with the first save, before the readers
+}
+
+TEST_F(ConfigTest, ReplaceFailureIsReportedWithTheReasonAndLeavesNoTemporaryFile) {
+    write(paths.config_path, R"({"language": "en"})");
+    fs::path handed_temp;
+    tovrin::ConfigStore store(paths, [&](const fs::path& temp, const fs::path&) -> std::optional<std::string> {
+        handed_temp = temp;
+        return "held by another program";
+    });
+    const auto error = store.update_and_save([](ConfigData& d) { d["language"] = "fr"; });
+    ASSERT_TRUE(error.has_value());
+    const auto target = paths.config_path.u8string();
+    EXPECT_EQ(*error, "cannot replace " + std::string(target.begin(), target.end()) + ": held by another program");
+    EXPECT_EQ(handed_temp.parent_path(), paths.config_path.parent_path());
+    EXPECT_FALSE(fs::exists(handed_temp));
+    EXPECT_EQ(read(paths.config_path), R"({"language": "en"})");
 }

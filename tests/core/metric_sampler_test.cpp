@@ -135,13 +135,6 @@ TEST(UptimeText, DaysHoursMinutes) {
     for (const auto& c : cases) EXPECT_EQ(format_uptime_ms(c.ms), c.text) << c.ms;
 }
 
-TEST(FiletimeToInt, HighWordCountsAsTwoToThe32) {
-    EXPECT_EQ(filetime_to_int(0, 0), 0u);
-    EXPECT_EQ(filetime_to_int(0xFFFFFFFFu, 0), 0xFFFFFFFFull);
-    EXPECT_EQ(filetime_to_int(5, 1), 0x100000005ull);
-    EXPECT_EQ(filetime_to_int(0xFFFFFFFFu, 0xFFFFFFFFu), 0xFFFFFFFFFFFFFFFFull);
-}
-
 // ---- whole ticks -----------------------------------------------------------------------
 
 TEST_F(SamplerTest, FirstTickGivesZeroLoadsAndTheDiskAsRead) {

@@ -1,8 +1,6 @@
 #include "core/app/config.h"
 
 #include <array>
-#include <chrono>
-#include <thread>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -95,7 +93,8 @@ std::string dump_config(const ConfigData& data) {
     return data.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data) {
+std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data,
+                                       const ReplaceFile& replace) {
     const fs::path& target = paths.config_path;
     std::error_code ec;
     const fs::path folder = target.parent_path();
@@ -116,22 +115,15 @@ std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigDat
             return "cannot write " + path_text(temp);
         }
     }
-    // On Windows a reader holding config.json open makes the replace fail for a moment.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        ec.clear();
-        fs::rename(temp, target, ec);
-        if (!ec || fs::is_directory(target)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return "cannot replace " + path_text(target) + ": " + ec.message();
+    if (auto reason = replace ? replace(temp, target) : rename_replace_file(temp, target)) {
+        fs::remove(temp, ec);
+        return "cannot replace " + path_text(target) + ": " + *reason;
     }
     return std::nullopt;
 }
 
-ConfigStore::ConfigStore(ConfigPaths paths) : paths_(std::move(paths)), data_(load_config(paths_)) {}
+ConfigStore::ConfigStore(ConfigPaths paths, ReplaceFile replace)
+    : paths_(std::move(paths)), replace_(std::move(replace)), data_(load_config(paths_)) {}
 
 ConfigData ConfigStore::snapshot() const {
     std::lock_guard lock(mutex_);

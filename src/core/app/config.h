@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ports/file_replace.h"
+
 namespace tovrin {
 
 using ConfigData = nlohmann::ordered_json;
@@ -26,14 +28,17 @@ ConfigData load_config(const ConfigPaths& paths);
 // Serialised form: two-space indent, non-ASCII as itself, no final line break.
 std::string dump_config(const ConfigData& data);
 
-// Writes data to paths.config_path through a temporary file renamed over it, creating the
-// folder first. Returns the error text on failure; the old file is then left untouched.
-std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data);
+// Writes data to paths.config_path through a temporary file put in its place by replace
+// (empty: rename_replace_file), creating the folder first. Returns the error text on
+// failure; the old file then stays as it was and the temporary file is removed.
+std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data,
+                                       const ReplaceFile& replace = {});
 
 // config_data shared between the GUI thread and workers: edits and saves never overlap.
 class ConfigStore {
 public:
-    explicit ConfigStore(ConfigPaths paths);
+    // replace: how a save puts its file in place (empty: rename_replace_file).
+    explicit ConfigStore(ConfigPaths paths, ReplaceFile replace = {});
 
     const ConfigPaths& paths() const { return paths_; }
 
@@ -45,11 +50,12 @@ public:
     std::optional<std::string> update_and_save(Fn&& edit) {
         std::lock_guard lock(mutex_);
         edit(data_);
-        return save_config(paths_, data_);
+        return save_config(paths_, data_, replace_);
     }
 
 private:
     ConfigPaths paths_;
+    ReplaceFile replace_;
     mutable std::mutex mutex_;
     ConfigData data_;
 };

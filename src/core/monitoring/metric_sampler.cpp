@@ -26,10 +26,6 @@ constexpr double MIN_NETWORK_INTERVAL_S = 0.2;
 
 }  // namespace
 
-std::uint64_t filetime_to_int(std::uint32_t low, std::uint32_t high) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
-}
-
 std::string format_network_speed(double bytes_per_second) {
     const double bits = std::max(0.0, bytes_per_second * 8);
     if (bits >= 1000000) return format_fixed(bits / 1000000, 1) + " Mbits/s";

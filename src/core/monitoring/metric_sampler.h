@@ -33,7 +33,6 @@ struct MetricsSnapshot {
     std::map<std::string, double> process_metric_values;
 };
 
-std::uint64_t filetime_to_int(std::uint32_t low, std::uint32_t high);
 // "0 Kbits/s" .. "999 Kbits/s", then "1.0 Mbits/s" (decimal units, halves to even).
 std::string format_network_speed(double bytes_per_second);
 // "-" for 0; else "[d j ][h h ]m min".

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/app/hidden_process.h"
+#include "core/ports/file_replace.h"
 #include "platform/platform.h"
 
 namespace tovrin::platform {
@@ -26,6 +27,11 @@ bool open_url(const std::string& url) {
     } catch (const ProcessError&) {
         return false;
     }
+}
+
+std::optional<std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target) {
+    // A file open elsewhere never stops a rename here.
+    return rename_replace_file(temp, target);
 }
 
 }  // namespace tovrin::platform

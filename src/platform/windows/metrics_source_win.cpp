@@ -10,22 +10,13 @@
 #include <cwchar>
 #include <memory>
 
-#include "core/monitoring/metric_sampler.h"
 #include "platform/platform.h"
+#include "platform/windows/win_api.h"
 #include "platform/windows/win_text.h"
 
 namespace tovrin::platform {
 
 namespace {
-
-template <typename Function>
-Function find_function(const wchar_t* module_name, const char* name) {
-    HMODULE module = GetModuleHandleW(module_name);
-    if (!module) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-std::uint64_t to_int(const FILETIME& time) { return filetime_to_int(time.dwLowDateTime, time.dwHighDateTime); }
 
 // The interface table the system allocated, freed whatever happens while it is read.
 struct MibTableDeleter {
@@ -44,7 +35,7 @@ public:
     std::optional<SystemTimes> system_times() override {
         FILETIME idle{}, kernel{}, user{};
         if (!GetSystemTimes(&idle, &kernel, &user)) return std::nullopt;
-        return SystemTimes{to_int(idle), to_int(kernel), to_int(user)};
+        return SystemTimes{filetime_to_int(idle), filetime_to_int(kernel), filetime_to_int(user)};
     }
 
     std::optional<MemoryLoad> memory_status() override {
@@ -113,7 +104,8 @@ public:
     std::uint64_t tick_count_ms() override {
         // Looked up at run time: a system without it gives 0, shown as no uptime.
         using GetTickCount64Fn = ULONGLONG(WINAPI*)();
-        static const auto get_tick_count = find_function<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
+        static const auto get_tick_count = find_function<GetTickCount64Fn>(GetModuleHandleW(L"kernel32.dll"),
+                                                                              "GetTickCount64");
         return get_tick_count ? get_tick_count() : 0;
     }
 

@@ -6,23 +6,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/windows/win_api.h"
 #include "platform/windows/win_text.h"
 
 namespace tovrin::platform {
 
-namespace {
-
-// Looked up at run time: shcore.dll is missing before Windows 8.1.
-template <typename Function>
-Function find_function(HMODULE module, const char* name) {
-    if (!module) return nullptr;
-    // Through the generic function pointer type, which GCC accepts as a cast target.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-}  // namespace
-
 void make_process_dpi_aware() {
+    // Looked up at run time: shcore.dll is missing before Windows 8.1.
     using SetProcessDpiAwarenessFn = HRESULT(WINAPI*)(int);
     if (auto set_awareness = find_function<SetProcessDpiAwarenessFn>(LoadLibraryW(L"shcore.dll"),
                                                                      "SetProcessDpiAwareness")) {

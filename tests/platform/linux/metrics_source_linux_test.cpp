@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/monitoring/metric_sampler.h"
+#include "helpers/temp_dir.h"
 #include "platform/linux/metrics_source_linux.h"
 #include "platform/platform.h"
 
@@ -23,26 +24,16 @@ const fs::path FIXTURE = fs::path(TOVRIN_FIXTURES_DIR) / "linux/metrics";
 // A private copy of the fixture tree, so a test can rewrite files between readings.
 class TreeCopy {
 public:
-    TreeCopy() {
-        path_ = fs::temp_directory_path() /
-                ("tovrin-metrics-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::copy(FIXTURE, path_, fs::copy_options::recursive);
-    }
-    ~TreeCopy() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
+    TreeCopy() { fs::copy(FIXTURE, path(), fs::copy_options::recursive); }
     void write(const std::string& relative, const std::string& text) const {
-        fs::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative, std::ios::trunc) << text;
+        fs::create_directories((path() / relative).parent_path());
+        std::ofstream(path() / relative, std::ios::trunc) << text;
     }
-    void remove(const std::string& relative) const { fs::remove(path_ / relative); }
-    const fs::path& path() const { return path_; }
+    void remove(const std::string& relative) const { fs::remove(path() / relative); }
+    const fs::path& path() const { return dir_.path(); }
 
 private:
-    fs::path path_;
+    tovrin::testing::TempDir dir_;
 };
 
 std::string diskstats(unsigned long long sda, unsigned long long nvme, unsigned long long others) {

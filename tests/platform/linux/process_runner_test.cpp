@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/app/hidden_process.h"
+#include "helpers/temp_dir.h"
 #include "platform/platform.h"
 
 namespace {
@@ -84,7 +85,8 @@ TEST(PosixRunner, MissingProgramFailsToStart) {
 
 TEST(PosixRunner, WorkingDirectoryAndStart) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path();
+    const tovrin::testing::TempDir scratch;
+    const fs::path& dir = scratch.path();
     tovrin::RunOptions options;
     options.cwd = dir.string();
     EXPECT_EQ(fs::path(run({"cwd"}, options).out), fs::canonical(dir));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/temp_dir.h"
 #include "platform/linux/system_info_linux.h"
 #include "helpers/system_info_print.h"
 #include "platform/platform.h"
@@ -94,17 +95,12 @@ TEST(LinuxSystemInfo, ListsEachLocalDiskFileSystemOnceRootFirst) {
 // A scratch root with only the files a test writes.
 class SparseRoot : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("tovrin-sysinfo-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
     void write(const std::string& relative, const std::string& text) {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative) << text;
     }
-    fs::path root;
+    tovrin::testing::TempDir scratch;
+    const fs::path root = scratch.path();
 };
 
 TEST_F(SparseRoot, MissingSourcesFallBackFieldByField) {

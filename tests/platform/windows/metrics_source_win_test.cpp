@@ -6,9 +6,18 @@
 
 #include "core/monitoring/metric_sampler.h"
 #include "platform/platform.h"
+#include "platform/windows/win_api.h"
 
 namespace tovrin {
 namespace {
+
+TEST(FiletimeToInt, HighWordCountsAsTwoToThe32) {
+    using platform::filetime_to_int;
+    EXPECT_EQ(filetime_to_int(FILETIME{0, 0}), 0u);
+    EXPECT_EQ(filetime_to_int(FILETIME{0xFFFFFFFFu, 0}), 0xFFFFFFFFull);
+    EXPECT_EQ(filetime_to_int(FILETIME{5, 1}), 0x100000005ull);
+    EXPECT_EQ(filetime_to_int(FILETIME{0xFFFFFFFFu, 0xFFFFFFFFu}), 0xFFFFFFFFFFFFFFFFull);
+}
 
 TEST(WinMetrics, SystemCallsGiveSaneFigures) {
     auto source = platform::make_metrics_source();

@@ -198,7 +198,7 @@ TEST_F(WinProcessRunner, ArgumentsArriveIntactInTheChild) {
 }
 
 TEST_F(WinProcessRunner, ProgramPathMayHoldBlanksAndNonAscii) {
-    test::ScratchDir dir(L"d\u00E9p\u00F4t \u65E5\u672C");
+    tovrin::testing::TempDir dir(L"d\u00E9p\u00F4t \u65E5\u672C");
     const auto copy = dir.path() / L"child copy \u00E9.exe";
     std::filesystem::copy_file(child_program(), copy);
     const RunResult r = runner->run({utf8_path(copy), "args", "x y"}, {});
@@ -207,7 +207,7 @@ TEST_F(WinProcessRunner, ProgramPathMayHoldBlanksAndNonAscii) {
 }
 
 TEST_F(WinProcessRunner, RunsInTheGivenWorkingDirectory) {
-    test::ScratchDir dir(L"cwd \u00E9t\u00E9");
+    tovrin::testing::TempDir dir(L"cwd \u00E9t\u00E9");
     RunOptions options;
     options.cwd = utf8_path(dir.path());
     const RunResult in_dir = run_child({"cwd"}, options);
@@ -232,8 +232,9 @@ TEST_F(WinProcessRunner, CreationFlagsDefaultToAHiddenConsoleAndCallerFlagsRepla
 
 TEST_F(WinProcessRunner, FailuresToStartAreReportedWithTheirReason) {
     const std::string child = utf8_path(child_program());
+    const tovrin::testing::TempDir scratch;
     RunOptions missing_dir;
-    missing_dir.cwd = utf8_path(std::filesystem::temp_directory_path() / L"tovrin no such folder");
+    missing_dir.cwd = utf8_path(scratch / L"no such folder");
     const struct {
         const char* what;
         std::vector<std::string> argv;

@@ -16,7 +16,7 @@ TEST(WinSystem, DpiAwarenessBecomesPerMonitor) {
 }
 
 TEST(WinSystem, ExecutableDirIsTheTestProgramsFolderWhateverTheWorkingDirectory) {
-    test::ScratchDir elsewhere(L"cwd");
+    tovrin::testing::TempDir elsewhere(L"cwd");
     const auto saved = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.path());
     const std::filesystem::path dir = platform::executable_dir();
@@ -29,7 +29,7 @@ TEST(WinSystem, ExecutableDirIsTheTestProgramsFolderWhateverTheWorkingDirectory)
 TEST(WinSystem, OpenUrlReportsWhetherTheShellTookTheTarget) {
     // A program that ends at once stands in for a browser; the folder name checks the text
     // reaches the shell intact.
-    test::ScratchDir dir(L"open \u00E9t\u00E9 \u65E5\u672C");
+    tovrin::testing::TempDir dir(L"open \u00E9t\u00E9 \u65E5\u672C");
     const auto target = dir.path() / L"tovrin_test_child.exe";
     std::filesystem::copy_file(test::child_program(), target);
     EXPECT_TRUE(platform::open_url(test::utf8_path(target)));
