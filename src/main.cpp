@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     services.browser = [](const std::string& url) { return tovrin::platform::open_url(url); };
     services.metrics = tovrin::platform::make_metrics_source();
     services.system_info = tovrin::platform::make_system_info_source();
+    services.replace_file = tovrin::platform::replace_file;
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

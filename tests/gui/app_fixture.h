@@ -15,6 +15,7 @@
 #include "fakes/manual_task_runner.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_runner.h"
+#include "helpers/temp_dir.h"
 #include "gui/app/garrow_app.h"
 
 namespace tovrin::testing {
@@ -42,15 +43,10 @@ private:
 };
 
 struct AppFixture {
-    explicit AppFixture(const std::string& name) {
-        root = std::filesystem::temp_directory_path() / ("tovrin_gui_" + name);
-        std::filesystem::remove_all(root);
+    explicit AppFixture(const std::string& name) : dir(name), root(dir.path()) {
         std::filesystem::create_directories(root / "resources");
     }
-    ~AppFixture() {
-        app.reset();
-        std::filesystem::remove_all(root);
-    }
+    ~AppFixture() { app.reset(); }
 
     gui::GarrowApp& start() {
         gui::AppServices services;
@@ -88,6 +84,7 @@ struct AppFixture {
     SystemInfoFeature& system_info_feature() { return app->feature<SystemInfoFeature>(); }
 
     bool real_timers = false;  // the Qt event loop's timers and real threads
+    TempDir dir;
     std::filesystem::path root;
     std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
     std::shared_ptr<ManualTaskRunner> tasks = std::make_shared<ManualTaskRunner>();

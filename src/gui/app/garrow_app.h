@@ -23,6 +23,7 @@
 #include "core/draw/draw_context.h"
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
+#include "core/ports/file_replace.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/scheduler.h"
@@ -48,6 +49,7 @@ struct AppServices {
     std::shared_ptr<Dialogs> dialogs;      // none: the toolkit's message boxes
     std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
+    ReplaceFile replace_file;              // none: a plain rename
 };
 
 class GarrowApp : public QWidget {
