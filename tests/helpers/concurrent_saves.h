@@ -3,10 +3,10 @@
 // GUI thread, a worker and an outside program would. Everything that goes wrong on the
 // threads is collected and handed back, for the test to check on its own thread.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <latch>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,7 +38,9 @@ inline ConcurrentSaveRun run_concurrent_saves(ConfigStore& store, int rounds, in
         run.save_errors.push_back("first save: " + *error);
         return run;
     }
-    std::latch readers_in(readers);
+    // Polled rather than a std::latch: the MinGW standard library's atomic wait can miss
+    // the wake-up and hang.
+    std::atomic<int> readers_in{0};
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0}, torn{0};
     std::vector<std::thread> reading;
@@ -51,14 +53,14 @@ inline ConcurrentSaveRun run_concurrent_saves(ConfigStore& store, int rounds, in
                     if (ConfigData::parse(*text, nullptr, false).is_discarded()) ++torn;
                 }
                 if (!counted_in) {
-                    readers_in.count_down();
+                    ++readers_in;
                     counted_in = true;
                 }
             }
         });
     }
     auto writer = [&](const char* key, const std::string& prefix) {
-        readers_in.wait();
+        while (readers_in < readers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (int i = 0; i < rounds; ++i) {
             auto error = store.update_and_save([&](ConfigData& d) { d[key].push_back(prefix + std::to_string(i)); });
             if (error) {
