@@ -141,14 +141,15 @@ TEST_F(WinProcessRunner, TimeOutAlsoKillsAGrandchildOfAChildStillRunning) {
 }
 
 TEST_F(WinProcessRunner, ChildThatLeavesAProgramHoldingItsOutputReturnsWhenItEnds) {
-    // The grandchild keeps stdout and stderr open for 3 s and then writes 1 MiB on each.
+    // The grandchild keeps stdout and stderr open for 4 s and then writes 1 MiB on each. Wine
+    // alone takes most of a second to start a program, hence the loose bound.
     for (const std::optional<double> timeout : {std::optional<double>{}, std::optional<double>{60.0}}) {
         RunOptions options;
         options.timeout_seconds = timeout;
         const auto begin = Clock::now();
-        const RunResult r = runner->run({utf8_path(child_program()), "spawn", "3000", "5"}, options);
+        const RunResult r = runner->run({utf8_path(child_program()), "spawn", "4000", "5"}, options);
         const double seconds = duration<double>(Clock::now() - begin).count();
-        EXPECT_LT(seconds, 1.5);
+        EXPECT_LT(seconds, 2.5);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, 5);
         ASSERT_FALSE(r.out.empty());
