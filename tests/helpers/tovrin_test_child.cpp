@@ -5,6 +5,11 @@
 //   bytes HEX     write the raw bytes given in hexadecimal on stdout
 //   sleep MS      sleep, then exit 0
 //   cwd           print the working directory
+//   flood N       write N bytes on stdout and N on stderr, in turns
+//   spawn MS [CODE [STAY]]  start a grandchild ("late MS") that holds our stdout and stderr,
+//                 print its pid, stay STAY ms, and exit with CODE (default 0)
+//   late MS       sleep MS, then write 1 MiB on stdout and on stderr
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +21,6 @@
 #ifdef _WIN32
 // The C runtime's argv is in the ANSI code page and its stdout translates line ends; these
 // helpers give the runner tests the exact arguments and bytes instead.
-//   spawn MS      start a grandchild that sleeps MS holding our stdout and stderr, print its
-//                 pid, and exit at once
 //   console       print "console" when attached to a console, else "none"
 #include <windows.h>
 #include <fcntl.h>
@@ -51,14 +54,14 @@ int print_wide_cwd() {
     return 0;
 }
 
-int spawn_sleeper(const char* ms) {
+long spawn_grandchild(const char* ms) {
     wchar_t self[32768];
     if (GetModuleFileNameW(nullptr, self, 32768) == 0) return 65;
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     SetHandleInformation(out, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     SetHandleInformation(err, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep ";
+    std::wstring line = L"\"" + std::wstring(self) + L"\" late ";
     for (const char* c = ms; *c; ++c) line += static_cast<wchar_t>(*c);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -69,16 +72,53 @@ int spawn_sleeper(const char* ms) {
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                         &startup, &info)) {
-        return 66;
+        return -1;
     }
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    std::printf("%lu", static_cast<unsigned long>(info.dwProcessId));
-    return 0;
+    return static_cast<long>(info.dwProcessId);
+}
+
+}  // namespace
+#else
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Stdout and stderr carry no close-on-exec flag, so the grandchild inherits them.
+long spawn_grandchild(const char* ms) {
+    char self[] = "/proc/self/exe";
+    char late[] = "late";
+    char* args[] = {self, late, const_cast<char*>(ms), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0) return -1;
+    return static_cast<long>(pid);
 }
 
 }  // namespace
 #endif
+
+namespace {
+
+// Turns between the streams, so a reader that drains only one of them blocks us.
+int flood(std::size_t size) {
+    static char chunk[65536];
+    std::size_t left = size;
+    while (left > 0) {
+        const std::size_t part = std::min(left, sizeof chunk);
+        std::memset(chunk, 'o', part);
+        if (std::fwrite(chunk, 1, part, stdout) != part) return 1;
+        std::memset(chunk, 'e', part);
+        if (std::fwrite(chunk, 1, part, stderr) != part) return 1;
+        left -= part;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 64;
@@ -88,7 +128,6 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
     if (mode == "args") return print_wide_args();
     if (mode == "cwd") return print_wide_cwd();
-    if (mode == "spawn" && argc > 2) return spawn_sleeper(argv[2]);
     if (mode == "console") {
         std::fputs(GetConsoleCP() != 0 ? "console" : "none", stdout);
         return 0;
@@ -112,6 +151,19 @@ int main(int argc, char** argv) {
     if (mode == "sleep" && argc > 2) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
         return 0;
+    }
+    if (mode == "flood" && argc > 2) return flood(std::strtoull(argv[2], nullptr, 10));
+    if (mode == "spawn" && argc > 2) {
+        const long pid = spawn_grandchild(argv[2]);
+        if (pid < 0) return 66;
+        std::printf("%ld", pid);
+        std::fflush(stdout);
+        if (argc > 4) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
+        return argc > 3 ? std::atoi(argv[3]) : 0;
+    }
+    if (mode == "late" && argc > 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return flood(std::size_t{1} << 20);
     }
     if (mode == "cwd") { std::printf("%s", std::filesystem::current_path().string().c_str()); return 0; }
     return 64;

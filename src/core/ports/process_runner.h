@@ -1,5 +1,6 @@
 #pragma once
 // Port: starting child processes. Arguments are always a vector, never a shell string.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,11 +11,20 @@ namespace tovrin {
 // Flag that keeps a console window from appearing for a child on Windows.
 inline constexpr std::uint32_t CREATE_NO_WINDOW_FLAG = 0x08000000;
 
+// The most a call keeps of each stream; the rest is read and dropped so the child never
+// blocks on a full pipe.
+inline constexpr std::size_t MAX_CAPTURED_OUTPUT_BYTES = std::size_t{64} << 20;
+
+// A child that has ended may have left a program running that still holds its output open;
+// what is already in the pipes is read for this long, then the pipes are closed.
+inline constexpr double OUTPUT_GRACE_SECONDS = 0.1;
+
 struct RunOptions {
     std::string cwd;                            // empty: the caller's working directory
     std::optional<double> timeout_seconds;      // none: wait as long as it takes
     bool capture = true;                        // false: output is discarded
     std::optional<std::uint32_t> creation_flags;  // none: the hidden-window flags
+    std::size_t max_output_bytes = MAX_CAPTURED_OUTPUT_BYTES;  // per stream
 };
 
 struct RunResult {
@@ -23,6 +33,8 @@ struct RunResult {
     int exit_code = -1;
     std::string out;          // UTF-8, invalid bytes replaced by U+FFFD
     std::string err;
+    bool out_truncated = false;  // true: the child wrote more than max_output_bytes on stdout
+    bool err_truncated = false;
     std::string error_text;   // the system's reason when not started
 };
 
@@ -35,7 +47,8 @@ struct StartResult {
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
-    // Runs to completion (or until the time-out kills it).
+    // Runs until the child ends (or the time-out kills it and whatever it started). Output
+    // still held open by a program the child left running is not waited for.
     virtual RunResult run(const std::vector<std::string>& argv, const RunOptions& options) = 0;
     // Starts and returns at once; the child is never waited for by the caller.
     virtual StartResult start(const std::vector<std::string>& argv, const RunOptions& options) = 0;

@@ -1,11 +1,14 @@
-// Child processes on POSIX: posix_spawnp with pipes, poll, and a process-group kill on time-out.
+// Child processes on POSIX: posix_spawnp with pipes, poll over the pipes and a pidfd, and a
+// process-group kill on time-out.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -96,6 +99,31 @@ Spawned spawn(const std::vector<std::string>& args, const RunOptions& options, i
     return result;
 }
 
+// Without a pidfd the child's exit is looked for this often.
+constexpr int EXIT_CHECK_MS = 10;
+
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+struct Stream {
+    Fd* fd;
+    std::string data;
+    bool truncated;
+
+    // Past the cap the bytes are still read, so the child never blocks on a full pipe.
+    void keep(const char* bytes, std::size_t size, std::size_t cap) {
+        const std::size_t room = data.size() < cap ? cap - data.size() : 0;
+        if (size > room) truncated = true;
+        data.append(bytes, std::min(size, room));
+    }
+};
+
 int exit_code_of(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -139,59 +167,72 @@ public:
         const auto deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(has_deadline ? *options.timeout_seconds : 0));
-        auto remaining_ms = [&]() -> int {
-            if (!has_deadline) return -1;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto grace = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(OUTPUT_GRACE_SECONDS));
+        auto ms_until = [](Clock::time_point when) -> int {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
             return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
         };
 
-        std::string out_bytes, err_bytes;
+        // Readable once the child ends, so poll wakes for the exit as well as for output.
+        Fd exit_fd(open_pidfd(child.pid));
+        Stream streams[] = {{&out_r, {}, false}, {&err_r, {}, false}};
+        int status = 0;
+        bool exited = false;
         bool expired = false;
+        Clock::time_point stop_reading{};
         char buffer[65536];
-        while (out_r.fd >= 0 || err_r.fd >= 0) {
-            pollfd fds[2];
-            int n = 0;
-            if (out_r.fd >= 0) fds[n++] = {out_r.fd, POLLIN, 0};
-            if (err_r.fd >= 0) fds[n++] = {err_r.fd, POLLIN, 0};
-            const int wait = remaining_ms();
-            if (has_deadline && wait == 0) {
+        for (;;) {
+            if (!exited) {
+                const pid_t done = ::waitpid(child.pid, &status, WNOHANG);
+                if (done == child.pid || (done < 0 && errno != EINTR)) {
+                    exited = true;
+                    stop_reading = Clock::now() + grace;
+                }
+            }
+            const bool reading = out_r.fd >= 0 || err_r.fd >= 0;
+            if (exited && (!reading || Clock::now() >= stop_reading)) break;
+            if (!exited && has_deadline && Clock::now() >= deadline) {
                 expired = true;
                 break;
             }
+
+            int wait = -1;
+            if (exited) {
+                wait = ms_until(stop_reading);
+            } else {
+                if (has_deadline) wait = ms_until(deadline);
+                if (exit_fd.fd < 0) wait = wait < 0 ? EXIT_CHECK_MS : std::min(wait, EXIT_CHECK_MS);
+            }
+            pollfd fds[3];
+            Stream* owners[3] = {};
+            int n = 0;
+            for (auto& stream : streams) {
+                if (stream.fd->fd < 0) continue;
+                owners[n] = &stream;
+                fds[n++] = {stream.fd->fd, POLLIN, 0};
+            }
+            if (!exited && exit_fd.fd >= 0) fds[n++] = {exit_fd.fd, POLLIN, 0};
             const int ready = ::poll(fds, n, wait);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
             for (int i = 0; i < n; ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                if (!owners[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
                 if (got < 0 && errno == EINTR) continue;
-                Fd& which = fds[i].fd == out_r.fd ? out_r : err_r;
-                std::string& sink = fds[i].fd == out_r.fd ? out_bytes : err_bytes;
                 if (got <= 0) {
-                    which.reset();
+                    owners[i]->fd->reset();
                 } else {
-                    sink.append(buffer, static_cast<std::size_t>(got));
+                    owners[i]->keep(buffer, static_cast<std::size_t>(got), options.max_output_bytes);
                 }
             }
         }
+        // Whoever still holds the write ends now gets EPIPE instead of our attention.
+        out_r.reset();
+        err_r.reset();
 
-        int status = 0;
-        if (!expired) {
-            for (;;) {
-                const pid_t done = ::waitpid(child.pid, &status, has_deadline ? WNOHANG : 0);
-                if (done == child.pid) break;
-                if (done < 0 && errno != EINTR) break;
-                if (done == 0) {
-                    if (remaining_ms() == 0) {
-                        expired = true;
-                        break;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-            }
-        }
         if (expired) {
             ::kill(-child.pid, SIGKILL);
             ::kill(child.pid, SIGKILL);
@@ -199,9 +240,16 @@ public:
             }
             result.timed_out = true;
         } else {
+            while (!exited && ::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+            }
             result.exit_code = exit_code_of(status);
         }
+        std::string& out_bytes = streams[0].data;
+        std::string& err_bytes = streams[1].data;
+        result.out_truncated = streams[0].truncated;
+        result.err_truncated = streams[1].truncated;
         result.out = decode_utf8_lossy(out_bytes);
+        std::string().swap(out_bytes);
         result.err = decode_utf8_lossy(err_bytes);
         return result;
     }

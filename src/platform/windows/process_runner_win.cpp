@@ -1,14 +1,16 @@
-// Child processes on Windows: CreateProcessW with one draining thread per pipe, the child in
-// a job object so that a time-out also ends whatever the child started.
+// Child processes on Windows: CreateProcessW with overlapped pipes that one thread waits on
+// together with the child, the child in a job object so that a time-out also ends whatever
+// the child started.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <future>
+#include <cwchar>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,15 +84,98 @@ const wchar_t* cwd_or_null(const Command& command) {
     return command.cwd.empty() ? nullptr : command.cwd.c_str();
 }
 
-// Our end stays private; only the child's end may be inherited.
+// Our end is overlapped, so one thread can wait on both pipes and the child and stop reading
+// whenever it chooses. It stays private; only the child's end may be inherited.
 bool make_pipe(Handle& read_end, Handle& write_end) {
-    HANDLE r = nullptr;
-    HANDLE w = nullptr;
-    if (!CreatePipe(&r, &w, nullptr, 0)) return false;
-    read_end = Handle(r);
-    write_end = Handle(w);
-    return SetHandleInformation(w, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
+    static std::atomic<unsigned long> serial{0};
+    wchar_t name[96];
+    std::swprintf(name, 96, L"\\\\.\\pipe\\tovrin-run-%lu-%lu", GetCurrentProcessId(), ++serial);
+    read_end = Handle(CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 64 * 1024, 0,
+                                       nullptr));
+    if (!read_end) return false;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    write_end = Handle(CreateFileW(name, GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr));
+    return static_cast<bool>(write_end);
 }
+
+// One stream of the child: reads stay queued while the pipe is open, and bytes past the cap
+// are read and dropped so the child never blocks on a full pipe.
+class PipeReader {
+public:
+    PipeReader(Handle pipe, std::size_t cap)
+        : pipe_(std::move(pipe)), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), cap_(cap),
+          buffer_(64 * 1024), open_(pipe_ && event_) {}
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+    ~PipeReader() { stop(); }
+
+    bool open() const { return open_; }
+    HANDLE event() const { return event_.get(); }
+    std::string& data() { return data_; }
+    bool truncated() const { return truncated_; }
+
+    // Collects a finished read, if any, and queues the next one.
+    void pump() {
+        if (!open_) return;
+        if (pending_) {
+            if (WaitForSingleObject(event_.get(), 0) != WAIT_OBJECT_0) return;
+            pending_ = false;
+            collect();
+        }
+        // A bounded number of reads that finish at once, so a busy writer cannot keep us
+        // from the time-out and the other stream.
+        for (int i = 0; i < 16 && open_; ++i) {
+            ResetEvent(event_.get());
+            overlapped_ = OVERLAPPED{};
+            overlapped_.hEvent = event_.get();
+            if (!ReadFile(pipe_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr, &overlapped_)) {
+                if (GetLastError() == ERROR_IO_PENDING) {
+                    pending_ = true;
+                } else {
+                    open_ = false;  // ERROR_BROKEN_PIPE once every writer has closed its end
+                }
+                return;
+            }
+            collect();
+        }
+        if (open_) SetEvent(event_.get());  // more may be waiting: come back at once
+    }
+
+    // Whoever still holds the write end now gets an error instead of our attention.
+    void stop() {
+        if (pending_) {
+            CancelIoEx(pipe_.get(), &overlapped_);
+            DWORD got = 0;
+            GetOverlappedResult(pipe_.get(), &overlapped_, &got, TRUE);
+            pending_ = false;
+        }
+        open_ = false;
+        pipe_.reset();
+    }
+
+private:
+    void collect() {
+        DWORD got = 0;
+        if (!GetOverlappedResult(pipe_.get(), &overlapped_, &got, FALSE)) {
+            open_ = false;
+            return;
+        }
+        const std::size_t room = data_.size() < cap_ ? cap_ - data_.size() : 0;
+        if (got > room) truncated_ = true;
+        data_.append(buffer_.data(), std::min<std::size_t>(got, room));
+    }
+
+    Handle pipe_;
+    Handle event_;
+    std::size_t cap_;
+    std::vector<char> buffer_;
+    std::string data_;
+    OVERLAPPED overlapped_{};
+    bool open_;
+    bool pending_ = false;
+    bool truncated_ = false;
+};
 
 // Restricts inheritance to the child's three standard handles, so that a child started
 // concurrently by another thread cannot pick up our pipe ends and keep them open.
@@ -122,24 +207,6 @@ private:
     std::unique_ptr<std::max_align_t[]> storage_;
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
-
-// The thread owns the pipe end, so the call can give up on a pipe that some process outside
-// our job keeps open without leaving the thread a closed handle.
-std::future<std::string> drain_in_background(Handle pipe) {
-    std::packaged_task<std::string()> task([pipe = std::move(pipe)] {
-        std::string data;
-        std::vector<char> buffer(64 * 1024);
-        DWORD got = 0;
-        // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
-        while (ReadFile(pipe.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-            data.append(buffer.data(), got);
-        }
-        return data;
-    });
-    auto result = task.get_future();
-    std::thread(std::move(task)).detach();
-    return result;
-}
 
 Handle make_kill_on_close_job() {
     Handle job(CreateJobObjectW(nullptr, nullptr));
@@ -232,43 +299,59 @@ public:
         thread.reset();
         result.started = true;
 
-        std::future<std::string> out_future, err_future;
+        std::vector<std::unique_ptr<PipeReader>> readers;
         if (options.capture) {
-            out_future = drain_in_background(std::move(out_read));
-            err_future = drain_in_background(std::move(err_read));
+            readers.push_back(std::make_unique<PipeReader>(std::move(out_read), options.max_output_bytes));
+            readers.push_back(std::make_unique<PipeReader>(std::move(err_read), options.max_output_bytes));
+            for (auto& reader : readers) reader->pump();
         }
 
-        bool expired = WaitForSingleObject(process.get(), wait_ms(deadline)) == WAIT_TIMEOUT;
-        // The output is complete only when every holder of the pipes is gone, grandchildren too.
-        for (auto* future : {&out_future, &err_future}) {
-            if (!expired && deadline && future->valid() &&
-                future->wait_until(*deadline) == std::future_status::timeout) {
+        const auto grace = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(OUTPUT_GRACE_SECONDS));
+        bool exited = false;
+        bool expired = false;
+        std::optional<Clock::time_point> stop_reading;
+        for (;;) {
+            if (!exited && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+                exited = true;
+                stop_reading = Clock::now() + grace;
+            }
+            if (!exited && deadline && Clock::now() >= *deadline) {
                 expired = true;
+                if (in_job) {
+                    TerminateJobObject(job.get(), 1);
+                } else {
+                    TerminateProcess(process.get(), 1);
+                }
+                WaitForSingleObject(process.get(),
+                                    static_cast<DWORD>(std::chrono::milliseconds(KILL_GRACE).count()));
+                exited = true;
+                stop_reading = Clock::now() + grace;
             }
-        }
-        if (expired) {
-            result.timed_out = true;
-            if (in_job) {
-                TerminateJobObject(job.get(), 1);
-            } else {
-                TerminateProcess(process.get(), 1);
+            std::vector<HANDLE> waits;
+            if (!exited) waits.push_back(process.get());
+            for (auto& reader : readers) {
+                if (reader->open()) waits.push_back(reader->event());
             }
-            WaitForSingleObject(process.get(), static_cast<DWORD>(std::chrono::milliseconds(KILL_GRACE).count()));
+            if (exited && (waits.empty() || Clock::now() >= *stop_reading)) break;
+            const DWORD wait = wait_ms(exited ? stop_reading : deadline);
+            const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, wait);
+            if (woke == WAIT_FAILED) break;
+            for (auto& reader : readers) reader->pump();
         }
+        for (auto& reader : readers) reader->stop();
 
         DWORD code = 0;
         if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process.get(), &code)) {
             result.exit_code = static_cast<int>(code);
         }
+        result.timed_out = expired;
         if (options.capture) {
-            const auto give_up = Clock::now() + KILL_GRACE;
-            std::string* targets[] = {&result.out, &result.err};
-            std::future<std::string>* futures[] = {&out_future, &err_future};
-            for (int i = 0; i < 2; ++i) {
-                if (!expired || futures[i]->wait_until(give_up) == std::future_status::ready) {
-                    *targets[i] = decode_utf8_lossy(futures[i]->get());
-                }
-            }
+            result.out_truncated = readers[0]->truncated();
+            result.err_truncated = readers[1]->truncated();
+            result.out = decode_utf8_lossy(readers[0]->data());
+            std::string().swap(readers[0]->data());
+            result.err = decode_utf8_lossy(readers[1]->data());
         }
         if (in_job && !expired) release_job(job.get());
         return result;

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
 
 #include "core/app/hidden_process.h"
 #include "helpers/temp_dir.h"
@@ -14,6 +20,27 @@ std::string child() { return (tovrin::platform::executable_dir() / "tovrin_test_
 tovrin::RunResult run(std::vector<std::string> args, tovrin::RunOptions options = {}) {
     args.insert(args.begin(), child());
     return tovrin::platform::make_process_runner()->run(args, options);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Gone, or a zombie nobody has reaped yet: either way it no longer runs or holds anything.
+bool has_ended(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+bool ends_within(pid_t pid, std::chrono::seconds limit) {
+    const auto give_up = Clock::now() + limit;
+    while (!has_ended(pid)) {
+        if (Clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace
@@ -101,4 +128,58 @@ TEST(PosixRunner, DiscardedOutputStillWaits) {
     const auto r = run({"out", "ignored"}, options);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "");
+}
+
+TEST(PosixRunner, ChildThatLeavesAProgramHoldingItsOutputReturnsWhenItEnds) {
+    // The grandchild keeps stdout and stderr open for 1.5 s and then writes 1 MiB on each.
+    for (const std::optional<double> timeout : {std::optional<double>{}, std::optional<double>{30.0}}) {
+        tovrin::RunOptions options;
+        options.timeout_seconds = timeout;
+        const auto begin = Clock::now();
+        const auto r = run({"spawn", "1500", "5"}, options);
+        const auto took = Clock::now() - begin;
+        EXPECT_LT(took, std::chrono::milliseconds(800));
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 5);
+        ASSERT_FALSE(r.out.empty());
+        const pid_t grandchild = std::stoi(r.out);
+        // Left running on purpose, and its late writes find no reader rather than a full pipe.
+        EXPECT_FALSE(has_ended(grandchild));
+        EXPECT_TRUE(ends_within(grandchild, std::chrono::seconds(10)));
+    }
+    EXPECT_EQ(run({"out", "still fine"}).out, "still fine");
+}
+
+TEST(PosixRunner, TimeoutKillsTheGrandchildOfAChildStillRunning) {
+    tovrin::RunOptions options;
+    options.timeout_seconds = 0.5;
+    const auto r = run({"spawn", "30000", "0", "30000"}, options);
+    EXPECT_TRUE(r.timed_out);
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_TRUE(ends_within(std::stoi(r.out), std::chrono::seconds(5)));
+}
+
+TEST(PosixRunner, OutputBeyondTheCapIsDroppedAndFlagged) {
+    const struct {
+        const char* size;
+        std::size_t cap;
+        std::size_t kept;
+        bool truncated;
+    } cases[] = {
+        {"3000000", 100000, 100000, true},
+        {"100000", 100000, 100000, false},
+        {"1000", 100000, 1000, false},
+    };
+    for (const auto& c : cases) {
+        tovrin::RunOptions options;
+        options.max_output_bytes = c.cap;
+        options.timeout_seconds = 30;
+        const auto r = run({"flood", c.size}, options);
+        EXPECT_FALSE(r.timed_out) << c.size;
+        EXPECT_EQ(r.exit_code, 0) << c.size;  // the child wrote everything: nothing blocked it
+        EXPECT_EQ(r.out, std::string(c.kept, 'o')) << c.size;
+        EXPECT_EQ(r.err, std::string(c.kept, 'e')) << c.size;
+        EXPECT_EQ(r.out_truncated, c.truncated) << c.size;
+        EXPECT_EQ(r.err_truncated, c.truncated) << c.size;
+    }
 }

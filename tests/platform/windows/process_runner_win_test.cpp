@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,19 +118,74 @@ bool process_has_ended(DWORD pid) {
     return ended;
 }
 
-TEST_F(WinProcessRunner, TimeOutAlsoKillsAGrandchildThatHoldsThePipes) {
+bool process_is_running(DWORD pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+TEST_F(WinProcessRunner, TimeOutAlsoKillsAGrandchildOfAChildStillRunning) {
     RunOptions options;
     options.timeout_seconds = 1.5;
     const auto begin = Clock::now();
-    const RunResult r = run_child({"spawn", "30000"}, options);
+    const RunResult r = run_child({"spawn", "30000", "0", "30000"}, options);
     const double seconds = duration<double>(Clock::now() - begin).count();
     EXPECT_TRUE(r.timed_out);
     EXPECT_LT(seconds, 12.0);
-    EXPECT_EQ(r.exit_code, 0);  // the child itself had ended at once
     ASSERT_FALSE(r.out.empty());
     const DWORD grandchild = std::stoul(r.out);
     ASSERT_NE(grandchild, 0u);
     EXPECT_TRUE(process_has_ended(grandchild));
+}
+
+TEST_F(WinProcessRunner, ChildThatLeavesAProgramHoldingItsOutputReturnsWhenItEnds) {
+    // The grandchild keeps stdout and stderr open for 4 s and then writes 1 MiB on each. Wine
+    // alone takes most of a second to start a program, hence the loose bound.
+    for (const std::optional<double> timeout : {std::optional<double>{}, std::optional<double>{60.0}}) {
+        RunOptions options;
+        options.timeout_seconds = timeout;
+        const auto begin = Clock::now();
+        const RunResult r = runner->run({utf8_path(child_program()), "spawn", "4000", "5"}, options);
+        const double seconds = duration<double>(Clock::now() - begin).count();
+        EXPECT_LT(seconds, 2.5);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 5);
+        ASSERT_FALSE(r.out.empty());
+        const DWORD grandchild = std::stoul(r.out);
+        // Left running on purpose, and its late writes find no reader rather than a full pipe.
+        EXPECT_TRUE(process_is_running(grandchild));
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, grandchild);
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(WaitForSingleObject(process, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+        CloseHandle(process);
+    }
+    EXPECT_EQ(run_child({"out", "still fine"}).out, "still fine");
+}
+
+TEST_F(WinProcessRunner, OutputBeyondTheCapIsDroppedAndFlagged) {
+    const struct {
+        const char* size;
+        std::size_t cap;
+        std::size_t kept;
+        bool truncated;
+    } cases[] = {
+        {"3000000", 100000, 100000, true},
+        {"100000", 100000, 100000, false},
+        {"1000", 100000, 1000, false},
+    };
+    for (const auto& c : cases) {
+        RunOptions options;
+        options.max_output_bytes = c.cap;
+        const RunResult r = run_child({"flood", c.size}, options);
+        EXPECT_FALSE(r.timed_out) << c.size;
+        EXPECT_EQ(r.exit_code, 0) << c.size;  // the child wrote everything: nothing blocked it
+        EXPECT_EQ(r.out, std::string(c.kept, 'o')) << c.size;
+        EXPECT_EQ(r.err, std::string(c.kept, 'e')) << c.size;
+        EXPECT_EQ(r.out_truncated, c.truncated) << c.size;
+        EXPECT_EQ(r.err_truncated, c.truncated) << c.size;
+    }
 }
 
 TEST_F(WinProcessRunner, TimeOutThatIsNotReachedChangesNothing) {
