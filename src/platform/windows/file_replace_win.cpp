@@ -1,10 +1,12 @@
 // Replacing a file in one step while other programs may be reading it.
+// Before windows.h, whose ReplaceFile macro would rename the port's type.
+#include "core/ports/file_replace.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "core/ports/file_replace.h"
 #include "platform/platform.h"
 #include "platform/windows/win_text.h"
 
@@ -65,7 +67,7 @@ std::optional<std::string> replace_file(const std::filesystem::path& temp, const
         // ReplaceFileW keeps the target's permissions, attributes and creation time.
         const BOOL done =
             exists && !folder
-                ? ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                 : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (done) return std::nullopt;
         const DWORD error = GetLastError();
