@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/app/config.h"
 #include "helpers/concurrent_saves.h"
@@ -187,4 +189,132 @@ TEST_F(ConfigTest, ReplaceFailureIsReportedWithTheReasonAndLeavesNoTemporaryFile
     EXPECT_EQ(handed_temp.parent_path(), paths.config_path.parent_path());
     EXPECT_FALSE(fs::exists(handed_temp));
     EXPECT_EQ(read(paths.config_path), R"({"language": "en"})");
+}
+
+namespace {
+
+// {"language":"en","public_location_cache": followed by depth-1 nested arrays }: the top
+// object counts as the first level.
+std::string nested_file(int depth) {
+    return R"({"language":"en","public_location_cache":)" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}";
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ConfigTest, NestingPastTheLimitIsUnreadableAndNeverBuilt) {
+    // Deep enough to overflow any stack if a value were built, copied or written from it.
+    write(paths.config_path, nested_file(100000));
+    tovrin::ConfigStore store(paths);
+    EXPECT_EQ(tovrin::dump_config(store.snapshot()), DEFAULT_FILE);
+
+    write(paths.config_path, nested_file(65));
+    EXPECT_EQ(tovrin::dump_config(tovrin::load_config(paths)), DEFAULT_FILE);
+
+    write(paths.config_path, nested_file(64));
+    const ConfigData accepted = tovrin::load_config(paths);
+    EXPECT_EQ(accepted["language"], "en");
+    EXPECT_TRUE(accepted["public_location_cache"].is_array());
+}
+
+TEST_F(ConfigTest, ADeepFileIsNotWrittenBack) {
+    const std::string deep = nested_file(10000);
+    write(paths.config_path, deep);
+    tovrin::ConfigStore store(paths);
+    ASSERT_EQ(store.update_and_save([](ConfigData& d) { d["theme"] = "light"; }), std::nullopt);
+    const std::string saved = read(paths.config_path);
+    EXPECT_LT(saved.size(), 200u);
+    EXPECT_EQ(tovrin::load_config(paths)["theme"], "light");
+    EXPECT_EQ(tovrin::load_config(paths)["language"], "fr");  // the deep file's value is not kept
+
+    // Nor can an edit put a value too deep to read back into the file.
+    ConfigData too_deep = ConfigData::array();
+    for (int i = 0; i < 70; ++i) too_deep = ConfigData::array({too_deep});
+    const auto error = store.update_and_save([&](ConfigData& d) { d["public_location_cache"] = too_deep; });
+    EXPECT_TRUE(error.has_value());
+    EXPECT_EQ(read(paths.config_path), saved);
+}
+
+TEST_F(ConfigTest, AnUnreadableFileIsKeptAsBadBeforeTheFirstSave) {
+    // One Latin-1 byte, UTF-16 from an editor, a file cut short.
+    const std::string utf16("\xff\xfe{\0\"\0l\0a\0n\0g\0\"\0:\0\"\0e\0n\0\"\0}\0", 28);
+    for (const std::string& bad : {std::string("{\"emails\": [\"andr\xe9@example.org\"]}"), utf16,
+                                   std::string("{\"emails\": [\"a@example.org\", \"b@exa")}) {
+        write(paths.config_path, bad);
+        tovrin::ConfigStore store(paths);
+        EXPECT_EQ(tovrin::dump_config(store.snapshot()), DEFAULT_FILE);
+        ASSERT_EQ(store.update_and_save([](ConfigData& d) { d["theme"] = "light"; }), std::nullopt);
+        const fs::path kept = paths.config_path.parent_path() / "config.json.bad";
+        EXPECT_EQ(read(kept), bad);
+        // The second save leaves the kept copy alone.
+        write(kept, "moved by the user");
+        ASSERT_EQ(store.update_and_save([](ConfigData& d) { d["theme"] = "dark"; }), std::nullopt);
+        EXPECT_EQ(read(kept), "moved by the user");
+        EXPECT_EQ(read(paths.config_path), DEFAULT_FILE);
+        fs::remove(kept);
+    }
+}
+
+TEST_F(ConfigTest, AMissingOrReadableFileIsNotKeptAsBad) {
+    tovrin::ConfigStore fresh(paths);
+    ASSERT_EQ(fresh.update_and_save([](ConfigData&) {}), std::nullopt);
+    tovrin::ConfigStore again(paths);
+    ASSERT_EQ(again.update_and_save([](ConfigData&) {}), std::nullopt);
+    EXPECT_THAT(names_in(paths.config_path.parent_path()), ::testing::ElementsAre("config.json"));
+}
+
+TEST_F(ConfigTest, OpeningTheStoreRemovesStaleTemporaryFilesOnly) {
+    const fs::path folder = paths.config_path.parent_path();
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // Left by saves killed half-way, and files that only look alike.
+    for (const char* name : {"config.json.tmp12345-1", "config.json.tmp4294967295-17", "config.json.tmp-1",
+                             "config.json.tmp12x-1", "config.json.tmp1-", "other.json.tmp1-1",
+                             "config.json.bad", "notes.txt"}) {
+        write(folder / name, "x");
+        fs::last_write_time(folder / name, long_ago);
+    }
+    // A save of another program running now.
+    write(folder / "config.json.tmp777-3", "x");
+    tovrin::ConfigStore store(paths);
+    EXPECT_THAT(names_in(folder),
+                ::testing::ElementsAre("config.json.bad", "config.json.tmp-1", "config.json.tmp1-",
+                                       "config.json.tmp12x-1", "config.json.tmp777-3", "notes.txt",
+                                       "other.json.tmp1-1"));
+}
+
+#ifndef _WIN32
+TEST_F(ConfigTest, ASymbolicLinkKeepsPointingAtTheUpdatedFile) {
+    const fs::path real = root / "elsewhere" / "settings.json";
+    write(real, R"({"language": "en"})");
+    fs::create_directories(paths.config_path.parent_path());
+    fs::create_symlink("../elsewhere/settings.json", paths.config_path);
+    tovrin::ConfigStore store(paths);
+    EXPECT_EQ(store.snapshot()["language"], "en");
+    ASSERT_EQ(store.update_and_save([](ConfigData& d) { d["theme"] = "light"; }), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(paths.config_path));
+    EXPECT_EQ(tovrin::load_config({real, {}})["theme"], "light");
+    EXPECT_THAT(names_in(paths.config_path.parent_path()), ::testing::ElementsAre("config.json"));
+    EXPECT_THAT(names_in(real.parent_path()), ::testing::ElementsAre("settings.json"));
+}
+#endif
+
+TEST_F(ConfigTest, AReadOnlyFileIsRefusedByTheDefaultReplacement) {
+    const std::string old = R"({"language": "en"})";
+    write(paths.config_path, old);
+    fs::permissions(paths.config_path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    tovrin::ConfigStore store(paths);
+    const auto error = store.update_and_save([](ConfigData& d) { d["theme"] = "light"; });
+    fs::permissions(paths.config_path, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_THAT(*error, ::testing::HasSubstr("read-only"));
+    EXPECT_EQ(read(paths.config_path), old);
+    EXPECT_THAT(names_in(paths.config_path.parent_path()), ::testing::ElementsAre("config.json"));
 }

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace tovrin {
 
@@ -52,12 +55,102 @@ std::optional<std::string> read_file(const fs::path& p) {
     return ss.str();
 }
 
+const std::string TEMP_MARK = ".tmp";
+
 std::string temp_name_for(const fs::path& target) {
     // A random part keeps two programs sharing the folder from writing one temporary file.
     static const unsigned salt = std::random_device{}();
     static std::atomic<unsigned> counter{0};
-    return target.filename().string() + ".tmp" + std::to_string(salt) + "-" +
+    return target.filename().string() + TEMP_MARK + std::to_string(salt) + "-" +
            std::to_string(++counter);
+}
+
+// Whether name is one temp_name_for(target) could have made: the mark, digits, '-', digits.
+bool is_temp_name_for(const std::string& name, const fs::path& target) {
+    const std::string prefix = target.filename().string() + TEMP_MARK;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos) return false;
+    const auto all_digits = [](std::string_view part) {
+        if (part.empty()) return false;
+        for (char c : part)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    return all_digits(rest.substr(0, dash)) && all_digits(rest.substr(dash + 1));
+}
+
+// Younger temporary files may belong to a save of another program sharing the folder, which
+// takes milliseconds.
+constexpr auto STALE_AFTER = std::chrono::minutes(1);
+
+void remove_stale_temp_files(const fs::path& target) {
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (!is_temp_name_for(name, target) || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        const auto written = entry.last_write_time(ec);
+        if (ec || now - written < STALE_AFTER) continue;
+        fs::remove(entry.path(), ec);
+    }
+}
+
+// The file a save must replace: target itself, or what its chain of links ends at.
+fs::path resolve_links(const fs::path& target) {
+    fs::path p = target;
+    std::error_code ec;
+    // The system's own limit on a chain of links.
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        const fs::path next = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p.lexically_normal();
+}
+
+// Whether the text nests arrays and objects at most limit deep, seen without building
+// anything; whether it is JSON at all is the parser's question.
+bool text_nests_within(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        switch (c) {
+        case '"': in_string = true; break;
+        case '[':
+        case '{':
+            if (++depth > limit) return false;
+            break;
+        case ']':
+        case '}': --depth; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+// The same for a value, walked without recursion.
+bool nesting_within(const ConfigData& data, int limit) {
+    std::vector<std::pair<const ConfigData*, int>> pending{{&data, 1}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured()) continue;
+        if (depth > limit) return false;
+        for (const auto& child : *value) pending.emplace_back(&child, depth + 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -66,8 +159,9 @@ ConfigPaths config_paths(const fs::path& base_dir, const fs::path& source_dir) {
     return {base_dir / "config.json", source_dir / "config.json"};
 }
 
-ConfigData load_config(const ConfigPaths& paths) {
-    ConfigData result = defaults();
+LoadedConfig read_config(const ConfigPaths& paths) {
+    LoadedConfig loaded{defaults(), false};
+    ConfigData& result = loaded.data;
     fs::path chosen;
     if (file_exists(paths.config_path)) {
         chosen = paths.config_path;
@@ -75,18 +169,27 @@ ConfigData load_config(const ConfigPaths& paths) {
                !same_file(paths.earlier_path, paths.config_path)) {
         chosen = paths.earlier_path;
     } else {
-        return result;
+        return loaded;
     }
+    // Only bytes in the file that saves go to are the user's to lose; a folder in the way
+    // or a file that cannot be opened is left to fail the save.
+    std::error_code ec;
+    const bool ours = chosen == paths.config_path && fs::is_regular_file(chosen, ec);
     auto text = read_file(chosen);
-    if (!text) return result;
+    if (!text) return loaded;
+    loaded.unreadable = ours;
+    if (!text_nests_within(*text, MAX_CONFIG_NESTING)) return loaded;
     ConfigData parsed = ConfigData::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) return result;
+    if (parsed.is_discarded() || !parsed.is_object()) return loaded;
+    loaded.unreadable = false;
     for (auto key : KNOWN_KEYS) {
         auto it = parsed.find(std::string(key));
         if (it != parsed.end()) result[std::string(key)] = *it;
     }
-    return result;
+    return loaded;
 }
+
+ConfigData load_config(const ConfigPaths& paths) { return read_config(paths).data; }
 
 std::string dump_config(const ConfigData& data) {
     // Invalid UTF-8 in a stored text must not make the whole save fail.
@@ -95,10 +198,19 @@ std::string dump_config(const ConfigData& data) {
 
 std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data,
                                        const ReplaceFile& replace) {
-    const fs::path& target = paths.config_path;
+    if (!nesting_within(data, MAX_CONFIG_NESTING)) {
+        return "cannot save " + path_text(paths.config_path) + ": settings nested more than " +
+               std::to_string(MAX_CONFIG_NESTING) + " levels deep";
+    }
     std::error_code ec;
+    if (const fs::path link_folder = paths.config_path.parent_path(); !link_folder.empty()) {
+        fs::create_directories(link_folder, ec);
+        if (ec) return "cannot create " + path_text(link_folder) + ": " + ec.message();
+    }
+    // Replacing a link itself would leave the file it leads to behind, no longer used.
+    const fs::path target = resolve_links(paths.config_path);
     const fs::path folder = target.parent_path();
-    if (!folder.empty()) {
+    if (!folder.empty() && target != paths.config_path) {
         fs::create_directories(folder, ec);
         if (ec) return "cannot create " + path_text(folder) + ": " + ec.message();
     }
@@ -123,7 +235,33 @@ std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigDat
 }
 
 ConfigStore::ConfigStore(ConfigPaths paths, ReplaceFile replace)
-    : paths_(std::move(paths)), replace_(std::move(replace)), data_(load_config(paths_)) {}
+    : paths_(std::move(paths)), replace_(std::move(replace)) {
+    remove_stale_temp_files(paths_.config_path);
+    if (const fs::path target = resolve_links(paths_.config_path); target != paths_.config_path) {
+        remove_stale_temp_files(target);
+    }
+    LoadedConfig loaded = read_config(paths_);
+    data_ = std::move(loaded.data);
+    keep_unreadable_ = loaded.unreadable;
+}
+
+std::optional<std::string> ConfigStore::save_locked() {
+    if (keep_unreadable_) {
+        // Copied, not moved: should the save fail, config.json still holds the user's bytes.
+        fs::path kept = paths_.config_path;
+        kept += ".bad";
+        std::error_code ec;
+        if (fs::exists(paths_.config_path, ec)) {
+            fs::copy_file(paths_.config_path, kept, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                return "cannot keep the unreadable " + path_text(paths_.config_path) + " as " +
+                       path_text(kept) + ": " + ec.message();
+            }
+        }
+        keep_unreadable_ = false;
+    }
+    return save_config(paths_, data_, replace_);
+}
 
 ConfigData ConfigStore::snapshot() const {
     std::lock_guard lock(mutex_);

@@ -10,11 +10,20 @@
 namespace tovrin {
 
 // Returns the system's reason on failure, nullopt on success. temp and target are in the
-// same folder; on failure the caller removes temp.
+// same folder; on failure the caller removes temp. A target marked read-only is refused
+// (READ_ONLY_REASON), although the folder would let it be renamed over. Backends make the
+// new file durable: temp is flushed to disk before it takes target's place.
 using ReplaceFile = std::function<std::optional<std::string>(const std::filesystem::path& temp,
                                                              const std::filesystem::path& target)>;
 
-// A single rename over the target, without waiting for anyone.
+inline constexpr const char* READ_ONLY_REASON = "the file is read-only";
+
+// Whether target is a file no one may write to by its permission bits (not by who we are:
+// the administrator may write anything).
+bool is_read_only_file(const std::filesystem::path& target);
+
+// A single rename over the target, without waiting for anyone, and without flushing: the
+// portable fallback.
 std::optional<std::string> rename_replace_file(const std::filesystem::path& temp,
                                                const std::filesystem::path& target);
 

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "core/app/hidden_process.h"
@@ -29,9 +32,33 @@ bool open_url(const std::string& url) {
     }
 }
 
+namespace {
+
+std::string errno_text() { return std::strerror(errno); }
+
+// Until fsync returns, a power cut may leave the renamed file empty or cut short.
+std::optional<std::string> sync_path(const std::filesystem::path& p, int flags) {
+    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return errno_text();
+    std::optional<std::string> error;
+    if (::fsync(fd) != 0) error = errno_text();
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
 std::optional<std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target) {
+    // The folder's permissions would let a rename go over it; the file's own say no.
+    if (is_read_only_file(target)) return std::string(READ_ONLY_REASON);
+    if (auto error = sync_path(temp, O_WRONLY)) return error;
     // A file open elsewhere never stops a rename here.
-    return rename_replace_file(temp, target);
+    if (auto error = rename_replace_file(temp, target)) return error;
+    // The rename itself lives in the folder. The new file is in place already: a failure here
+    // only leaves the old one possible after a power cut, and is not worth failing the save.
+    const auto folder = target.parent_path();
+    (void)sync_path(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY);
+    return std::nullopt;
 }
 
 }  // namespace tovrin::platform

@@ -1,4 +1,7 @@
 // Replacing a file in one step while other programs may be reading it.
+// Before windows.h, whose ReplaceFile macro would rename the port's type.
+#include "core/ports/file_replace.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -32,11 +35,23 @@ bool may_be_held(DWORD error) {
     }
 }
 
+// Until the flush, a power cut may leave the replaced file empty or cut short.
+std::optional<std::string> flush_file(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return system_error_text(GetLastError());
+    std::optional<std::string> error;
+    if (!FlushFileBuffers(file)) error = system_error_text(GetLastError());
+    CloseHandle(file);
+    return error;
+}
+
 }  // namespace
 
 std::optional<std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target) {
     const std::wstring from = temp.wstring();
     const std::wstring to = target.wstring();
+    if (auto error = flush_file(from)) return error;
     const auto give_up_at = std::chrono::steady_clock::now() + WAIT_FOR_HOLDERS;
     DWORD pause_ms = FIRST_PAUSE_MS;
     for (;;) {
@@ -47,16 +62,17 @@ std::optional<std::string> replace_file(const std::filesystem::path& temp, const
         // A folder is never replaced (Wine's ReplaceFileW would move it aside); the move
         // refuses it.
         const bool folder = exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        // Refused up front, with the same reason as on other systems and without waiting.
+        if (exists && !folder && (attributes & FILE_ATTRIBUTE_READONLY)) return std::string(READ_ONLY_REASON);
         // ReplaceFileW keeps the target's permissions, attributes and creation time.
         const BOOL done =
             exists && !folder
-                ? ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                 : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (done) return std::nullopt;
         const DWORD error = GetLastError();
-        // A folder or a read-only file in the way stays in the way.
-        const bool permanent = folder || (exists && (attributes & FILE_ATTRIBUTE_READONLY));
-        if (permanent || !may_be_held(error) || std::chrono::steady_clock::now() >= give_up_at) {
+        // A folder in the way stays in the way.
+        if (folder || !may_be_held(error) || std::chrono::steady_clock::now() >= give_up_at) {
             return system_error_text(error);
         }
         Sleep(pause_ms);

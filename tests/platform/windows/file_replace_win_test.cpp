@@ -111,6 +111,26 @@ TEST_F(WinReplaceFile, AFolderInTheWayFailsWithoutWaiting) {
     EXPECT_TRUE(fs::is_directory(target));
 }
 
+TEST_F(WinReplaceFile, ARefusedReadOnlyFileIsReportedToTheSave) {
+    write(target, R"({"language": "en"})");
+    write(temp, "new");
+    ASSERT_TRUE(SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    const auto refused = platform::replace_file(temp, target);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, READ_ONLY_REASON);
+    EXPECT_EQ(read(target), R"({"language": "en"})");
+    EXPECT_EQ(read(temp), "new");
+    fs::remove(temp);
+
+    ConfigStore store({target, {}}, platform::replace_file);
+    const auto error = store.update_and_save([](ConfigData& d) { d["theme"] = "light"; });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_THAT(*error, ::testing::HasSubstr(READ_ONLY_REASON));
+    EXPECT_EQ(read(target), R"({"language": "en"})");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(WinConfigSaves, ConcurrentSavesWaitForReadersHoldingTheFile) {
     const testing::TempDir dir;
     ConfigStore store({dir / "base" / "config.json", dir / "src" / "config.json"}, platform::replace_file);
