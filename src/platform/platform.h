@@ -29,9 +29,10 @@ std::filesystem::path executable_dir();
 // Opens an address in the user's default browser; false when it could not be handed over.
 bool open_url(const std::string& url);
 
-// Puts temp in place of target in one step (a core ReplaceFile). On Windows it waits, a few
-// seconds at most, for programs that hold target open (antivirus, backup, indexing); the
-// reason comes back when it still cannot, and temp is then left where it was.
+// Puts temp in place of target in one step (a core ReplaceFile), temp synced to disk first;
+// a read-only target is refused. On Windows it waits, a few seconds at most, for programs
+// that hold target open (antivirus, backup, indexing); the reason comes back when it still
+// cannot, and temp is then left where it was.
 std::optional<std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target);
 
 }  // namespace tovrin::platform
