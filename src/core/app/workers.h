@@ -82,19 +82,7 @@ public:
     // throwing work delivers nothing (background failures are silent).
     template <typename Work, typename OnGui>
     void run_then(Work work, OnGui on_gui) {
-        tasks_.run([line = lifeline_, work = std::move(work), on_gui = std::move(on_gui)]() mutable {
-            using Result = std::invoke_result_t<Work&>;
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    work();
-                    line->post(0, [on_gui = std::move(on_gui)]() mutable { on_gui(); });
-                } else {
-                    auto result = std::make_shared<Result>(work());
-                    line->post(0, [on_gui = std::move(on_gui), result]() mutable { on_gui(*result); });
-                }
-            } catch (...) {
-            }
-        });
+        start(nullptr, std::move(work), std::move(on_gui));
     }
 
     // The same, dropped while busy is set; busy is cleared just before on_gui runs (also
@@ -102,7 +90,16 @@ public:
     template <typename Work, typename OnGui>
     bool run_then(BusyFlag& busy, Work work, OnGui on_gui) {
         if (!busy.try_start()) return false;
-        tasks_.run([line = lifeline_, &busy, work = std::move(work), on_gui = std::move(on_gui)]() mutable {
+        start(&busy, std::move(work), std::move(on_gui));
+        return true;
+    }
+
+    const std::shared_ptr<Lifeline>& lifeline() const { return lifeline_; }
+
+private:
+    template <typename Work, typename OnGui>
+    void start(BusyFlag* busy, Work work, OnGui on_gui) {
+        tasks_.run([line = lifeline_, busy, work = std::move(work), on_gui = std::move(on_gui)]() mutable {
             using Result = std::invoke_result_t<Work&>;
             std::function<void()> deliver;
             try {
@@ -115,17 +112,14 @@ public:
                 }
             } catch (...) {
             }
-            line->post(0, [&busy, deliver = std::move(deliver)] {
-                busy.finish();
+            if (!deliver && !busy) return;  // nothing to hand over
+            line->post(0, [busy, deliver = std::move(deliver)] {
+                if (busy) busy->finish();
                 if (deliver) deliver();
             });
         });
-        return true;
     }
 
-    const std::shared_ptr<Lifeline>& lifeline() const { return lifeline_; }
-
-private:
     Workers(TaskRunner& tasks, std::shared_ptr<Lifeline> lifeline) : tasks_(tasks), lifeline_(std::move(lifeline)) {}
 
     TaskRunner& tasks_;

@@ -165,9 +165,7 @@ void GarrowApp::_tick() {
     for (auto& f : features_) f->tick();
     was_drawing_ = drawing();
     if (was_drawing_) {
-        _update_clock_card();
-        if (active_page_)
-            if (Page* p = page_object(*active_page_)) p->draw_tick();
+        _draw_seen();
         _start_animation();
     }
     // The period is 500 ms after the end of this tick's work.
@@ -190,16 +188,18 @@ void GarrowApp::_animate() {
     _start_animation();
 }
 
+void GarrowApp::_draw_seen() {
+    _update_clock_card();
+    if (active_page_)
+        if (Page* p = page_object(*active_page_)) p->draw_tick();
+}
+
 bool GarrowApp::drawing() const { return exposed_ && isVisible() && !isMinimized(); }
 
 // Everything that could not be seen is drawn now, so the first frame shown is current.
 void GarrowApp::_resume_drawing() {
     const bool now = drawing();
-    if (now && !was_drawing_) {
-        _update_clock_card();
-        if (active_page_)
-            if (Page* p = page_object(*active_page_)) p->draw_tick();
-    }
+    if (now && !was_drawing_) _draw_seen();
     was_drawing_ = now;
     _start_animation();
 }

@@ -139,6 +139,8 @@ private:
     void _start_animation();
     bool _animating_page() const;
     void _resume_drawing();
+    // The clock card and the shown page, drawn from the current figures.
+    void _draw_seen();
     void _build_style();
     void _build_layout();
     void _build_header(class QGridLayout* grid);

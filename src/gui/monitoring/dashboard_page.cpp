@@ -20,14 +20,6 @@
 
 namespace tovrin::gui {
 
-namespace {
-
-QLabel* label(const QString& text, const char* style, int points, bool bold, QWidget* parent) {
-    return card_label(text, style, points, bold, parent);
-}
-
-}  // namespace
-
 std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame) {
     return std::make_unique<DashboardPage>(app, frame);
 }
@@ -46,9 +38,9 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
     page->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(label(qs(pick(app_.lang(), "TABLEAU DE BORD", "DASHBOARD")), "PanelText.TLabel", 14, true, page));
+    column->addWidget(card_label(qs(pick(app_.lang(), "TABLEAU DE BORD", "DASHBOARD")), "PanelText.TLabel", 14, true, page));
     column->addSpacing(2);
-    column->addWidget(label(qs(pick(app_.lang(), "Vue d'ensemble de votre système en temps réel",
+    column->addWidget(card_label(qs(pick(app_.lang(), "Vue d'ensemble de votre système en temps réel",
                                     "Real-time overview of your system")),
                             "Subtitle.TLabel", 8, false, page),
                       0, Qt::AlignLeft);
@@ -80,7 +72,7 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     QWidget* card = card_frame(page, card_col);
     card->setMinimumWidth(210);
     card_col->addWidget(
-        label(qs(pick(app_.lang(), "CONTRÔLE INTERNET", "INTERNET CONTROL")), "CardTitle.TLabel", 10, true, card));
+        card_label(qs(pick(app_.lang(), "CONTRÔLE INTERNET", "INTERNET CONTROL")), "CardTitle.TLabel", 10, true, card));
     card_col->addSpacing(3);
     network_canvas_ = stretched_canvas(204, 136, app_.draw_context().color("card"), card);
     network_canvas_->setObjectName("network_card");
@@ -105,7 +97,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     QWidget* info = card_frame(page, info_col);
     info->setMinimumWidth(720);
     info_col->addWidget(
-        label(qs(pick(app_.lang(), "INFORMATIONS RAPIDES", "QUICK INFORMATION")), "CardTitle.TLabel", 10, true, info));
+        card_label(qs(pick(app_.lang(), "INFORMATIONS RAPIDES", "QUICK INFORMATION")), "CardTitle.TLabel", 10, true, info));
     info_col->addSpacing(6);
     // Read at build time on the GUI thread: the fast record starts no child process.
     try {
@@ -130,7 +122,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     right_col->addSpacing(13);
     QVBoxLayout* proc_col = nullptr;
     QWidget* processes = card_frame(right, proc_col);
-    proc_col->addWidget(label(qs(pick(app_.lang(), "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES")),
+    proc_col->addWidget(card_label(qs(pick(app_.lang(), "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES")),
                               "CardTitle.TLabel", 10, true, processes));
     proc_col->addSpacing(5);
     processes_canvas_ = stretched_canvas(200, 168, app_.draw_context().color("card"), processes);
