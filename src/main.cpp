@@ -5,8 +5,10 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-    tovrin::platform::make_process_dpi_aware();
     QApplication app(argc, argv);
+    // After the application object: Qt makes the process per-monitor aware (v2) itself, and
+    // an earlier call would leave it at v1. This only covers a Qt that did not.
+    tovrin::platform::make_process_dpi_aware();
     tovrin::gui::AppServices services;
     services.dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
     services.runner = tovrin::platform::make_process_runner();

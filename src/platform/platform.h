@@ -20,7 +20,8 @@ std::unique_ptr<MetricsSource> make_metrics_source();
 // The system information record of this machine (registry and kernel calls on Windows).
 std::unique_ptr<SystemInfoSource> make_system_info_source();
 
-// Per-monitor DPI awareness where the system has it; nothing elsewhere.
+// Per-monitor DPI awareness where the system has it, unless the process already has an
+// awareness (Qt sets one on Windows); nothing elsewhere.
 void make_process_dpi_aware();
 
 // Folder that holds the running executable.

@@ -1,8 +1,39 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+// A fatal Qt error must end the test program with a message, never wait on a message box
+// nobody can see (under Wine such a box hangs the whole run).
+void log_to_console(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    if (type == QtFatalMsg) {
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+#ifdef _WIN32
+    // Bare line feeds: ctest reads the test names from this output.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    qInstallMessageHandler(log_to_console);
+#ifdef _WIN32
+    // Wine hands no QT_* variable to the program: TOVRIN_TEST_PLATFORM picks the plugin
+    // there (the real windows one unless told otherwise; this Qt has no offscreen plugin).
+    const QByteArray platform = qgetenv("TOVRIN_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("windows") : platform);
+#else
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

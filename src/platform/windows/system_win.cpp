@@ -11,13 +11,35 @@
 
 namespace tovrin::platform {
 
+namespace {
+
+// Whether the process already has a DPI awareness (Qt's windows platform sets one while the
+// application object is made); asking the system a second time would only be refused.
+bool process_is_dpi_aware() {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    using GetContextFn = HANDLE(WINAPI*)();
+    using AwarenessFn = int(WINAPI*)(HANDLE);
+    auto get_context = find_function<GetContextFn>(user32, "GetThreadDpiAwarenessContext");
+    auto awareness_of = find_function<AwarenessFn>(user32, "GetAwarenessFromDpiAwarenessContext");
+    if (get_context && awareness_of) {
+        constexpr int DPI_UNAWARE = 0;
+        return awareness_of(get_context()) > DPI_UNAWARE;
+    }
+    using IsAwareFn = BOOL(WINAPI*)();
+    auto is_aware = find_function<IsAwareFn>(user32, "IsProcessDPIAware");
+    return is_aware && is_aware();
+}
+
+}  // namespace
+
 void make_process_dpi_aware() {
+    if (process_is_dpi_aware()) return;
     // Looked up at run time: shcore.dll is missing before Windows 8.1.
     using SetProcessDpiAwarenessFn = HRESULT(WINAPI*)(int);
     if (auto set_awareness = find_function<SetProcessDpiAwarenessFn>(LoadLibraryW(L"shcore.dll"),
                                                                      "SetProcessDpiAwareness")) {
         constexpr int PER_MONITOR_DPI_AWARE = 2;
-        set_awareness(PER_MONITOR_DPI_AWARE);  // refused when already set: nothing to do then
+        set_awareness(PER_MONITOR_DPI_AWARE);
         return;
     }
     using SetProcessDPIAwareFn = BOOL(WINAPI*)();
