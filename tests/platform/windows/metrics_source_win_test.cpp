@@ -75,7 +75,9 @@ TEST(WinMetrics, RefusedDiskCounterLeavesTheDiskFigure) {
         // Real Windows: the counter opens and reads a plausible figure.
         Sleep(100);
         ASSERT_TRUE(source->collect_disk_counter());
-        if (const auto value = source->read_disk_counter()) EXPECT_GE(*value, 0.0);
+        if (const auto value = source->read_disk_counter()) {
+            EXPECT_GE(*value, 0.0);
+        }
         GTEST_SKIP() << "the disk counter opened here; the refusal path needs a system that refuses it";
     }
     EXPECT_FALSE(source->collect_disk_counter());
