@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
 #include "core/sysinfo/system_info.h"
@@ -13,6 +14,9 @@ namespace tovrin::platform {
 
 // Child processes without a console window.
 std::unique_ptr<ProcessRunner> make_process_runner();
+
+// Web requests (libcurl on Linux, WinHTTP on Windows).
+std::unique_ptr<HttpClient> make_http_client();
 
 // Processor, memory, network and disk readings of this machine.
 std::unique_ptr<MetricsSource> make_metrics_source();
