@@ -93,10 +93,16 @@ TEST(WindowsProcesses, SuspendAndResumeAChild) {
 
     TerminateProcess(child.info.hProcess, 9);
     WaitForSingleObject(child.info.hProcess, 5000);
-    // Gone (the handle we hold keeps the PID from being reused).
+    CloseHandle(child.info.hThread);
+    CloseHandle(child.info.hProcess);
+    child.ok = FALSE;
+    // The system lets go of the process object a moment after its last handle is closed.
+    for (int i = 0; i < 300 && process_times(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Gone between the listing and the action: the open is refused, a warning and no crash.
     const auto gone = source.suspend_process(pid);
     EXPECT_FALSE(gone.ok);
-    EXPECT_FALSE(gone.message_key.empty());
+    EXPECT_EQ(gone.message_key, "windows_open_denied");
+    EXPECT_FALSE(process_times(pid));
 }
 
 }  // namespace
