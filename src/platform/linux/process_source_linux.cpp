@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -22,20 +23,26 @@ namespace {
 constexpr unsigned long PF_KTHREAD_FLAG = 0x00200000;
 constexpr std::size_t COMM_MAX = 15;  // the kernel keeps this much of a process name
 
-// Reads a small /proc file relative to dir in one go; empty when it cannot.
-std::string read_at(int dir, const char* name, std::size_t limit = 4096) {
+// Reads a small /proc file relative to dir into buffer; the bytes read, 0 when it cannot.
+// procfs hands a whole small file over in one read, so a short read is the end of it.
+std::size_t read_into(int dir, const char* name, char* buffer, std::size_t size) {
     const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string out(limit, '\0');
+    if (fd < 0) return 0;
     std::size_t used = 0;
-    while (used < limit) {
-        const ssize_t n = ::read(fd, out.data() + used, limit - used);
+    while (used < size) {
+        const ssize_t n = ::read(fd, buffer + used, size - used);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         used += static_cast<std::size_t>(n);
+        if (used < size) break;
     }
     ::close(fd);
-    out.resize(used);
+    return used;
+}
+
+std::string read_at(int dir, const char* name, std::size_t limit = 4096) {
+    std::string out(limit, '\0');
+    out.resize(read_into(dir, name, out.data(), limit));
     return out;
 }
 
@@ -60,8 +67,8 @@ ProcessActionResult send(long long pid, int signal) {
 }
 
 // The name argv[0] gives, when comm is a cut-short prefix of it.
-std::string full_name(int dir, const std::string& comm) {
-    const std::string cmdline = read_at(dir, "cmdline", 4096);
+std::string full_name(int dir, const char* cmdline_name, const std::string& comm) {
+    const std::string cmdline = read_at(dir, cmdline_name, 4096);
     std::string first = cmdline.substr(0, cmdline.find('\0'));
     const auto slash = first.rfind('/');
     if (slash != std::string::npos) first.erase(0, slash + 1);
@@ -150,22 +157,28 @@ std::optional<ProcessListing> LinuxProcessSource::list_processes() {
     listing.wall_seconds = *uptime;
     listing.cpu_count = options_.cpu_count;
     const double hz = static_cast<double>(options_.clock_ticks);
+    char name[64];
+    char stat_text[1024];
     while (dirent* entry = ::readdir(dir)) {
         const auto pid = pid_of(entry->d_name);
         if (!pid) continue;
-        const int fd = ::openat(proc, entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) continue;  // gone since the folder was read
-        const auto stat = parse_proc_stat(read_at(fd, "stat", 1024));
-        if (stat) {
-            ProcessEntry e;
-            e.pid = *pid;
-            e.name = stat->comm.size() == COMM_MAX ? full_name(fd, stat->comm) : stat->comm;
-            e.ram_bytes = static_cast<double>(stat->rss_pages) * static_cast<double>(options_.page_size);
-            e.cpu_seconds = static_cast<double>(stat->utime + stat->stime) / hz;
-            e.start_mark = stat->starttime;
-            listing.entries.push_back(std::move(e));
+        // PID/stat straight from /proc: one open, one read, one close per process.
+        std::snprintf(name, sizeof name, "%lld/stat", *pid);
+        const std::size_t n = read_into(proc, name, stat_text, sizeof stat_text);
+        const auto stat = n ? parse_proc_stat(std::string_view(stat_text, n)) : std::nullopt;
+        if (!stat) continue;  // gone since the folder was read
+        ProcessEntry e;
+        e.pid = *pid;
+        if (stat->comm.size() == COMM_MAX) {
+            std::snprintf(name, sizeof name, "%lld/cmdline", *pid);
+            e.name = full_name(proc, name, stat->comm);
+        } else {
+            e.name = stat->comm;
         }
-        ::close(fd);
+        e.ram_bytes = static_cast<double>(stat->rss_pages) * static_cast<double>(options_.page_size);
+        e.cpu_seconds = static_cast<double>(stat->utime + stat->stime) / hz;
+        e.start_mark = stat->starttime;
+        listing.entries.push_back(std::move(e));
     }
     ::closedir(dir);
     if (listing.entries.empty()) return std::nullopt;

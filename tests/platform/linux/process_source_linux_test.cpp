@@ -105,12 +105,21 @@ TEST(LinuxProcessesMachine, ABusyChildShowsAboutOneProcessorsShare) {
     LinuxProcessSource source;
     const pid_t pid = spawn({child(), "busy", "2500"});
     ASSERT_GT(pid, 0);
+    // The scheduler's own count of the child's run time, another source than /proc/PID/stat.
+    auto run_seconds = [pid] {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+        double ns = 0;
+        in >> ns;
+        return ns / 1e9;
+    };
     ProcessCpuTracker tracker;
+    const double run_before = run_seconds();
     auto first = source.list_processes();
     ASSERT_TRUE(first);
     EXPECT_GT(first->entries.size(), 1u);
     tracker.update(*first);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double run_after = run_seconds();
     auto second = source.list_processes();
     ASSERT_TRUE(second);
     const auto loads = tracker.update(*second);
@@ -118,9 +127,11 @@ TEST(LinuxProcessesMachine, ABusyChildShowsAboutOneProcessorsShare) {
     for (std::size_t i = 0; i < second->entries.size(); ++i)
         if (second->entries[i].pid == pid) load = loads[i];
     const double share = 100.0 / second->cpu_count;
-    // The machine is shared: allow the child less than its full processor, never more.
-    EXPECT_GT(load, share * 0.5);
+    const double expected = (run_after - run_before) / (second->wall_seconds - first->wall_seconds) / second->cpu_count * 100;
+    // The machine is shared: the child gets what the scheduler gives it, at most one processor.
+    EXPECT_GT(load, share * 0.2);
     EXPECT_LE(load, share * 1.1);
+    EXPECT_NEAR(load, expected, share * 0.15);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 
