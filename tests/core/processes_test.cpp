@@ -112,9 +112,9 @@ TEST(ProcessRows, ProtectedNamesAreComparedLowerCased) {
         EXPECT_FALSE(is_protected_process_name(name)) << name;
 }
 
-std::vector<ProcessRow> rows_of(const std::vector<std::tuple<std::string, double, long long>>& spec) {
+std::vector<ProcessRow> rows_of(const std::vector<std::tuple<std::string, double, long long>>& named) {
     std::vector<ProcessRow> rows;
-    for (const auto& [name, ram, pid] : spec) rows.push_back(make_process_row({name, pid, ram, std::nullopt, 0}, Language::fr));
+    for (const auto& [name, ram, pid] : named) rows.push_back(make_process_row({name, pid, ram, std::nullopt, 0}, Language::fr));
     return rows;
 }
 

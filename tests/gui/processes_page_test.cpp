@@ -175,3 +175,31 @@ TEST(ProcessesPage, Screenshots) {
         if (theme == 0) s.f.app->switch_theme();
     }
 }
+
+TEST(ProcessesPage, RowColoursAndTheMenuOnlyOverARow) {
+    Started s("proc_rows", 4);
+    auto* model = s.page->model();
+    auto colour = [&](long long pid, int role) {
+        return model->data(model->index(model->row_of(pid), 1), role).value<QBrush>().color().name().toStdString();
+    };
+    EXPECT_EQ(colour(101, Qt::ForegroundRole), "#dbeafe");  // MicrosoftEdgeUpdate.exe: Windows
+    EXPECT_EQ(colour(102, Qt::ForegroundRole), "#ede9fe");  // NVIDIA Share.exe
+    EXPECT_EQ(colour(103, Qt::ForegroundRole), "#f9fafb");  // the palette's text
+    const std::string stripe = colour(103, Qt::BackgroundRole);
+    model->set_hover(model->row_of(103));
+    EXPECT_EQ(colour(103, Qt::BackgroundRole), "#273141");
+    EXPECT_EQ(colour(103, Qt::ForegroundRole), "#f8fafc");
+    model->set_hover(std::nullopt);
+    EXPECT_EQ(colour(103, Qt::BackgroundRole), stripe);
+
+    // Empty space below the last row: no menu, no selection.
+    const QRect last = s.page->table()->visualRect(model->index(3, 0));
+    s.page->show_process_menu(QPoint(last.center().x(), last.bottom() + 40));
+    EXPECT_FALSE(s.page->menu()->isVisible());
+    EXPECT_FALSE(s.feature().selected_process);
+    s.page->show_process_menu(last.center());
+    EXPECT_TRUE(s.page->menu()->isVisible());
+    ASSERT_TRUE(s.feature().selected_process);
+    EXPECT_EQ(s.feature().selected_process->pid, model->row_at(3)->pid);
+    s.page->menu()->hide();
+}
