@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
     tovrin::platform::make_process_dpi_aware();
     tovrin::gui::AppServices services;
     services.dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
-    services.runner = tovrin::platform::make_process_runner();
+    std::shared_ptr<tovrin::ProcessRunner> runner = tovrin::platform::make_process_runner();
+    services.runner = runner;
+    services.processes = tovrin::platform::make_process_source(runner);
     services.clock = std::make_shared<tovrin::gui::SystemClock>();
     services.browser = [](const std::string& url) { return tovrin::platform::open_url(url); };
     services.metrics = tovrin::platform::make_metrics_source();

@@ -8,6 +8,7 @@
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
+#include "core/ports/process_source.h"
 #include "core/sysinfo/system_info.h"
 
 namespace tovrin::platform {
@@ -17,6 +18,9 @@ std::unique_ptr<ProcessRunner> make_process_runner();
 
 // Web requests (libcurl on Linux, WinHTTP on Windows).
 std::unique_ptr<HttpClient> make_http_client();
+
+// The running processes and the actions on them; runner starts the helper programs.
+std::unique_ptr<ProcessSource> make_process_source(std::shared_ptr<ProcessRunner> runner);
 
 // Processor, memory, network and disk readings of this machine.
 std::unique_ptr<MetricsSource> make_metrics_source();

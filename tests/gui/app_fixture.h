@@ -11,6 +11,7 @@
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "fakes/fake_metrics_source.h"
+#include "fakes/fake_process_source.h"
 #include "fakes/manual_scheduler.h"
 #include "fakes/manual_task_runner.h"
 #include "fakes/scripted_dialogs.h"
@@ -55,6 +56,7 @@ struct AppFixture {
         services.clock = std::make_shared<SteppingClock>();
         services.metrics = metrics;
         services.system_info = system_info;
+        services.processes = processes;
         services.dialogs = dialogs;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
@@ -92,6 +94,7 @@ struct AppFixture {
     std::shared_ptr<FakeMetricsSource> metrics = std::make_shared<FakeMetricsSource>();
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
+    std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

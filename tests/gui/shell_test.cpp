@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QTest>
+#include <QTreeView>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,8 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
         EXPECT_EQ(selected_buttons(w), std::vector<std::string>{key});
         if (key == "accueil") {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("metric_cpu"), nullptr);
+        } else if (key == "processus") {
+            EXPECT_NE(w.page(key)->findChild<QTreeView*>("process_table"), nullptr);
         } else {
             auto* title = w.page(key)->findChild<QLabel*>("page_title");
             ASSERT_NE(title, nullptr);
@@ -106,17 +109,17 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
     }
     f.advance(60);
     using L = tovrin::FirstViewLoad;
-    // Each visit's load starts 20 ms after it, from the feature that owns the page.
-    EXPECT_EQ(recorder.loads, (std::vector<L>{L::refresh_system_status, L::load_processes, L::refresh_firewall_rules}));
-    EXPECT_EQ(f.tasks->waiting(), 1u);  // the System page's collection
+    // Each visit's load starts 20 ms after it, from the feature that owns the page (the
+    // process monitor owns its own).
+    EXPECT_EQ(recorder.loads, (std::vector<L>{L::refresh_system_status, L::refresh_firewall_rules}));
+    EXPECT_EQ(f.tasks->waiting(), 2u);  // the System page's collection, the first process sample
     // A second round: the firewall only loads until it has loaded.
     for (const char* key : {"sante", "reseau"}) {
         w.show_page(key);
         f.advance(20);
     }
     EXPECT_EQ(recorder.loads,
-              (std::vector<L>{L::refresh_system_status, L::load_processes, L::refresh_firewall_rules,
-                              L::refresh_system_status}));
+              (std::vector<L>{L::refresh_system_status, L::refresh_firewall_rules, L::refresh_system_status}));
 }
 
 TEST(Shell, HoverChangesOnlyUnselectedButtons) {

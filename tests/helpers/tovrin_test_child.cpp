@@ -4,6 +4,7 @@
 //   out TEXT      print TEXT on stdout; err TEXT: on stderr
 //   bytes HEX     write the raw bytes given in hexadecimal on stdout
 //   sleep MS      sleep, then exit 0
+//   busy MS       keep one processor busy for MS, then exit 0
 //   cwd           print the working directory
 //   flood N       write N bytes on stdout and N on stderr, in turns
 //   spawn MS [CODE [STAY]]  start a grandchild ("late MS") that holds our stdout and stderr,
@@ -150,6 +151,12 @@ int main(int argc, char** argv) {
     }
     if (mode == "sleep" && argc > 2) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return 0;
+    }
+    if (mode == "busy" && argc > 2) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+        volatile unsigned long spin = 0;
+        while (std::chrono::steady_clock::now() < end) spin = spin + 1;
         return 0;
     }
     if (mode == "flood" && argc > 2) return flood(std::strtoull(argv[2], nullptr, 10));

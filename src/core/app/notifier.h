@@ -42,6 +42,9 @@ public:
         return Subscription(listeners_, id);
     }
 
+    // Whether anyone listens (a page that shows what this notifies exists).
+    bool has_listeners() const { return !listeners_->empty(); }
+
     void notify(const Args&... args) const {
         // Copy: a listener may unsubscribe while we call.
         const Listeners copy = *listeners_;

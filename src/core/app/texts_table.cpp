@@ -52,6 +52,7 @@ constexpr TextEntry FR[] = {
     {"process_details", "Détails du processus"},
     {"process_stop", "Arrêter"},
     {"process_suspend", "Suspendre"},
+    {"process_resume", "Reprendre"},
     {"process_open_folder", "Ouvrir dossier"},
     {"process_copy_path", "Copier chemin"},
     {"process_status", "État"},
@@ -153,6 +154,7 @@ constexpr TextEntry FR[] = {
     {"system_info_wait", "Lecture des informations système..."},
     {"refresh", "Actualiser"},
     {"active", "Actif"},
+    {"suspended", "Suspendu"},
 };
 
 constexpr TextEntry EN[] = {
@@ -201,6 +203,7 @@ constexpr TextEntry EN[] = {
     {"process_details", "Process details"},
     {"process_stop", "Stop"},
     {"process_suspend", "Suspend"},
+    {"process_resume", "Resume"},
     {"process_open_folder", "Open folder"},
     {"process_copy_path", "Copy path"},
     {"process_status", "Status"},
@@ -302,6 +305,7 @@ constexpr TextEntry EN[] = {
     {"system_info_wait", "Reading system information..."},
     {"refresh", "Refresh"},
     {"active", "Active"},
+    {"suspended", "Suspended"},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
+#include "core/processes/process_feature.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
 #include "gui/app/qt_text.h"
@@ -55,6 +56,8 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     features_.push_back(std::make_unique<DashboardFeature>(services_.metrics));
     features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
     features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
+    features_.push_back(std::make_unique<ProcessFeature>(*workers_, services_.processes,
+                                                         feature<DashboardFeature>().sampler(), *services_.dialogs));
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

@@ -26,6 +26,7 @@
 #include "core/ports/file_replace.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
+#include "core/ports/process_source.h"
 #include "core/ports/scheduler.h"
 #include "core/ports/task_runner.h"
 #include "core/sysinfo/system_info.h"
@@ -46,6 +47,7 @@ struct AppServices {
     std::function<bool(const std::string&)> browser;  // opens an address
     std::shared_ptr<MetricsSource> metrics;
     std::shared_ptr<SystemInfoSource> system_info;
+    std::shared_ptr<ProcessSource> processes;  // none: no process monitor
     std::shared_ptr<Dialogs> dialogs;      // none: the toolkit's message boxes
     std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task

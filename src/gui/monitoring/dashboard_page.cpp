@@ -11,6 +11,8 @@
 #include "core/monitoring/dashboard.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/sysinfo/system_info_feature.h"
+#include "core/processes/process_drawing.h"
+#include "core/processes/process_feature.h"
 #include "gui/monitoring/dashboard_widgets.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
@@ -28,11 +30,14 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
     : app_(app),
       dashboard_(app.feature<DashboardFeature>()),
       system_info_(app.feature<SystemInfoFeature>()),
+      processes_(app.feature<ProcessFeature>()),
       shutdown_(app, app.feature<ShutdownFeature>()) {
     // A collected record replaces the one read at build time.
     record_subscription_ = system_info_.record_shown.subscribe([this](const SystemInfo&) {
         if (app_.drawing() && app_.active_page() == std::optional<std::string>("accueil")) draw_dashboard_quick_info();
     });
+    // Every sample brings a new list of the largest processes.
+    top_subscription_ = processes_.sample_applied.subscribe([this] { draw_top_processes(); });
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);
@@ -225,15 +230,8 @@ void DashboardPage::handle_network_card_click(double x, double y) {
 
 void DashboardPage::draw_top_processes() {
     if (!processes_canvas_) return;
-    auto& list = processes_canvas_->list();
-    list.clear();
-    draw::Text ready;
-    ready.at = {12, 20};
-    ready.text = app_.t("ready");
-    ready.anchor = draw::Anchor::w;
-    ready.font = {"Segoe UI", 9, false};
-    ready.fill = app_.draw_context().color("muted");
-    list.add(ready, {"ready"});
+    tovrin::draw_top_processes(processes_canvas_->list(), app_.draw_context(), processes_canvas_->width(),
+                               processes_canvas_->height(), processes_.top_process_rows());
     processes_canvas_->redraw();
 }
 

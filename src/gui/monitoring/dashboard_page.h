@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tovrin {
 class DashboardFeature;
 class SystemInfoFeature;
+class ProcessFeature;
 }  // namespace tovrin
 
 namespace tovrin::gui {
@@ -57,6 +58,7 @@ private:
     GarrowApp& app_;
     DashboardFeature& dashboard_;
     SystemInfoFeature& system_info_;
+    ProcessFeature& processes_;
     ShutdownPanel shutdown_;
     std::map<std::string, QPointer<CanvasView>> metric_canvases_;
     QPointer<CanvasView> network_canvas_;
@@ -64,6 +66,7 @@ private:
     QPointer<CanvasView> processes_canvas_;
     SystemInfo dashboard_info_data_;
     Notifier<SystemInfo>::Subscription record_subscription_;
+    Notifier<>::Subscription top_subscription_;
 };
 
 std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame);

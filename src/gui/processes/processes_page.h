@@ -1,0 +1,83 @@
+#pragma once
+// The Processes page: six metric cards, the search box, the process table with its menu, and
+// the details panel with its actions and history chart. Widgets only; the rows, sort, filter,
+// selection and actions live on ProcessFeature.
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTreeView>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/notifier.h"
+#include "core/processes/process_rows.h"
+#include "gui/app/page.h"
+
+class QWidget;
+
+namespace tovrin {
+class ProcessFeature;
+}
+
+namespace tovrin::gui {
+
+class CanvasView;
+class GarrowApp;
+class ProcessTableModel;
+
+class ProcessesPage final : public Page {
+public:
+    ProcessesPage(GarrowApp& app, QWidget* page);
+    ~ProcessesPage() override;
+
+    void render_process_table(const std::vector<ProcessRow>& rows);
+    void draw_process_metric_cards();
+    void draw_process_metric_card(const std::string& key);
+    void draw_process_history();
+    void draw_process_details();
+
+    // The table's selection as a row: the sample's row of the selected PID, else one made of
+    // the shown texts; none without a selection.
+    std::optional<ProcessRow> selected_process_from_table() const;
+    void on_process_selected();
+    void show_process_menu(const QPoint& pos);
+    void copy_selected_process_path();
+
+    QTreeView* table() const { return table_; }
+    ProcessTableModel* model() const { return model_; }
+    QLineEdit* search_entry() const { return search_; }
+    bool search_is_placeholder() const { return is_placeholder_; }
+    QMenu* menu() const { return menu_; }
+    CanvasView* metric_card(const std::string& key) const;
+    CanvasView* details_canvas() const { return details_canvas_; }
+    CanvasView* history_canvas() const { return history_canvas_; }
+    CanvasView* action_button(const std::string& key) const;
+
+private:
+    QWidget* build_table(QWidget* parent);
+    QWidget* build_details(QWidget* parent);
+    void search_focus(bool in);
+    void search_changed();
+
+    GarrowApp& app_;
+    ProcessFeature& feature_;
+    QPointer<QTreeView> table_;
+    ProcessTableModel* model_ = nullptr;
+    QPointer<QLineEdit> search_;
+    bool is_placeholder_ = true;
+    QPointer<QMenu> menu_;
+    std::map<std::string, QPointer<CanvasView>> cards_;
+    std::map<std::string, QPointer<CanvasView>> buttons_;
+    QPointer<CanvasView> details_canvas_;
+    QPointer<CanvasView> history_canvas_;
+    Notifier<std::vector<ProcessRow>>::Subscription table_subscription_;
+    Notifier<>::Subscription sample_subscription_;
+    Notifier<long long>::Subscription details_subscription_;
+};
+
+std::unique_ptr<Page> build_monitor_page(GarrowApp& app, QWidget* frame);
+
+}  // namespace tovrin::gui

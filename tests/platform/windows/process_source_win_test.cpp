@@ -1,0 +1,109 @@
+// The Windows process source: tasklist (a fake built by the tests), GetProcessTimes, and
+// suspend, resume and stop of a child the test starts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/windows/process_source_win.h"
+#include "platform/windows/win_test_support.h"
+
+namespace tovrin::platform {
+namespace {
+
+struct EnvVar {
+    EnvVar(const char* name, const std::string& value) : name_(name) { _putenv_s(name, value.c_str()); }
+    ~EnvVar() { _putenv_s(name_, ""); }
+    const char* name_;
+};
+
+TEST(WindowsProcesses, ListsTheFakeTasklistWithProcessorTimes) {
+    WindowsProcessSource source(make_process_runner());
+    const EnvVar pid("TOVRIN_FAKE_TASKLIST_PID", std::to_string(GetCurrentProcessId()));
+    // Some processor time of our own to be seen.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    volatile unsigned long spin = 0;
+    while (std::chrono::steady_clock::now() < end) spin = spin + 1;
+
+    const auto listing = source.list_processes();
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->entries.size(), 4u);
+    EXPECT_EQ(listing->entries[0].name, "System Idle Process");
+    EXPECT_EQ(listing->entries[1].ram_bytes, 9876 * 1024.0);  // a byte of another code page among the digits
+    EXPECT_EQ(listing->entries[2].name, "a,b.exe");
+    EXPECT_EQ(listing->entries[2].ram_bytes, 12345 * 1024.0);
+    const auto& self = listing->entries[3];
+    EXPECT_EQ(self.pid, static_cast<long long>(GetCurrentProcessId()));
+    ASSERT_TRUE(self.cpu_seconds);
+    EXPECT_GT(*self.cpu_seconds, 0.05);
+    EXPECT_NE(self.start_mark, 0u);
+    EXPECT_FALSE(listing->entries[0].cpu_seconds);  // PID 0 cannot be opened
+    EXPECT_GE(listing->cpu_count, 1);
+    EXPECT_GT(listing->wall_seconds, 0);
+}
+
+TEST(WindowsProcesses, AFailingTasklistGivesNoListing) {
+    WindowsProcessSource source(make_process_runner());
+    const EnvVar code("TOVRIN_FAKE_TASKLIST_EXIT", "1");
+    EXPECT_FALSE(source.list_processes());
+}
+
+struct Child {
+    Child() {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        std::wstring line = L"\"" + test::child_program().wstring() + L"\" sleep 30000";
+        ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                            &info);
+    }
+    ~Child() {
+        if (!ok) return;
+        TerminateProcess(info.hProcess, 9);
+        WaitForSingleObject(info.hProcess, 5000);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    // A suspended thread has a suspend count of at least one: SuspendThread returns it.
+    DWORD suspend_count() {
+        const DWORD previous = SuspendThread(info.hThread);
+        ResumeThread(info.hThread);
+        return previous;
+    }
+    BOOL ok = FALSE;
+    PROCESS_INFORMATION info{};
+};
+
+TEST(WindowsProcesses, SuspendAndResumeAChild) {
+    WindowsProcessSource source(make_process_runner());
+    Child child;
+    ASSERT_TRUE(child.ok);
+    const long long pid = child.info.dwProcessId;
+    EXPECT_EQ(child.suspend_count(), 0u);
+    ASSERT_TRUE(source.suspend_process(pid).ok);
+    EXPECT_EQ(child.suspend_count(), 1u);
+    ASSERT_TRUE(source.resume_process(pid).ok);
+    EXPECT_EQ(child.suspend_count(), 0u);
+    const auto times = process_times(pid);
+    ASSERT_TRUE(times);
+    EXPECT_NE(times->created, 0u);
+
+    TerminateProcess(child.info.hProcess, 9);
+    WaitForSingleObject(child.info.hProcess, 5000);
+    CloseHandle(child.info.hThread);
+    CloseHandle(child.info.hProcess);
+    child.ok = FALSE;
+    // The system lets go of the process object a moment after its last handle is closed.
+    for (int i = 0; i < 300 && process_times(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Gone between the listing and the action: the open is refused, a warning and no crash.
+    const auto gone = source.suspend_process(pid);
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.message_key, "windows_open_denied");
+    EXPECT_FALSE(process_times(pid));
+}
+
+}  // namespace
+}  // namespace tovrin::platform
