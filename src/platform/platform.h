@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "core/monitoring/elevated_runner.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
+#include "core/ports/registry.h"
 #include "core/sysinfo/system_info.h"
 
 namespace tovrin::platform {
@@ -19,6 +21,16 @@ std::unique_ptr<MetricsSource> make_metrics_source();
 
 // The system information record of this machine (registry and kernel calls on Windows).
 std::unique_ptr<SystemInfoSource> make_system_info_source();
+
+// The Windows registry; none on systems that have none (the component checks are then absent).
+std::unique_ptr<Registry> make_registry();
+
+// Windows: IsUserAnAdmin answers non-zero (false when it is missing or fails). Elsewhere:
+// the effective user is root.
+bool is_running_as_admin();
+
+// What the elevated runner needs: the admin test, the Windows folder, the temporary folder.
+ElevationHost make_elevation_host();
 
 // Per-monitor DPI awareness where the system has it; nothing elsewhere.
 void make_process_dpi_aware();

@@ -15,6 +15,7 @@
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
+#include "gui/diagnostic/diagnostic_page.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
 #include "gui/app/qt_text.h"
@@ -55,6 +56,7 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     features_.push_back(std::make_unique<DashboardFeature>(services_.metrics));
     features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
     features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
+    features_.push_back(std::make_unique<DiagnosticFeature>(*workers_, diagnostic_services(services_, *this)));
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

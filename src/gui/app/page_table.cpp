@@ -1,5 +1,6 @@
 #include "gui/app/page.h"
 
+#include "gui/diagnostic/diagnostic_page.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/widgets/canvas_view.h"
 
@@ -10,6 +11,7 @@ namespace tovrin::gui {
 const std::vector<PageSlot>& page_table() {
     static const std::vector<PageSlot> table = {
         {"accueil", &build_dashboard_page},
+        {"sante", &build_diagnostic_page},
     };
     return table;
 }
