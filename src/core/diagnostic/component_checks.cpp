@@ -104,7 +104,6 @@ bool vc_arch_matches(std::string_view arch, std::string_view lowered_name) {
 std::optional<std::string> registry_text(const std::optional<RegistryValue>& value) {
     if (!value) return std::nullopt;
     if (const auto* text = std::get_if<std::string>(&*value)) return *text;
-    if (const auto* number = std::get_if<std::uint64_t>(&*value)) return std::to_string(*number);
     return std::nullopt;
 }
 

@@ -64,7 +64,7 @@ struct CheckResult {
     friend bool operator==(const CheckResult&, const CheckResult&) = default;
 };
 
-// The value as text: strings as stored, numbers in decimal; a multi-string is not text.
+// A text value as stored; a number or a multi-string is of the wrong type and counts as absent.
 std::optional<std::string> registry_text(const std::optional<RegistryValue>& value);
 
 CheckResult check_directx(const Registry& registry);

@@ -16,7 +16,7 @@ void draw_diagnostic_row(draw::DisplayList& canvas, const DrawContext& ctx, cons
     canvas.clear();
     const double w = std::max(width, DIAGNOSTIC_MIN_WIDTH);
     const std::string& soft = ctx.color("card_soft");
-    draw::_rounded_rect(canvas, 0, 3, w, 37, 10, {.fill = hover ? draw::_mix_color(soft, "#ffffff", 0.07) : soft});
+    draw::_rounded_rect(canvas, 0, 3, w, 37, 10, {hover ? draw::_mix_color(soft, "#ffffff", 0.07) : soft, "", 1, {}});
 
     const bool good = row.state == "good";
     canvas.add(draw::Oval{{14, 11, 32, 29}, ctx.color(row.state), ""});
@@ -30,7 +30,7 @@ void draw_diagnostic_row(draw::DisplayList& canvas, const DrawContext& ctx, cons
     canvas.add(make_text(text_left, 20, t(ctx.lang, row.status_text) + " - " + value, "#cbd5e1",
                          Font{"Segoe UI", 8, true}, Anchor::w, std::max(150.0, pill_left - text_left - 12)));
 
-    draw::_rounded_rect(canvas, pill_left, 10, w - 16, 30, 10, {.fill = ctx.color("input")});
+    draw::_rounded_rect(canvas, pill_left, 10, w - 16, 30, 10, {ctx.color("input"), "", 1, {}});
     canvas.add(make_text((pill_left + w - 16) / 2, 20, t(ctx.lang, row.action_text),
                          hover ? "#fde68a" : ctx.color("accent"), Font{"Segoe UI", 8, true}));
 }
@@ -48,7 +48,7 @@ UacCardBounds draw_uac_card(draw::DisplayList& canvas, const DrawContext& ctx, s
     const double w = std::max(width, DIAGNOSTIC_MIN_WIDTH);
     const UacStatus status = uac_status(enable_lua);
     const std::string& color = ctx.color(status.color_key);
-    draw::_rounded_rect(canvas, 0, 3, w, 65, 12, {.fill = ctx.color("card_soft"), .outline = ctx.color("line")});
+    draw::_rounded_rect(canvas, 0, 3, w, 65, 12, {ctx.color("card_soft"), ctx.color("line"), 1, {}});
     canvas.add(draw::Oval{{16, 18, 46, 48}, color, ""});
     canvas.add(make_text(31, 33, status.mark, ctx.color("selected_text"), Font{"Segoe UI", 13, true}));
     canvas.add(make_text(58, 25, t(ctx.lang, "uac"), ctx.color("text"), Font{"Segoe UI", 10, true}, Anchor::w));
