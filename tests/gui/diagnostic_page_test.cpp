@@ -205,3 +205,24 @@ TEST(DiagnosticPage, WithoutWindowsComponentsOneLineAndNothingStarted) {
     EXPECT_EQ(page->status_text()->text().toStdString(),
               "These checks concern Windows components (DirectX, Visual C++, UAC): they do not apply to this system.");
 }
+
+TEST(DiagnosticPage, LightThemeRedrawsMarksInItsPalette) {
+    AppFixture f("diag_light");
+    f.registry = windows_machine();
+    f.start();
+    open_diagnostic(f);
+    f.app->switch_theme();
+    f.advance(20);
+    auto* page = f.app->page_as<DiagnosticPage>("sante");
+    ASSERT_EQ(page->rows().size(), 13u);
+    auto circle = [](const tovrin::draw::DisplayList& list) {
+        for (const auto& item : list.items())
+            if (const auto* o = std::get_if<tovrin::draw::Oval>(&item.shape)) return o->fill;
+        return std::string();
+    };
+    EXPECT_EQ(circle(page->rows()[0]->list()), tovrin::palette_color(tovrin::LIGHT_COLORS, "good"));
+    EXPECT_EQ(circle(page->rows()[1]->list()), tovrin::palette_color(tovrin::LIGHT_COLORS, "warn"));
+    EXPECT_NE(tovrin::palette_color(tovrin::LIGHT_COLORS, "warn"), tovrin::palette_color(tovrin::DARK_COLORS, "warn"));
+    EXPECT_EQ(circle(page->uac_card()->list()), tovrin::palette_color(tovrin::LIGHT_COLORS, "warn"));
+    save_shot(*f.app, "diagnostic_windows_light_fr.png");
+}
