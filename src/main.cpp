@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     services.metrics = tovrin::platform::make_metrics_source();
     services.system_info = tovrin::platform::make_system_info_source();
     services.replace_file = tovrin::platform::replace_file;
+    services.registry = tovrin::platform::make_registry();
+    services.elevation = tovrin::platform::make_elevation_host();
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

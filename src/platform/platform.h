@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "core/monitoring/elevated_runner.h"
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
+#include "core/ports/registry.h"
 #include "core/sysinfo/system_info.h"
 
 namespace tovrin::platform {
@@ -27,6 +29,16 @@ std::unique_ptr<MetricsSource> make_metrics_source();
 
 // The system information record of this machine (registry and kernel calls on Windows).
 std::unique_ptr<SystemInfoSource> make_system_info_source();
+
+// The Windows registry; none on systems that have none (the component checks are then absent).
+std::unique_ptr<Registry> make_registry();
+
+// Windows: IsUserAnAdmin answers non-zero (false when it is missing or fails). Elsewhere:
+// the effective user is root.
+bool is_running_as_admin();
+
+// What the elevated runner needs: the admin test, the Windows folder, the temporary folder.
+ElevationHost make_elevation_host();
 
 // Per-monitor DPI awareness where the system has it, unless the process already has an
 // awareness (Qt sets one on Windows); nothing elsewhere.

@@ -58,6 +58,8 @@ struct AppFixture {
         services.system_info = system_info;
         services.processes = processes;
         services.dialogs = dialogs;
+        services.registry = registry;
+        services.runtime_pack_folder = root / "runtimes";
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -95,6 +97,7 @@ struct AppFixture {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
+    std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

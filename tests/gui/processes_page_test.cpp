@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -81,6 +82,9 @@ TEST(ProcessesPage, SearchNarrowsTheRowsAndThePlaceholderFiltersNothing) {
     Started s("proc_search", 40);
     QLineEdit* search = s.page->search_entry();
     EXPECT_TRUE(s.page->search_is_placeholder());
+    // Focus goes only to an active window; a display without a window manager (Wine on
+    // Xvfb) activates none by itself.
+    QApplication::setActiveWindow(search->window());
     search->setFocus();
     QTest::keyClicks(search, "svc");
     EXPECT_EQ(s.page->model()->rowCount(), 1);

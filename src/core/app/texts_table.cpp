@@ -34,6 +34,8 @@ constexpr TextEntry FR[] = {
     {"uac_disable_action", "Désactiver l’UAC"},
     {"uac_protection_off", "Protection UAC coupée"},
     {"unknown", "Inconnu"},
+    {"diagnostic_unavailable", "Diagnostic indisponible"},
+    {"diagnostic_windows_only", "Ces vérifications portent sur des composants de Windows (DirectX, Visual C++, UAC) : elles ne s’appliquent pas à ce système."},
 
     {"export_system_info", "Exporter les informations"},
     {"system_export_title", "Exporter les informations système"},
@@ -185,6 +187,8 @@ constexpr TextEntry EN[] = {
     {"uac_disable_action", "Disable UAC"},
     {"uac_protection_off", "UAC protection off"},
     {"unknown", "Unknown"},
+    {"diagnostic_unavailable", "Diagnostic unavailable"},
+    {"diagnostic_windows_only", "These checks concern Windows components (DirectX, Visual C++, UAC): they do not apply to this system."},
 
     {"export_system_info", "Export information"},
     {"system_export_title", "Export system information"},

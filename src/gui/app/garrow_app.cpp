@@ -16,6 +16,7 @@
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "core/processes/process_feature.h"
+#include "gui/diagnostic/diagnostic_page.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
 #include "gui/app/qt_text.h"
@@ -58,6 +59,7 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
     features_.push_back(std::make_unique<ProcessFeature>(*workers_, services_.processes,
                                                          feature<DashboardFeature>().sampler(), *services_.dialogs));
+    features_.push_back(std::make_unique<DiagnosticFeature>(*workers_, diagnostic_services(services_, *this)));
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

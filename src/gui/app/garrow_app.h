@@ -25,8 +25,10 @@
 #include "core/ports/dialogs.h"
 #include "core/ports/file_replace.h"
 #include "core/ports/metrics_source.h"
+#include "core/monitoring/elevated_runner.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
+#include "core/ports/registry.h"
 #include "core/ports/scheduler.h"
 #include "core/ports/task_runner.h"
 #include "core/sysinfo/system_info.h"
@@ -52,6 +54,9 @@ struct AppServices {
     std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
     ReplaceFile replace_file;              // none: a plain rename
+    std::shared_ptr<const Registry> registry;   // none: no Windows components to check
+    ElevationHost elevation;                    // how PowerShell is elevated
+    std::filesystem::path runtime_pack_folder;  // none: "runtimes" beside the executable
 };
 
 class GarrowApp : public QWidget {

@@ -1,5 +1,6 @@
 #include "gui/app/page.h"
 
+#include "gui/diagnostic/diagnostic_page.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/processes/processes_page.h"
 #include "gui/widgets/canvas_view.h"
@@ -12,6 +13,7 @@ const std::vector<PageSlot>& page_table() {
     static const std::vector<PageSlot> table = {
         {"accueil", &build_dashboard_page},
         {"processus", &build_monitor_page},
+        {"sante", &build_diagnostic_page},
     };
     return table;
 }

@@ -1,0 +1,122 @@
+#include "core/monitoring/elevated_runner.h"
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include "core/app/hidden_process.h"
+#include "core/app/powershell.h"
+#include "core/text/sha256.h"
+
+namespace tovrin {
+
+std::string ps_quote(std::string_view value) {
+    std::string quoted = "'";
+    for (char c : value) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+std::string system_powershell_path(std::string_view system_root) {
+    std::string root(system_root);
+    while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+    return root + "\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+}
+
+std::string elevated_start_launcher(std::string_view powershell, std::string_view encoded) {
+    return "Start-Process " + ps_quote(powershell) +
+           " -WindowStyle Hidden -Verb RunAs -ArgumentList '-NoProfile -NonInteractive -WindowStyle Hidden "
+           "-EncodedCommand " +
+           std::string(encoded) + "'";
+}
+
+std::string elevated_wait_launcher(std::string_view powershell, std::string_view encoded) {
+    return "$p=Start-Process " + ps_quote(powershell) +
+           " -WindowStyle Hidden -Verb RunAs -Wait -PassThru -ArgumentList '-NoProfile -NonInteractive -WindowStyle "
+           "Hidden -EncodedCommand " +
+           std::string(encoded) + "'; if($null -eq $p){exit 1}else{exit $p.ExitCode}";
+}
+
+std::vector<std::string> elevated_start_argv(std::string_view command, bool elevated, std::string_view powershell) {
+    const std::string encoded = encode_powershell_command(command);
+    if (elevated) return {std::string(powershell), "-NoProfile", "-NonInteractive", "-EncodedCommand", encoded};
+    return {std::string(powershell), "-NoProfile", "-Command", elevated_start_launcher(powershell, encoded)};
+}
+
+std::vector<std::string> elevated_wait_argv(std::string_view command, bool elevated, std::string_view powershell) {
+    const std::string encoded = encode_powershell_command(command);
+    if (elevated) return {std::string(powershell), "-NoProfile", "-NonInteractive", "-EncodedCommand", encoded};
+    return {std::string(powershell), "-NoProfile", "-NonInteractive", "-Command",
+            elevated_wait_launcher(powershell, encoded)};
+}
+
+std::string script_file_name(std::string_view name, long long epoch_ms) {
+    return std::string(name) + "_" + std::to_string(epoch_ms) + ".ps1";
+}
+
+std::string script_file_bytes(std::string_view script) {
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes.append(script);
+    return bytes;
+}
+
+std::string script_file_command(std::string_view path, std::string_view hash_hex) {
+    // Any program of the user may rewrite the file before the elevated PowerShell reads it:
+    // what runs is the text read here, and only when it is the text that was written.
+    const std::string code = std::to_string(SCRIPT_INTEGRITY_EXIT_CODE);
+    return "try{$b=[System.IO.File]::ReadAllBytes(" + ps_quote(path) + ")}catch{exit " + code + "}\n" +
+           "$h=[System.BitConverter]::ToString([System.Security.Cryptography.SHA256]::Create().ComputeHash($b))"
+           ".Replace('-','')\n" +
+           "if($h -ne " + ps_quote(hash_hex) + "){exit " + code + "}\n" +
+           "$t=[System.Text.Encoding]::UTF8.GetString($b,3,$b.Length-3)\n" +
+           "& ([scriptblock]::Create($t))";
+}
+
+bool ElevatedRunner::is_running_as_admin() const {
+    try {
+        return host_.is_running_as_admin && host_.is_running_as_admin();
+    } catch (...) {
+        return false;
+    }
+}
+
+void ElevatedRunner::run_elevated_powershell(const std::string& command) {
+    popen_hidden(runner_, elevated_start_argv(command, is_running_as_admin(), powershell()));
+}
+
+bool ElevatedRunner::run_elevated_powershell_wait(const std::string& command) {
+    try {
+        RunOptions options;
+        options.capture = false;
+        const RunResult result = run_hidden(runner_, elevated_wait_argv(command, is_running_as_admin(), powershell()),
+                                            options);
+        return result.started && !result.timed_out && result.exit_code == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::filesystem::path ElevatedRunner::run_elevated_powershell_script(const std::string& script,
+                                                                    const std::string& name) {
+    const long long now = host_.now_ms ? host_.now_ms()
+                                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count();
+    const std::filesystem::path file = host_.temp_dir / script_file_name(name, now);
+    const std::string bytes = script_file_bytes(script);
+    const std::u8string path8 = file.u8string();
+    const std::string path(path8.begin(), path8.end());
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + path);
+    }
+    run_elevated_powershell(script_file_command(path, sha256_hex(bytes)));
+    return file;
+}
+
+}  // namespace tovrin
