@@ -145,8 +145,9 @@ TEST(DiagnosticPage, RefusedConsentLeavesTheUacCardOnItsRealState) {
     f.registry = windows_machine(1);
     f.start();
     auto* page = open_diagnostic(f);
-    auto& feature = f.app->feature<tovrin::DiagnosticFeature>();
-    (void)feature;
+    // Start-up work of the other pages (the first process sample) done and out of the way.
+    f.advance(4000);
+    f.run_workers();
     // The launcher starts; the user then refuses the prompt, so the registry stays as it was.
     tovrin::ElevationHost host;
     const auto argv = tovrin::elevated_start_argv(tovrin::uac_command(false), false,
