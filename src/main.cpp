@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     services.metrics = tovrin::platform::make_metrics_source();
     services.system_info = tovrin::platform::make_system_info_source();
     services.replace_file = tovrin::platform::replace_file;
+    services.gpu_load = tovrin::platform::make_gpu_load_source(services.runner);
+    services.temperatures = [runner = services.runner] { return tovrin::platform::collect_hardware_temperatures(*runner); };
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

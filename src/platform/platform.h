@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "core/ports/gpu_load.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
 #include "core/sysinfo/system_info.h"
+#include "core/sysinfo/temperature_reading.h"
 
 namespace tovrin::platform {
 
@@ -19,6 +21,12 @@ std::unique_ptr<MetricsSource> make_metrics_source();
 
 // The system information record of this machine (registry and kernel calls on Windows).
 std::unique_ptr<SystemInfoSource> make_system_info_source();
+
+// The temperatures this machine's sensors really report; takes up to about 8 s; any thread.
+std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner);
+
+// The machine-wide GPU load; a reading may start nvidia-smi through runner.
+std::unique_ptr<GpuLoadSource> make_gpu_load_source(std::shared_ptr<ProcessRunner> runner);
 
 // Per-monitor DPI awareness where the system has it, unless the process already has an
 // awareness (Qt sets one on Windows); nothing elsewhere.

@@ -52,9 +52,10 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     workers_ = std::make_unique<Workers>(*services_.scheduler, *services_.tasks);
 
     // The features, each long-lived; the pages read them.
-    features_.push_back(std::make_unique<DashboardFeature>(services_.metrics));
+    features_.push_back(std::make_unique<DashboardFeature>(services_.metrics, workers_.get(), services_.gpu_load));
     features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
     features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
+    feature<SystemInfoFeature>().set_temperature_source(services_.temperatures);
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

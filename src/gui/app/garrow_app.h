@@ -24,11 +24,13 @@
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/file_replace.h"
+#include "core/ports/gpu_load.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/scheduler.h"
 #include "core/ports/task_runner.h"
 #include "core/sysinfo/system_info.h"
+#include "core/sysinfo/temperature_reading.h"
 #include "gui/app/page.h"
 #include "gui/widgets/generated_images.h"
 
@@ -50,6 +52,10 @@ struct AppServices {
     std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
     ReplaceFile replace_file;              // none: a plain rename
+    std::shared_ptr<GpuLoadSource> gpu_load;  // none: the GPU load is not measured
+    // Where the System page's temperatures come from (may take seconds, any thread); none:
+    // no readings.
+    std::function<std::vector<TemperatureReading>()> temperatures;
 };
 
 class GarrowApp : public QWidget {
@@ -80,6 +86,9 @@ public:
     std::string check_output_hidden(const std::vector<std::string>& args, RunOptions options = {});
     RunResult run_hidden(const std::vector<std::string>& args, RunOptions options = {});
     Dialogs& dialogs() { return *services_.dialogs; }
+    const AppDirs& dirs() const { return services_.dirs; }
+    LocalTime local_now() const { return services_.clock->local_now(); }
+    const ReplaceFile& replace_file() const { return services_.replace_file; }
     ProcessRunner& runner() { return *services_.runner; }
 
     // Theme and language switches rebuild every widget and keep the page shown.

@@ -1,6 +1,7 @@
 #include "gui/app/page.h"
 
 #include "gui/monitoring/dashboard_page.h"
+#include "gui/sysinfo/system_page.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -10,6 +11,7 @@ namespace tovrin::gui {
 const std::vector<PageSlot>& page_table() {
     static const std::vector<PageSlot> table = {
         {"accueil", &build_dashboard_page},
+        {"systeme", &build_system_page},
     };
     return table;
 }
