@@ -56,6 +56,8 @@ struct AppFixture {
         services.metrics = metrics;
         services.system_info = system_info;
         services.dialogs = dialogs;
+        services.gpu_load = gpu_load;
+        services.temperatures = temperatures;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -92,6 +94,8 @@ struct AppFixture {
     std::shared_ptr<FakeMetricsSource> metrics = std::make_shared<FakeMetricsSource>();
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
+    std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
+    std::function<std::vector<TemperatureReading>()> temperatures;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

@@ -98,6 +98,8 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
         EXPECT_EQ(selected_buttons(w), std::vector<std::string>{key});
         if (key == "accueil") {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("metric_cpu"), nullptr);
+        } else if (key == "systeme") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("system_refresh"), nullptr);
         } else {
             auto* title = w.page(key)->findChild<QLabel*>("page_title");
             ASSERT_NE(title, nullptr);
