@@ -200,3 +200,16 @@ TEST(Run, FailuresRaise) {
 
 }  // namespace
 }  // namespace tovrin
+
+namespace tovrin {
+namespace {
+
+TEST(KernelSensorFile, MillidegreesOnly) {
+    EXPECT_EQ(parse_millidegrees("52500\n"), 52.5);
+    EXPECT_EQ(parse_millidegrees(" -5000 "), -5.0);
+    for (const char* bad : {"", "-", "garbage", "52.5", "1e5", "12345678901", "42 C"})
+        EXPECT_EQ(parse_millidegrees(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace tovrin

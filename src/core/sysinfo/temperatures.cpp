@@ -116,6 +116,15 @@ std::vector<TemperatureReading> parse_reliability_counters(std::string_view outp
     return readings;
 }
 
+std::optional<double> parse_millidegrees(std::string_view content) {
+    const std::string text = trim(content);
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return static_cast<double>(std::stol(text)) / 1000.0;
+}
+
 std::vector<TemperatureReading> dedupe_readings(const std::vector<TemperatureReading>& readings) {
     std::set<std::tuple<std::string, std::string, std::string>> seen;
     std::vector<TemperatureReading> kept;

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the answers of the temperature sources into readings, and merging them. Nothing
 // here estimates a temperature: a value the source did not report validly is dropped.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ std::vector<TemperatureReading> parse_monitor_json(std::string_view output);
 std::vector<TemperatureReading> parse_nvidia_smi_temperatures(std::string_view output);
 // ConvertTo-Json of {Name, Temperature} items.
 std::vector<TemperatureReading> parse_reliability_counters(std::string_view output);
+
+// A kernel sensor file (hwmon temp*_input, thermal zone temp): millidegrees as an optional
+// minus and digits, surrounding blanks allowed; degrees Celsius, or none for anything else.
+std::optional<double> parse_millidegrees(std::string_view content);
 
 // Keeps the first of readings whose kind and name match regardless of case (folded) and
 // whose value texts are the same; order kept.

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 #include "core/app/catalog.h"
@@ -236,6 +237,10 @@ void SystemPage::export_system_info() {
     ReportContext context;
     context.now = now;
     context.architecture = qEnvironmentVariable("PROCESSOR_ARCHITECTURE").toStdString();
+#ifndef Q_OS_WIN
+    // Linux has no such variable; the processor architecture is the same fact.
+    if (context.architecture.empty()) context.architecture = QSysInfo::currentCpuArchitecture().toStdString();
+#endif
     context.uptime_ms = app_.feature<DashboardFeature>().sampler().get_tick_count_ms();
     const auto as_text = [](const std::filesystem::path& p) {
         return QString::fromStdU16String(p.u16string()).toStdString();

@@ -29,15 +29,6 @@ std::optional<std::string> read_small(const fs::path& path) {
     return trim(text);
 }
 
-// Millidegrees as the kernel writes them: an optional minus and digits only.
-std::optional<double> millidegrees(const std::string& text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    return std::stod(text) / 1000.0;
-}
-
 // Entries of a folder sorted by name; none when it cannot be listed.
 std::vector<fs::path> sorted_entries(const fs::path& dir) {
     std::vector<fs::path> out;
@@ -87,7 +78,7 @@ std::vector<TemperatureReading> read_sysfs_temperatures(const fs::path& root) {
             const std::string base = "temp" + std::to_string(n);
             const auto raw = read_small(chip / (base + "_input"));
             if (!raw) continue;
-            const auto celsius = millidegrees(*raw);
+            const auto celsius = parse_millidegrees(*raw);
             if (!celsius || !plausible_temperature(*celsius)) continue;
             std::string label = read_small(chip / (base + "_label")).value_or("");
             if (label.empty()) label = base;
@@ -99,7 +90,7 @@ std::vector<TemperatureReading> read_sysfs_temperatures(const fs::path& root) {
         if (zone.filename().string().rfind("thermal_zone", 0) != 0) continue;
         const auto raw = read_small(zone / "temp");
         if (!raw) continue;
-        const auto celsius = millidegrees(*raw);
+        const auto celsius = parse_millidegrees(*raw);
         if (!celsius || !plausible_temperature(*celsius)) continue;
         std::string type = read_small(zone / "type").value_or("");
         if (type.empty()) type = zone.filename().string();
