@@ -148,7 +148,10 @@ std::optional<std::string> write_report_file(const std::filesystem::path& target
     if (std::filesystem::is_directory(target, ec)) return std::string("the chosen path is a folder");
     std::random_device rd;
     std::filesystem::path temp = target;
-    temp += "." + std::to_string(rd() % 1000000) + ".tmp";
+    std::string suffix = ".";
+    suffix += std::to_string(rd() % 1000000);
+    suffix += ".tmp";
+    temp += suffix;
     const std::string bytes = report_file_bytes(text);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

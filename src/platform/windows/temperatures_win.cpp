@@ -1,6 +1,7 @@
 // Temperatures through PowerShell and nvidia-smi; the GPU load from the "GPU Engine" counters.
 #include <windows.h>
 #include <pdh.h>
+#include <pdhmsg.h>
 
 #include <mutex>
 #include <vector>
