@@ -6,12 +6,14 @@
 #include <string>
 
 #include "core/monitoring/elevated_runner.h"
+#include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
 #include "core/ports/registry.h"
 #include "core/sysinfo/system_info.h"
+#include "core/sysinfo/temperature_reading.h"
 
 namespace tovrin::platform {
 
@@ -39,6 +41,12 @@ bool is_running_as_admin();
 
 // What the elevated runner needs: the admin test, the Windows folder, the temporary folder.
 ElevationHost make_elevation_host();
+
+// The temperatures this machine's sensors really report; takes up to about 8 s; any thread.
+std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner);
+
+// The machine-wide GPU load; a reading may start nvidia-smi through runner.
+std::unique_ptr<GpuLoadSource> make_gpu_load_source(std::shared_ptr<ProcessRunner> runner);
 
 // Per-monitor DPI awareness where the system has it, unless the process already has an
 // awareness (Qt sets one on Windows); nothing elsewhere.

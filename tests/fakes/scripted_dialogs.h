@@ -26,11 +26,23 @@ public:
     void show_info(const std::string& t, const std::string& m) override { shown.push_back({"info", t, m}); }
     void show_warning(const std::string& t, const std::string& m) override { shown.push_back({"warning", t, m}); }
     void show_error(const std::string& t, const std::string& m) override { shown.push_back({"error", t, m}); }
+    // The next save dialog returns path; without a queued answer it is cancelled.
+    void answer_save(std::filesystem::path path) { save_answers_.push_back(std::move(path)); }
+    std::optional<std::filesystem::path> ask_save_file(const SaveFileRequest& request) override {
+        save_requests.push_back(request);
+        shown.push_back({"save", request.title, request.initial_name});
+        if (save_answers_.empty()) return std::nullopt;
+        auto path = save_answers_.front();
+        save_answers_.pop_front();
+        return path;
+    }
+    std::vector<SaveFileRequest> save_requests;
 
     std::vector<Shown> shown;
 
 private:
     std::deque<bool> answers_;
+    std::deque<std::filesystem::path> save_answers_;
 };
 
 }  // namespace tovrin::testing

@@ -60,6 +60,8 @@ struct AppFixture {
         services.dialogs = dialogs;
         services.registry = registry;
         services.runtime_pack_folder = root / "runtimes";
+        services.gpu_load = gpu_load;
+        services.temperatures = temperatures;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -98,6 +100,8 @@ struct AppFixture {
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
     std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
+    std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
+    std::function<std::vector<TemperatureReading>()> temperatures;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

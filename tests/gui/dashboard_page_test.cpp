@@ -149,7 +149,9 @@ TEST(DashboardPage, SystemVisitCollectsOnceThenRendersTheKeptRecord) {
     w.show_page("systeme");
     f.advance(20);
     ASSERT_EQ(rendered.size(), std::size_t(2));
-    EXPECT_EQ(f.tasks->waiting(), 0u);
+    // What waits is the temperature read every drawing asks for, not a collection.
+    f.run_workers();
+    EXPECT_EQ(temperature_requests, (std::vector<int>{1, 1}));
     EXPECT_EQ(f.system_info->calls, built_with + 1);
 }
 

@@ -103,6 +103,8 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
             EXPECT_NE(w.page(key)->findChild<QTreeView*>("process_table"), nullptr);
         } else if (key == "sante") {
             EXPECT_NE(w.page(key)->findChild<QLabel*>("diagnostic_windows_only"), nullptr);
+        } else if (key == "systeme") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("system_refresh"), nullptr);
         } else {
             auto* title = w.page(key)->findChild<QLabel*>("page_title");
             ASSERT_NE(title, nullptr);

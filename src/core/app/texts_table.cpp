@@ -41,6 +41,7 @@ constexpr TextEntry FR[] = {
     {"system_export_title", "Exporter les informations système"},
     {"system_info_title", "Informations système"},
     {"system_info_unavailable", "Les informations système ne sont pas encore disponibles."},
+    {"system_export_failed", "Le rapport n’a pas pu être enregistré."},
 
     {"ready", "Prêt"},
     {"process_select_hint", "Sélectionne une ligne pour afficher les détails."},
@@ -194,6 +195,7 @@ constexpr TextEntry EN[] = {
     {"system_export_title", "Export system information"},
     {"system_info_title", "System information"},
     {"system_info_unavailable", "System information is not available yet."},
+    {"system_export_failed", "The report could not be saved."},
 
     {"ready", "Ready"},
     {"process_select_hint", "Select a row to show details."},

@@ -74,7 +74,9 @@ MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& 
         if (detail.empty()) detail = pick(lang, "Mémoire utilisée", "Memory used");
         return {f.ram_percent, detail};
     }
-    if (key == "gpu") return {static_cast<int>(std::trunc(f.gpu)), pick(lang, "Activité GPU", "GPU activity")};
+    if (key == "gpu")
+        return {static_cast<int>(std::trunc(f.gpu)),
+                f.gpu_measured ? pick(lang, "Activité GPU", "GPU activity") : pick(lang, "non mesurée", "not measured")};
     if (key == "disk") {
         return {std::clamp(static_cast<int>(std::trunc(f.disk_level)), 0, 99),
                 pick(lang, "Disque système", "System disk")};

@@ -33,6 +33,7 @@ struct DashboardFigures {
     int ram_percent = 0;
     std::string ram_text = "RAM : -";
     double gpu = 0;
+    bool gpu_measured = false;  // false: no source reports a GPU load here
     double disk_level = 0;
     double network_level = 0;
     std::string network_detail = "0 Kbits/s";

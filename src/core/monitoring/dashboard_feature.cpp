@@ -4,9 +4,17 @@
 
 namespace tovrin {
 
-DashboardFeature::DashboardFeature(std::shared_ptr<MetricsSource> metrics) : sampler_(std::move(metrics)) {}
+DashboardFeature::DashboardFeature(std::shared_ptr<MetricsSource> metrics, Workers* workers,
+                                   std::shared_ptr<GpuLoadSource> gpu)
+    : sampler_(std::move(metrics)), workers_(workers), gpu_(std::move(gpu)) {}
 
-void DashboardFeature::tick() { sampler_.tick_sample(); }
+void DashboardFeature::tick() {
+    sampler_.tick_sample();
+    if (!workers_ || !gpu_) return;
+    workers_->run_then(
+        gpu_reading_, [gpu = gpu_] { return gpu->gpu_load_percent(); },
+        [this](const std::optional<double>& percent) { sampler_.set_gpu_load(percent); });
+}
 
 void DashboardFeature::language_changed(Language lang) { geo_text.set(t(lang, "public_ip_wait")); }
 
@@ -16,7 +24,9 @@ DashboardFigures DashboardFeature::dashboard_figures() const {
     f.cpu_percent = m.cpu_percent;
     f.ram_percent = m.ram_percent;
     f.ram_text = m.ram_text;
-    f.gpu = m.metrics_snapshot().process_metric_values.at("gpu");
+    const std::optional<double> gpu = m.gpu_load();
+    f.gpu = gpu.value_or(0.0);
+    f.gpu_measured = gpu.has_value();
     f.disk_level = m.disk_level;
     f.network_level = m.network_level;
     f.network_detail = m.network_detail;

@@ -6,6 +6,8 @@
 
 #include "core/app/feature.h"
 #include "core/app/text_var.h"
+#include "core/app/workers.h"
+#include "core/ports/gpu_load.h"
 #include "core/monitoring/dashboard.h"
 #include "core/monitoring/metric_sampler.h"
 
@@ -21,7 +23,10 @@ public:
 
 class DashboardFeature final : public Feature {
 public:
-    explicit DashboardFeature(std::shared_ptr<MetricsSource> metrics);
+    // With workers and a GPU source, every tick also reads the GPU load on a worker (one
+    // read at a time); without, the GPU card says it is not measured.
+    explicit DashboardFeature(std::shared_ptr<MetricsSource> metrics, Workers* workers = nullptr,
+                              std::shared_ptr<GpuLoadSource> gpu = nullptr);
 
     void tick() override;
     void language_changed(Language lang) override;
@@ -42,6 +47,9 @@ public:
 
 private:
     MetricSampler sampler_;
+    Workers* workers_ = nullptr;
+    std::shared_ptr<GpuLoadSource> gpu_;
+    BusyFlag gpu_reading_;
     DashboardState state_;
     InternetSwitchHandler* internet_handler_ = nullptr;
 };

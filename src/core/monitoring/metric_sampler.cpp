@@ -164,11 +164,25 @@ std::uint64_t MetricSampler::get_tick_count_ms() { return source_ ? source_->tic
 
 MetricsSnapshot MetricSampler::metrics_snapshot() const {
     std::lock_guard lock(metrics_mutex_);
-    return {cpu_percent, ram_percent, process_metric_values};
+    return {cpu_percent, ram_percent, process_metric_values, gpu_load_};
+}
+
+void MetricSampler::set_gpu_load(std::optional<double> percent) {
+    if (percent) percent = std::isfinite(*percent) ? std::clamp(*percent, 0.0, 100.0) : 0.0;
+    std::lock_guard lock(metrics_mutex_);
+    gpu_load_ = percent;
+    process_metric_values["gpu"] = percent.value_or(0.0);
+}
+
+std::optional<double> MetricSampler::gpu_load() const {
+    std::lock_guard lock(metrics_mutex_);
+    return gpu_load_;
 }
 
 void MetricSampler::replace_process_metric_values(std::map<std::string, double> values) {
     std::lock_guard lock(metrics_mutex_);
+    // The GPU reading is the sampler's own; a process sample carries the one it started with.
+    if (gpu_load_) values["gpu"] = *gpu_load_;
     process_metric_values = std::move(values);
 }
 

@@ -31,6 +31,7 @@ struct MetricsSnapshot {
     int cpu_percent = 0;
     int ram_percent = 0;
     std::map<std::string, double> process_metric_values;
+    std::optional<double> gpu_load;  // none: not measured
 };
 
 // "0 Kbits/s" .. "999 Kbits/s", then "1.0 Mbits/s" (decimal units, halves to even).
@@ -75,12 +76,18 @@ public:
     MetricsSnapshot metrics_snapshot() const;
     // The process worker's whole-map replacement.
     void replace_process_metric_values(std::map<std::string, double> values);
+    // GUI thread: the machine-wide GPU load a worker read; none when nothing reports one.
+    // It also becomes process_metric_values["gpu"] (0 when none).
+    void set_gpu_load(std::optional<double> percent);
+    // Any thread.
+    std::optional<double> gpu_load() const;
 
 private:
     void set_process_metric(const std::string& key, double value);
 
     std::shared_ptr<MetricsSource> source_;
     mutable std::mutex metrics_mutex_;
+    std::optional<double> gpu_load_;
     std::map<std::string, double> process_metric_values{
         {"cpu", 0.0}, {"ram", 0.0}, {"gpu", 0.0}, {"disk", 0.0}, {"network", 0.0}};
 };

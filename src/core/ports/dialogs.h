@@ -1,8 +1,20 @@
 #pragma once
 // Port: message boxes and questions, so every flow with a question can be scripted in tests.
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tovrin {
+
+struct SaveFileRequest {
+    std::string title;
+    std::filesystem::path initial_dir;
+    std::string initial_name;
+    std::string default_extension;  // ".txt", added when the name given has none
+    std::vector<std::pair<std::string, std::string>> file_types;  // label, pattern
+};
 
 class Dialogs {
 public:
@@ -11,6 +23,10 @@ public:
     virtual void show_info(const std::string& title, const std::string& message) = 0;
     virtual void show_warning(const std::string& title, const std::string& message) = 0;
     virtual void show_error(const std::string& title, const std::string& message) = 0;
+    // The file chosen to save to; none when cancelled.
+    virtual std::optional<std::filesystem::path> ask_save_file(const SaveFileRequest& /*request*/) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace tovrin

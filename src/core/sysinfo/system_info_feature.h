@@ -25,6 +25,9 @@ public:
     SystemInfo fetch_system_info_fast() const;
     // Starts the background collection; a successful record is followed by a temperature read.
     void refresh_system_info_async();
+    // Shows the kept record again (record_shown) and, unless it is an error record, issues a
+    // temperature request, so the temperature line always ends with an answer.
+    void show_system_info();
     const std::optional<SystemInfo>& system_info_data() const { return controller_.system_info_data; }
     SystemInfoController& controller() { return controller_; }
 
@@ -38,6 +41,8 @@ public:
     Notifier<int> temperatures_timed_out;                  // request number
 
 private:
+    void show_record(const SystemInfo& record);
+
     std::shared_ptr<const SystemInfoSource> source_;
     SystemInfoController controller_;
     SystemInfoController::TemperatureCollector collect_;

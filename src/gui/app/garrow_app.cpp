@@ -54,12 +54,13 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     workers_ = std::make_unique<Workers>(*services_.scheduler, *services_.tasks);
 
     // The features, each long-lived; the pages read them.
-    features_.push_back(std::make_unique<DashboardFeature>(services_.metrics));
+    features_.push_back(std::make_unique<DashboardFeature>(services_.metrics, workers_.get(), services_.gpu_load));
     features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
     features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
     features_.push_back(std::make_unique<ProcessFeature>(*workers_, services_.processes,
                                                          feature<DashboardFeature>().sampler(), *services_.dialogs));
     features_.push_back(std::make_unique<DiagnosticFeature>(*workers_, diagnostic_services(services_, *this)));
+    feature<SystemInfoFeature>().set_temperature_source(services_.temperatures);
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

@@ -24,6 +24,7 @@
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/file_replace.h"
+#include "core/ports/gpu_load.h"
 #include "core/ports/metrics_source.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/ports/process_runner.h"
@@ -32,6 +33,7 @@
 #include "core/ports/scheduler.h"
 #include "core/ports/task_runner.h"
 #include "core/sysinfo/system_info.h"
+#include "core/sysinfo/temperature_reading.h"
 #include "gui/app/page.h"
 #include "gui/widgets/generated_images.h"
 
@@ -57,6 +59,10 @@ struct AppServices {
     std::shared_ptr<const Registry> registry;   // none: no Windows components to check
     ElevationHost elevation;                    // how PowerShell is elevated
     std::filesystem::path runtime_pack_folder;  // none: "runtimes" beside the executable
+    std::shared_ptr<GpuLoadSource> gpu_load;  // none: the GPU load is not measured
+    // Where the System page's temperatures come from (may take seconds, any thread); none:
+    // no readings.
+    std::function<std::vector<TemperatureReading>()> temperatures;
 };
 
 class GarrowApp : public QWidget {
@@ -87,6 +93,9 @@ public:
     std::string check_output_hidden(const std::vector<std::string>& args, RunOptions options = {});
     RunResult run_hidden(const std::vector<std::string>& args, RunOptions options = {});
     Dialogs& dialogs() { return *services_.dialogs; }
+    const AppDirs& dirs() const { return services_.dirs; }
+    LocalTime local_now() const { return services_.clock->local_now(); }
+    const ReplaceFile& replace_file() const { return services_.replace_file; }
     ProcessRunner& runner() { return *services_.runner; }
 
     // Theme and language switches rebuild every widget and keep the page shown.

@@ -3,6 +3,7 @@
 #include "gui/diagnostic/diagnostic_page.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/processes/processes_page.h"
+#include "gui/sysinfo/system_page.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -14,6 +15,7 @@ const std::vector<PageSlot>& page_table() {
         {"accueil", &build_dashboard_page},
         {"processus", &build_monitor_page},
         {"sante", &build_diagnostic_page},
+        {"systeme", &build_system_page},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "gui/app/qt_dialogs.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "gui/app/qt_text.h"
@@ -21,6 +23,21 @@ void QtDialogs::show_warning(const std::string& title, const std::string& messag
 
 void QtDialogs::show_error(const std::string& title, const std::string& message) {
     QMessageBox::critical(parent_, qs(title), qs(message));
+}
+
+}  // namespace tovrin::gui
+
+namespace tovrin::gui {
+
+std::optional<std::filesystem::path> QtDialogs::ask_save_file(const SaveFileRequest& request) {
+    QStringList filters;
+    for (const auto& [label, pattern] : request.file_types) filters << qs(label + " (" + pattern + ")");
+    const QString start = QString::fromStdU16String(request.initial_dir.u16string()) + "/" + qs(request.initial_name);
+    QString chosen = QFileDialog::getSaveFileName(parent_, qs(request.title), start, filters.join(";;"));
+    if (chosen.isEmpty()) return std::nullopt;
+    if (!request.default_extension.empty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += qs(request.default_extension);
+    return std::filesystem::path(chosen.toStdU16String());
 }
 
 }  // namespace tovrin::gui

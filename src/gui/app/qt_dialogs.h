@@ -14,6 +14,7 @@ public:
     void show_info(const std::string& title, const std::string& message) override;
     void show_warning(const std::string& title, const std::string& message) override;
     void show_error(const std::string& title, const std::string& message) override;
+    std::optional<std::filesystem::path> ask_save_file(const SaveFileRequest& request) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -1,0 +1,55 @@
+#include "core/text/case_fold.h"
+
+#include "core/text/utf8.h"
+
+namespace tovrin {
+
+namespace {
+
+char32_t fold_one(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 32;
+    if (c == 0xB5) return 0x3BC;  // micro sign folds to Greek mu
+    if ((c >= 0xC0 && c <= 0xDE) && c != 0xD7) return c + 32;
+    // Latin Extended-A: pairs, upper case on the even code point, except the runs below.
+    if (c >= 0x100 && c <= 0x17F) {
+        if (c == 0x130) return c;  // İ has no simple folding
+        if (c == 0x178) return 0xFF;
+        if (c == 0x17F) return U's';
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
+        if (c == 0x138 || c == 0x149) return c;
+        return (c % 2 == 0) ? c + 1 : c;
+    }
+    // Greek.
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
+    if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 32;
+    if (c == 0x3C2) return 0x3C3;  // final sigma
+    // Cyrillic.
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x460 && c <= 0x4FF && c != 0x482 && !(c >= 0x483 && c <= 0x489)) {
+        if (c >= 0x4C1 && c <= 0x4CE) return (c % 2 == 1) ? c + 1 : c;
+        if (c == 0x4C0) return 0x4CF;
+        return (c % 2 == 0) ? c + 1 : c;
+    }
+    return c;
+}
+
+}  // namespace
+
+std::string case_fold(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : utf8_to_utf32(text)) {
+        if (c == 0xDF) {
+            out += "ss";
+            continue;
+        }
+        out += utf8_of(fold_one(c));
+    }
+    return out;
+}
+
+}  // namespace tovrin

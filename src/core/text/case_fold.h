@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tovrin {
+
+// Unicode simple case folding, plus the full folding of U+00DF (ß -> ss), for the scripts
+// sensor and device names are written in: Latin (Basic, Latin-1, Extended-A), Greek and
+// Cyrillic. Other code points are kept as they are. Invalid bytes count as U+FFFD.
+std::string case_fold(std::string_view text);
+
+}  // namespace tovrin

@@ -1,0 +1,91 @@
+#include "core/tools/extra_tools.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "core/app/powershell.h"
+#include "core/sysinfo/temperatures.h"
+
+namespace tovrin::extra_tools {
+
+RunOutput _run(ProcessRunner& runner, const std::vector<std::string>& args, double timeout) {
+    RunOptions options;
+    options.timeout_seconds = timeout;
+    options.creation_flags = CREATE_NO_WINDOW_FLAG;
+    RunResult result = runner.run(args, options);
+    if (!result.started) {
+        throw RunError(result.error_text.empty() ? "the program could not be started" : result.error_text);
+    }
+    if (result.timed_out) throw RunError("timed out after " + std::to_string(static_cast<int>(timeout)) + " s");
+    return {result.exit_code, std::move(result.out), std::move(result.err)};
+}
+
+std::vector<TemperatureReading> collect_from_sources(const std::vector<TemperatureSource>& sources,
+                                                     const MonotonicClock& now) {
+    struct Finished {
+        double at;
+        std::size_t order;
+        std::vector<TemperatureReading> readings;
+    };
+    std::mutex mutex;
+    std::vector<Finished> finished;
+    const double start = now();
+    std::vector<std::thread> pool;
+    pool.reserve(sources.size());
+    for (const TemperatureSource& source : sources) {
+        pool.emplace_back([&, source] {
+            std::vector<TemperatureReading> readings;
+            try {
+                if (source) readings = source();
+            } catch (...) {
+                readings.clear();
+            }
+            std::lock_guard lock(mutex);
+            finished.push_back({now(), finished.size(), std::move(readings)});
+        });
+    }
+    for (std::thread& t : pool) t.join();
+
+    std::sort(finished.begin(), finished.end(), [](const Finished& a, const Finished& b) { return a.order < b.order; });
+    std::vector<TemperatureReading> all;
+    for (const Finished& f : finished) {
+        if (f.at - start > COLLECT_WINDOW_S) continue;
+        all.insert(all.end(), f.readings.begin(), f.readings.end());
+    }
+    return dedupe_readings(all);
+}
+
+namespace {
+
+std::vector<TemperatureReading> powershell_source(ProcessRunner& runner, const char* script, double timeout,
+                                                  std::vector<TemperatureReading> (*parse)(std::string_view)) {
+    const RunOutput r = _run(runner, {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", script}, timeout);
+    return parse(r.out);
+}
+
+}  // namespace
+
+std::vector<TemperatureReading> nvidia_smi_temperatures(ProcessRunner& runner) {
+    const RunOutput r =
+        _run(runner, {"nvidia-smi", "--query-gpu=name,temperature.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
+    if (r.exit_code != 0) return {};
+    return parse_nvidia_smi_temperatures(r.out);
+}
+
+std::vector<TemperatureSource> windows_temperature_sources(ProcessRunner& runner) {
+    return {
+        [&runner] { return powershell_source(runner, MONITOR_SCRIPT, MONITOR_TIMEOUT_S, &parse_monitor_json); },
+        [&runner] { return nvidia_smi_temperatures(runner); },
+        [&runner] { return powershell_source(runner, DISK_SCRIPT, DISK_TIMEOUT_S, &parse_reliability_counters); },
+    };
+}
+
+std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner) {
+    return collect_from_sources(windows_temperature_sources(runner), [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    });
+}
+
+}  // namespace tovrin::extra_tools
