@@ -166,3 +166,12 @@ TEST(PowerShellJson, SingleObjectAndNullMembers) {
     ASSERT_NE(tovrin::json_member(obj, "Count"), nullptr);
     EXPECT_EQ(*tovrin::json_member(obj, "Count"), 3);
 }
+
+TEST(Strings, SplitLinesKeepsEmptyLinesAndCarriageReturns) {
+    using V = std::vector<std::string_view>;
+    EXPECT_EQ(tovrin::split_lines(""), V{});
+    EXPECT_EQ(tovrin::split_lines("one"), V{"one"});
+    EXPECT_EQ(tovrin::split_lines("one\n"), V{"one"});
+    EXPECT_EQ(tovrin::split_lines("a\n\nb\r\n"), (V{"a", "", "b\r"}));
+    EXPECT_EQ(tovrin::split_lines("\n"), V{""});
+}

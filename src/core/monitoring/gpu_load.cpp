@@ -31,14 +31,8 @@ std::optional<double> parse_busy_percent(std::string_view content) {
 
 std::optional<double> parse_nvidia_smi_utilization(std::string_view output) {
     std::optional<double> best;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string_view::npos) end = output.size();
-        if (const auto v = parse_busy_percent(output.substr(start, end - start)))
-            best = best ? std::max(*best, *v) : *v;
-        start = end + 1;
-    }
+    for (const std::string_view line : split_lines(output))
+        if (const auto v = parse_busy_percent(line)) best = best ? std::max(*best, *v) : *v;
     return best;
 }
 

@@ -78,12 +78,7 @@ std::vector<TemperatureReading> parse_monitor_json(std::string_view output) {
 
 std::vector<TemperatureReading> parse_nvidia_smi_temperatures(std::string_view output) {
     std::vector<TemperatureReading> readings;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string_view::npos) end = output.size();
-        const std::string_view line = output.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view line : split_lines(output)) {
         const std::size_t comma = line.rfind(',');
         if (comma == std::string_view::npos) break;
         const std::string name = trim(line.substr(0, comma));

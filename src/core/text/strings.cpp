@@ -21,4 +21,16 @@ bool contains_ascii_ci(std::string_view text, std::string_view needle) {
     return to_lower_ascii(text).find(to_lower_ascii(needle)) != std::string::npos;
 }
 
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace tovrin

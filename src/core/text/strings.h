@@ -3,6 +3,7 @@
 // identifiers, markers) are matched as the system spells them, whatever the locale.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovrin {
 
@@ -14,5 +15,9 @@ std::string to_lower_ascii(std::string_view text);
 
 // Whether needle occurs in text, A-Z and a-z counting as the same letter.
 bool contains_ascii_ci(std::string_view text, std::string_view needle);
+
+// The lines of text, split at each line feed (a final line feed ends the last line; a carriage
+// return stays on its line). Views into text.
+std::vector<std::string_view> split_lines(std::string_view text);
 
 }  // namespace tovrin
