@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     services.metrics = tovrin::platform::make_metrics_source();
     services.system_info = tovrin::platform::make_system_info_source();
     services.replace_file = tovrin::platform::replace_file;
+    services.http = tovrin::platform::make_http_client();
+    services.user_cache_dir = tovrin::platform::user_cache_dir();
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

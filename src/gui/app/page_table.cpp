@@ -1,5 +1,8 @@
 #include "gui/app/page.h"
 
+#include "gui/assistance/assistance_page.h"
+#include "gui/downloads/downloads_page.h"
+#include "gui/emails/email_page.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/processes/processes_page.h"
 #include "gui/widgets/canvas_view.h"
@@ -12,6 +15,9 @@ const std::vector<PageSlot>& page_table() {
     static const std::vector<PageSlot> table = {
         {"accueil", &build_dashboard_page},
         {"processus", &build_monitor_page},
+        {"telechargements", &build_setup_page},
+        {"outils", &build_quick_tools_page},
+        {"assistance", &build_assistance_page},
     };
     return table;
 }
