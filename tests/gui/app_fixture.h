@@ -58,6 +58,8 @@ struct AppFixture {
         services.system_info = system_info;
         services.processes = processes;
         services.dialogs = dialogs;
+        services.http = http;
+        services.user_cache_dir = user_cache_dir;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -95,6 +97,8 @@ struct AppFixture {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
+    std::shared_ptr<HttpClient> http;        // none: no web requests
+    std::filesystem::path user_cache_dir;    // none: no promotion cache
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };
