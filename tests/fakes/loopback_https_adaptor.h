@@ -39,7 +39,9 @@ private:
         if (!request.url.starts_with(prefix)) return false;
         request.url = "http://" + request.url.substr(std::string_view("https://").size());
         request.allow_plain_http = true;
-        // Redirects stay on the real client's rule: https only, so one to http fails.
+        // Allowing http would let a redirect to http through; here a redirect is an answer
+        // of its own (3xx), which the features refuse. The real rule is the client's own test.
+        request.follow_redirects = false;
         return true;
     }
 
