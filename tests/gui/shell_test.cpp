@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 #include <fstream>
@@ -101,6 +102,12 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("metric_cpu"), nullptr);
         } else if (key == "processus") {
             EXPECT_NE(w.page(key)->findChild<QTreeView*>("process_table"), nullptr);
+        } else if (key == "telechargements") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("tool_Firefox"), nullptr);
+        } else if (key == "outils") {
+            EXPECT_NE(w.page(key)->findChild<QLineEdit*>("email_entry"), nullptr);
+        } else if (key == "assistance") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("donation_card"), nullptr);
         } else {
             auto* title = w.page(key)->findChild<QLabel*>("page_title");
             ASSERT_NE(title, nullptr);
