@@ -60,6 +60,7 @@ struct AppFixture {
         services.dialogs = dialogs;
         services.http = http;
         services.user_cache_dir = user_cache_dir;
+        services.addresses = addresses;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -99,6 +100,7 @@ struct AppFixture {
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
     std::shared_ptr<HttpClient> http;        // none: no web requests
     std::filesystem::path user_cache_dir;    // none: no promotion cache
+    MakerAddresses addresses;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

@@ -16,6 +16,9 @@
 #include "core/downloads/downloads.h"
 #include "core/emails/email_feature.h"
 #include "fakes/canned_http_client.h"
+#include "fakes/loopback_https_adaptor.h"
+#include "helpers/loopback_http_server.h"
+#include "platform/platform.h"
 #include "gui/app_fixture.h"
 #include "gui/assistance/assistance_page.h"
 #include "gui/assistance/promo_banner.h"
@@ -319,11 +322,6 @@ TEST(PromoBanner, SwitchesToTheDownloadedImageAndKeepsItOnRefusal) {
 TEST(Screenshots, DownloadsEmailAssistanceAndBanner) {
     const char* dir = std::getenv("TOVRIN_SHOT_DIR");
     if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
-    AppFixture f("shots_dl");
-    auto http = std::make_shared<tovrin::testing::CannedHttpClient>();
-    const tovrin::MakerAddresses addresses;
-    http->answer(addresses.promo_config_url,
-                 R"({"image_url":"https://img.example/b.png","target_url":"https://target.example/"})");
     QImage banner(400, 99, QImage::Format_RGB32);
     banner.fill(QColor("#0f172a"));
     {
@@ -336,18 +334,32 @@ TEST(Screenshots, DownloadsEmailAssistanceAndBanner) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     banner.save(&buffer, "PNG");
-    http->answer("https://img.example/b.png", bytes.toStdString());
-    f.http = http;
+    // The banner comes from a server on 127.0.0.1 through the backend's real client.
+    tovrin::testing::LoopbackHttpServer server([&](const tovrin::testing::ReceivedRequest& r) {
+        if (r.target == "/promo/config.json")
+            return tovrin::testing::Reply{200, {{"Content-Type", "application/json"}},
+                                          R"({"target_url":"https://www.oltrane.com/w","image_url":")" +
+                                              std::string("https://127.0.0.1:") + std::to_string(server.port()) +
+                                              R"(/promo/b.png"})"};
+        return tovrin::testing::Reply{200, {{"Content-Type", "image/png"}}, bytes.toStdString()};
+    });
+    AppFixture f("shots_dl");
+    f.http = std::make_shared<tovrin::testing::LoopbackHttpsAdaptor>(tovrin::platform::make_http_client());
     f.user_cache_dir = f.root / "cache";
+    tovrin::MakerAddresses addresses;
+    addresses.promo_config_url = "https://127.0.0.1:" + std::to_string(server.port()) + "/promo/config.json";
+    f.addresses = addresses;
     auto& w = f.start();
     w.resize(1280, 860);
     w.show();
     f.advance(700);
     f.run_workers();
+    EXPECT_EQ(w.promo_target_url(), "https://www.oltrane.com/w");
     auto shot = [&](const std::string& name) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.app->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png")));
     };
+    EXPECT_TRUE(w.grab(QRect(0, 0, w.width(), 170)).save(QString::fromStdString(std::string(dir) + "/header_banner.png")));
     for (int theme = 0; theme < 2; ++theme) {
         const std::string suffix = theme == 0 ? "dark" : "light";
         for (const char* key : {"telechargements", "outils", "assistance"}) {
