@@ -73,7 +73,7 @@ TEST(RemoteJson, OnlyObjectsOfValidUtf8WithinTheLimits) {
                                   "{\"a\":\"" + std::string(REMOTE_JSON_LIMIT, 'x') + "\"}"})
         EXPECT_FALSE(parse_remote_object(bad)) << bad.substr(0, 40);
     for (const char* url : {"http://x.fr/a", "HTTPS://x.fr", "file:///etc/passwd", "ms-settings:windowsupdate",
-                            "javascript:alert(1)", "/tmp/banner.png", "https://", "https:///x", " https://x.fr"})
+                            "javascript:alert(1)", "images/banner.png", "https://", "https:///x", " https://x.fr"})
         EXPECT_FALSE(is_remote_https(url)) << url;
     EXPECT_TRUE(is_remote_https("https://www.oltrane.com/a?b=c"));
 }
@@ -188,7 +188,7 @@ TEST_F(Refresh, RefusedAnswersWriteNothing) {
         R"x({"image_url":"https://i.fr/b.png","target_url":"javascript:alert(1)"})x",
         R"({"enabled":false,"default_image_url":"file:///etc/passwd"})",
         R"({"enabled":false,"default_target_url":"ms-settings:windowsupdate"})",
-        R"({"image_url":"/tmp/x.png","target_url":"https://t.fr/"})",
+        R"({"image_url":"images/x.png","target_url":"https://t.fr/"})",
         "[]",
         "not json",
     };
