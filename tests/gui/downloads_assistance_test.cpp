@@ -17,14 +17,15 @@
 #include "core/emails/email_feature.h"
 #include "fakes/canned_http_client.h"
 #include "fakes/loopback_https_adaptor.h"
-#include "helpers/loopback_http_server.h"
-#include "platform/platform.h"
 #include "gui/app_fixture.h"
 #include "gui/assistance/assistance_page.h"
 #include "gui/assistance/promo_banner.h"
 #include "gui/emails/email_page.h"
 #include "gui/widgets/canvas_view.h"
 #include "helpers/list_probe.h"
+// Last: on Windows it brings windows.h, whose ReplaceFile macro would rename the port type.
+#include "helpers/loopback_http_server.h"
+#include "platform/platform.h"
 
 using tovrin::gui::CanvasView;
 using tovrin::gui::EmailPage;
