@@ -55,6 +55,10 @@ void make_process_dpi_aware();
 // Folder that holds the running executable.
 std::filesystem::path executable_dir();
 
+// The per-user cache root: %LOCALAPPDATA% (else the user's home) on Windows; $XDG_CACHE_HOME
+// (else ~/.cache) elsewhere. Empty when none can be told.
+std::filesystem::path user_cache_dir();
+
 // Opens an address in the user's default browser; false when it could not be handed over.
 bool open_url(const std::string& url);
 

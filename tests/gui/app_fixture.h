@@ -62,6 +62,9 @@ struct AppFixture {
         services.runtime_pack_folder = root / "runtimes";
         services.gpu_load = gpu_load;
         services.temperatures = temperatures;
+        services.http = http;
+        services.user_cache_dir = user_cache_dir;
+        services.addresses = addresses;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -102,6 +105,9 @@ struct AppFixture {
     std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
     std::function<std::vector<TemperatureReading>()> temperatures;
+    std::shared_ptr<HttpClient> http;        // none: no web requests
+    std::filesystem::path user_cache_dir;    // none: no promotion cache
+    MakerAddresses addresses;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

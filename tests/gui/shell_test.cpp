@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 #include <fstream>
@@ -105,6 +106,12 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
             EXPECT_NE(w.page(key)->findChild<QLabel*>("diagnostic_windows_only"), nullptr);
         } else if (key == "systeme") {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("system_refresh"), nullptr);
+        } else if (key == "telechargements") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("tool_Firefox"), nullptr);
+        } else if (key == "outils") {
+            EXPECT_NE(w.page(key)->findChild<QLineEdit*>("email_entry"), nullptr);
+        } else if (key == "assistance") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("donation_card"), nullptr);
         } else {
             auto* title = w.page(key)->findChild<QLabel*>("page_title");
             ASSERT_NE(title, nullptr);

@@ -113,11 +113,7 @@ void GarrowApp::_build_header(QGridLayout* grid) {
     clock_items_ = draw_clock_card(clock_canvas_->list(), *draw_context_.palette, !clock_icon.isNull(),
                                    state_.clock_text.get(), state_.date_text.get());
     right_col->addWidget(clock_canvas_, 0, Qt::AlignRight);
-    promo_card_ = new CanvasView(400, 99, draw_context_.color("bg"), right_block);
-    promo_card_->setFixedSize(400, 99);
-    promo_card_->setCursor(Qt::PointingHandCursor);
-    promo_card_->setObjectName("promo_card");
-    draw_promo_fallback(promo_card_->list(), *draw_context_.palette);
+    _build_promo_card(right_block);
     right_col->addWidget(promo_card_, 0, Qt::AlignRight);
     row->addWidget(right_block, 0, Qt::AlignTop | Qt::AlignRight);
 

@@ -12,6 +12,10 @@
 #include "core/app/constants.h"
 #include "core/app/geometry.h"
 #include "core/draw/rgba_image.h"
+#include "core/assistance/promotion_feature.h"
+#include "core/assistance/update_check.h"
+#include "core/downloads/downloads.h"
+#include "core/emails/email_feature.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
@@ -20,6 +24,7 @@
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
 #include "gui/app/qt_text.h"
+#include "gui/assistance/promo_banner.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -61,6 +66,17 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
                                                          feature<DashboardFeature>().sampler(), *services_.dialogs));
     features_.push_back(std::make_unique<DiagnosticFeature>(*workers_, diagnostic_services(services_, *this)));
     feature<SystemInfoFeature>().set_temperature_source(services_.temperatures);
+    features_.push_back(std::make_unique<EmailFeature>(*workers_, [this](const std::function<void(ConfigData&)>& edit) {
+        auto error = config_.update_and_save(edit);
+        last_save_error_ = error.value_or(std::string());
+        return error;
+    }));
+    features_.push_back(std::make_unique<PromotionFeature>(
+        *workers_, services_.http, services_.addresses,
+        services_.user_cache_dir.empty() ? std::filesystem::path() : promo_cache_dir(services_.user_cache_dir),
+        is_decodable_image, services_.replace_file));
+    features_.push_back(std::make_unique<UpdateFeature>(*workers_, services_.http, services_.addresses,
+                                                        *services_.dialogs, [this](const std::string& url) { open_url(url); }));
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
@@ -139,6 +155,12 @@ void GarrowApp::set_window_icon() {
 
 void GarrowApp::open_url(const std::string& url, const std::string& /*label*/) {
     if (services_.browser) services_.browser(url);
+}
+
+std::optional<QImage> GarrowApp::get_brand_icon(const std::string& name) {
+    auto it = brand_icon_images_.find(name);
+    if (it == brand_icon_images_.end()) it = brand_icon_images_.emplace(name, load_photo_image(brand_icon_filename(name))).first;
+    return it->second;
 }
 
 void GarrowApp::open_tovrin_website() { open_url(std::string(TOVRIN_WEBSITE_URL), "Tovrin"); }

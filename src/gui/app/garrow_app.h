@@ -20,11 +20,14 @@
 #include "core/app/shell_drawing.h"
 #include "core/app/startup_jobs.h"
 #include "core/app/workers.h"
+#include "core/app/notifier.h"
+#include "core/assistance/web_addresses.h"
 #include "core/draw/draw_context.h"
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/file_replace.h"
 #include "core/ports/gpu_load.h"
+#include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/ports/process_runner.h"
@@ -63,6 +66,9 @@ struct AppServices {
     // Where the System page's temperatures come from (may take seconds, any thread); none:
     // no readings.
     std::function<std::vector<TemperatureReading>()> temperatures;
+    std::shared_ptr<HttpClient> http;      // none: no web requests
+    std::filesystem::path user_cache_dir;  // per-user cache root; empty: none
+    MakerAddresses addresses;              // the maker's web addresses
 };
 
 class GarrowApp : public QWidget {
@@ -87,6 +93,16 @@ public:
     void set_window_icon();
     const QImage& window_icon_image() const { return window_icon_image_; }
     void open_url(const std::string& url, const std::string& label = {});
+    // The brand icon of a display name, looked up on disk once per name (misses too).
+    std::optional<QImage> get_brand_icon(const std::string& name);
+
+    // The header banner.
+    bool _load_promo_image(const std::filesystem::path& path);
+    void draw_promo_card();
+    void _apply_remote_promotion(const std::string& target_url);
+    CanvasView* promo_card() const { return promo_card_; }
+    const std::string& promo_target_url() const { return promo_target_url_; }
+    const QImage& promo_banner() const { return promo_banner_; }
     void open_tovrin_website();
 
     StartResult popen_hidden(const std::vector<std::string>& args, RunOptions options = {});
@@ -164,6 +180,7 @@ private:
     void _build_pages();
     void _create_version_badge();
     void _destroy_layout();
+    void _build_promo_card(QWidget* parent);
     CanvasView* _theme_toggle(QWidget* parent);
     CanvasView* _language_toggle(QWidget* parent);
     void _update_clock_card();
@@ -198,6 +215,10 @@ private:
     CanvasView* clock_canvas_ = nullptr;
     ClockCardItems clock_items_;
     CanvasView* promo_card_ = nullptr;
+    std::string promo_target_url_;
+    QImage promo_banner_;  // null: the drawn fallback card
+    Notifier<std::string>::Subscription promo_subscription_;
+    std::map<std::string, std::optional<QImage>> brand_icon_images_;
     CanvasView* theme_toggle_ = nullptr;
     CanvasView* language_toggle_ = nullptr;
     QLabel* version_badge_ = nullptr;

@@ -1,6 +1,9 @@
 #include "gui/app/page.h"
 
+#include "gui/assistance/assistance_page.h"
 #include "gui/diagnostic/diagnostic_page.h"
+#include "gui/downloads/downloads_page.h"
+#include "gui/emails/email_page.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/processes/processes_page.h"
 #include "gui/sysinfo/system_page.h"
@@ -16,6 +19,9 @@ const std::vector<PageSlot>& page_table() {
         {"processus", &build_monitor_page},
         {"sante", &build_diagnostic_page},
         {"systeme", &build_system_page},
+        {"telechargements", &build_setup_page},
+        {"outils", &build_quick_tools_page},
+        {"assistance", &build_assistance_page},
     };
     return table;
 }

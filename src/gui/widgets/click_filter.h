@@ -1,5 +1,6 @@
 #pragma once
-// Runs a callback when the watched widget gets a left-button press.
+// Runs a callback when the watched widget gets a left-button press; on_hover, when set,
+// hears the pointer enter (true) and leave (false).
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
@@ -13,6 +14,8 @@ public:
         watched->installEventFilter(this);
     }
 
+    std::function<void(bool)> on_hover;
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress &&
@@ -20,6 +23,8 @@ protected:
             fn_();
             return true;
         }
+        if (on_hover && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+            on_hover(event->type() == QEvent::Enter);
         return false;
     }
 

@@ -48,6 +48,19 @@ void make_process_dpi_aware() {
     }
 }
 
+std::filesystem::path user_cache_dir() {
+    for (const wchar_t* name : {L"LOCALAPPDATA", L"USERPROFILE"}) {
+        const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+        if (size == 0) continue;
+        std::wstring value(size, L'\0');
+        const DWORD got = GetEnvironmentVariableW(name, value.data(), size);
+        if (got == 0 || got >= size) continue;
+        value.resize(got);
+        return std::filesystem::path(value);
+    }
+    return {};
+}
+
 std::filesystem::path executable_dir() {
     // Grows the buffer until the name fits, so a path beyond MAX_PATH is not cut.
     std::wstring buffer(MAX_PATH, L'\0');

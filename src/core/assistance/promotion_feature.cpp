@@ -1,0 +1,29 @@
+#include "core/assistance/promotion_feature.h"
+
+namespace tovrin {
+
+PromotionFeature::PromotionFeature(Workers& workers, std::shared_ptr<HttpClient> http, MakerAddresses addresses,
+                                   std::filesystem::path cache_dir, ImageCheck is_image, ReplaceFile replace)
+    : workers_(workers),
+      http_(std::move(http)),
+      addresses_(std::move(addresses)),
+      cache_dir_(std::move(cache_dir)),
+      is_image_(std::move(is_image)),
+      replace_(std::move(replace)) {}
+
+std::function<void()> PromotionFeature::startup_job(std::string_view name) {
+    if (name == "refresh_remote_promotion_async") return [this] { refresh_remote_promotion_async(); };
+    return {};
+}
+
+void PromotionFeature::refresh_remote_promotion_async() {
+    if (!http_ || cache_dir_.empty()) return;
+    workers_.run_then(
+        [http = http_, addresses = addresses_, dir = cache_dir_, check = is_image_, clock = clock_(),
+         replace = replace_] { return refresh_remote_promotion(*http, addresses, dir, check, clock, replace); },
+        [this](const std::optional<std::string>& target) {
+            if (target) banner_refreshed.notify(*target);
+        });
+}
+
+}  // namespace tovrin

@@ -1,0 +1,217 @@
+#include "gui/assistance/assistance_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/app/catalog.h"
+#include "core/app/constants.h"
+#include "core/assistance/promotion_feature.h"
+#include "core/assistance/update_check.h"
+#include "core/text/strings.h"
+#include "gui/app/fonts.h"
+#include "gui/app/garrow_app.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/style_names.h"
+#include "gui/monitoring/dashboard_widgets.h"
+#include "gui/widgets/canvas_view.h"
+#include "gui/widgets/click_filter.h"
+
+namespace tovrin::gui {
+
+std::string author_credit(Language lang) { return pick(lang, "Créé par Oltrane", "Made by Oltrane"); }
+
+std::unique_ptr<Page> build_assistance_page(GarrowApp& app, QWidget* frame) {
+    return std::make_unique<AssistancePage>(app, frame);
+}
+
+namespace {
+
+struct CardFlags {
+    CardLook look;
+};
+
+}  // namespace
+
+AssistancePage::AssistancePage(GarrowApp& app, QWidget* frame) : app_(app) {
+    auto* outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(frame->contentsMargins());
+    frame->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = nullptr;
+    QWidget* card = card_frame(frame, column);
+    outer->addWidget(card, 1);
+    const Language lang = app.lang();
+
+    auto* title = card_label(qs(app.t("remote_title")), "CardTitle.TLabel", 12, true, card);
+    title->setObjectName("remote_title");
+    column->addWidget(title, 0, Qt::AlignLeft);
+    column->addSpacing(6);
+    for (const auto& tool : REMOTE_TOOLS()) _remote_tool_card(card, column, tool);
+    _build_free_product_card(card, column);
+    _donation_card(card, column);
+
+    auto* update_row = new QWidget(card);
+    set_tstyle(update_row, "Card.TFrame");
+    auto* update_line = new QHBoxLayout(update_row);
+    update_line->setContentsMargins(12, 8, 12, 8);
+    update_line->addWidget(card_label(qs(pick(lang, "Mises à jour Tovrin", "Tovrin updates")), "CardText.TLabel", 9,
+                                      true, update_row));
+    update_line->addStretch(1);
+    auto* check = new QPushButton(qs(pick(lang, "Vérifier les mises à jour", "Check for updates")), update_row);
+    check->setObjectName("update_check");
+    check->setCursor(Qt::PointingHandCursor);
+    check->setFlat(true);
+    const auto& ctx = app.draw_context();
+    check->setStyleSheet(QString("QPushButton { background: %1; color: #ffffff; border: none; padding: 7px 16px; "
+                                 "font-family: \"%3\"; font-size: 8pt; font-weight: bold; } "
+                                 "QPushButton:hover, QPushButton:pressed { background: %2; color: #ffffff; }")
+                             .arg(qs(ctx.color("accent")), qs(ctx.color("accent_hover")), ui_font_family()));
+    QObject::connect(check, &QPushButton::clicked, check, [&app] { app.feature<UpdateFeature>().check_tovrin_update(); });
+    update_line->addWidget(check);
+    column->addSpacing(2);
+    column->addWidget(update_row);
+    column->addSpacing(5);
+
+    column->addStretch(1);
+    column->addSpacing(8);
+    auto* footer = card_label(qs("Tovrin v" + std::string(APP_VERSION) + " | " + author_credit(lang)),
+                              "CardText.TLabel", 8, true, card);
+    footer->setObjectName("assistance_footer");
+    column->addWidget(footer, 0, Qt::AlignRight);
+}
+
+void AssistancePage::_remote_tool_card(QWidget* parent, QVBoxLayout* column, const RemoteTool& tool) {
+    auto* canvas = stretched_canvas(ASSISTANCE_CARD_MIN_WIDTH, REMOTE_CARD_HEIGHT, app_.draw_context().color("card"),
+                                    parent);
+    canvas->setObjectName(qs("remote_" + std::string(tool.name)));
+    canvas->setCursor(Qt::PointingHandCursor);
+    const auto icon = app_.get_brand_icon(std::string(tool.name));
+    if (icon) canvas->set_image("icon", *icon);
+    auto flags = std::make_shared<CardFlags>();
+    flags->look.has_icon = icon.has_value();
+    const Palette* palette = app_.draw_context().palette;
+    const std::string download = fill_placeholders(app_.t("download_tool"), {{"name", std::string(tool.name)}});
+    const std::string open_text = app_.t("open_download");
+    auto redraw = [canvas, flags, palette, tool, download, open_text] {
+        draw_remote_tool_card(canvas->list(), *palette, tool, download, open_text, canvas->width(), flags->look);
+        canvas->redraw();
+    };
+    canvas->on_resize = [redraw](int, int) { redraw(); };
+    canvas->on_enter = [flags, redraw] {
+        flags->look.hover = true;
+        redraw();
+    };
+    canvas->on_leave = [flags, redraw] {
+        flags->look.hover = false;
+        flags->look.pressed = false;
+        redraw();
+    };
+    canvas->on_press = [this, canvas, flags, redraw, tool](double, double) {
+        flags->look.pressed = true;
+        redraw();
+        QPointer<CanvasView> alive(canvas);
+        app_.safe_after(120, [alive, flags, redraw] {
+            if (!alive) return;
+            flags->look.pressed = false;
+            redraw();
+        });
+        app_.open_url(std::string(tool.link), std::string(tool.name));
+    };
+    redraw();
+    column->addWidget(canvas);
+    column->addSpacing(8);
+}
+
+void AssistancePage::_build_free_product_card(QWidget* parent, QVBoxLayout* column) {
+    const Language lang = app_.lang();
+    auto* card = new QWidget(parent);
+    card->setObjectName("free_product_card");
+    set_tstyle(card, "Card.TFrame");
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(12, 10, 12, 10);
+    col->setSpacing(0);
+    col->addWidget(card_label(qs(pick(lang, "Tovrin est entièrement gratuit", "Tovrin is completely free")),
+                              "CardText.TLabel", 9, true, card));
+    col->addSpacing(8);
+    col->addWidget(card_label(qs(pick(lang, "Découvrir nos autres logiciels", "Discover our other software")),
+                              "CardText.TLabel", 8, false, card));
+    col->addSpacing(2);
+    const auto& addresses = app_.feature<PromotionFeature>().addresses();
+    const auto& ctx = app_.draw_context();
+    struct Link {
+        std::string text, url, label, name;
+    };
+    const Link links[] = {
+        {pick(lang, "Wendrix — classement documentaire", "Wendrix — document management"),
+         addresses.wendrix_website_url, "Wendrix", "link_wendrix"},
+        {pick(lang, "Oltrane — site officiel", "Oltrane — official website"), addresses.oltrane_website_url,
+         "Oltrane", "link_oltrane"},
+    };
+    for (const auto& link : links) {
+        auto* label = new QLabel(qs(link.text), card);
+        label->setObjectName(qs(link.name));
+        label->setCursor(Qt::PointingHandCursor);
+        auto style = [&ctx, label](bool hover) {
+            label->setStyleSheet(QString("background: %1; color: %2; font-family: \"%3\"; font-size: 9pt; "
+                                         "font-weight: bold; padding: 2px 0; text-decoration: %4;")
+                                     .arg(qs(ctx.color("card")), qs(ctx.color(hover ? "accent_hover" : "accent")),
+                                          ui_font_family(), hover ? "underline" : "none"));
+        };
+        style(false);
+        auto* filter = new ClickFilter(label, [this, url = link.url, name = link.label] { app_.open_url(url, name); });
+        filter->on_hover = style;
+        col->addWidget(label, 0, Qt::AlignLeft);
+    }
+    column->addSpacing(2);
+    column->addWidget(card);
+    column->addSpacing(6);
+}
+
+void AssistancePage::_donation_card(QWidget* parent, QVBoxLayout* column) {
+    auto* canvas = stretched_canvas(ASSISTANCE_CARD_MIN_WIDTH, DONATION_CARD_HEIGHT,
+                                    app_.draw_context().color("card"), parent);
+    canvas->setObjectName("donation_card");
+    canvas->setCursor(Qt::PointingHandCursor);
+    auto flags = std::make_shared<CardFlags>();
+    const Palette* palette = app_.draw_context().palette;
+    const DonationTexts texts{app_.t("donation_title"), app_.t("donation_text"), app_.t("donation_button")};
+    auto redraw = [canvas, flags, palette, texts] {
+        draw_donation_card(canvas->list(), *palette, texts, canvas->width(), flags->look);
+        canvas->redraw();
+    };
+    canvas->on_resize = [redraw](int, int) { redraw(); };
+    canvas->on_enter = [flags, redraw] {
+        flags->look.hover = true;
+        redraw();
+    };
+    // Leaving keeps the press: the donation opens on release wherever the pointer is.
+    canvas->on_leave = [flags, redraw] {
+        flags->look.hover = false;
+        redraw();
+    };
+    canvas->on_press = [flags, redraw](double, double) {
+        flags->look.pressed = true;
+        redraw();
+    };
+    canvas->on_release = [this, flags, redraw](double, double) {
+        flags->look.pressed = false;
+        redraw();
+        open_donation();
+    };
+    redraw();
+    column->addSpacing(8);
+    column->addWidget(canvas);
+}
+
+void AssistancePage::open_donation() {
+    const std::string link = trim(app_.feature<PromotionFeature>().addresses().paypal_donation_url);
+    if (!link.empty()) {
+        app_.open_url(link, app_.t("donation_title"));
+        return;
+    }
+    app_.dialogs().show_info(app_.t("donation_missing_title"), app_.t("donation_missing_text"));
+}
+
+}  // namespace tovrin::gui

@@ -1,0 +1,107 @@
+#include "gui/downloads/downloads_page.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/downloads/downloads.h"
+#include "gui/app/garrow_app.h"
+#include "gui/app/qt_text.h"
+#include "gui/app/style_names.h"
+#include "gui/monitoring/dashboard_widgets.h"
+#include "gui/widgets/canvas_view.h"
+
+namespace tovrin::gui {
+
+CanvasView* _setup_tool_button(GarrowApp& app, QWidget* parent, const std::string& name,
+                               const std::string& category, const std::string& color,
+                               std::function<void()> command) {
+    auto* canvas = stretched_canvas(TOOL_ROW_MIN_WIDTH, TOOL_ROW_HEIGHT, app.draw_context().color("card"), parent);
+    canvas->setCursor(Qt::PointingHandCursor);
+    canvas->setObjectName(qs("tool_" + name));
+    const auto icon = app.get_brand_icon(name);
+    if (icon) canvas->set_image("icon", *icon);
+    struct Flags {
+        ToolRowLook look;
+    };
+    auto flags = std::make_shared<Flags>();
+    flags->look.has_icon = icon.has_value();
+    const Palette* palette = app.draw_context().palette;
+    const std::string open_text = app.t("open");
+    auto redraw = [canvas, flags, palette, name, category, color, open_text] {
+        draw_tool_row(canvas->list(), *palette, name, category, color, open_text, canvas->width(), flags->look);
+        canvas->redraw();
+    };
+    canvas->on_resize = [redraw](int, int) { redraw(); };
+    canvas->on_enter = [flags, redraw] {
+        flags->look.hover = true;
+        redraw();
+    };
+    canvas->on_leave = [flags, redraw] {
+        flags->look.hover = false;
+        flags->look.pressed = false;
+        redraw();
+    };
+    canvas->on_press = [&app, canvas, flags, redraw, command = std::move(command)](double, double) {
+        flags->look.pressed = true;
+        redraw();
+        QPointer<CanvasView> alive(canvas);
+        app.safe_after(120, [alive, flags, redraw] {
+            if (!alive) return;
+            flags->look.pressed = false;
+            redraw();
+        });
+        const auto run = command;  // the command may rebuild the page and this closure
+        if (run) run();
+    };
+    redraw();
+    return canvas;
+}
+
+std::unique_ptr<Page> build_setup_page(GarrowApp& app, QWidget* frame) {
+    return std::make_unique<DownloadsPage>(app, frame);
+}
+
+DownloadsPage::DownloadsPage(GarrowApp& app, QWidget* frame) {
+    auto* outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(frame->contentsMargins());
+    frame->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = nullptr;
+    QWidget* card = card_frame(frame, column);
+    outer->addWidget(card, 1);
+
+    auto* title = card_label(qs(official_downloads_title(app.t("official_downloads"), app.lang() == Language::fr)),
+                             "CardTitle.TLabel", 12, true, card);
+    title->setObjectName("downloads_title");
+    column->addWidget(title, 0, Qt::AlignLeft);
+    column->addSpacing(6);
+
+    auto* grid_holder = new QWidget(card);
+    set_tstyle(grid_holder, "Card.TFrame");
+    auto* grid = new QGridLayout(grid_holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    const auto& tools = WEB_TOOLS();
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        const WebTool& tool = tools[i];
+        const std::string link(tool.link), name(tool.name);
+        CanvasView* row = _setup_tool_button(app, grid_holder, name, std::string(tool.category), std::string(tool.color),
+                                             [&app, link, name] { app.open_url(link, name); });
+        // 3 px above and below; 0/5 px beside the left column, 5/10 px beside the right one.
+        auto* cell = new QWidget(grid_holder);
+        set_tstyle(cell, "Card.TFrame");
+        auto* pad = new QVBoxLayout(cell);
+        const bool left = i % 2 == 0;
+        pad->setContentsMargins(left ? 0 : 5, 3, left ? 5 : 10, 3);
+        pad->addWidget(row);
+        grid->addWidget(cell, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    }
+    column->addWidget(grid_holder, 0, Qt::AlignTop);
+    column->addStretch(1);
+}
+
+}  // namespace tovrin::gui
