@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     services.elevation = tovrin::platform::make_elevation_host();
     services.gpu_load = tovrin::platform::make_gpu_load_source(services.runner);
     services.temperatures = [runner = services.runner] { return tovrin::platform::collect_hardware_temperatures(*runner); };
+    services.http = tovrin::platform::make_http_client();
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "core/monitoring/dashboard_feature.h"
+#include "core/monitoring/public_location.h"
+#include "core/ports/http_client.h"
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "fakes/fake_metrics_source.h"
@@ -62,6 +64,8 @@ struct AppFixture {
         services.runtime_pack_folder = root / "runtimes";
         services.gpu_load = gpu_load;
         services.temperatures = temperatures;
+        services.http = http;
+        services.public_location = public_location;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -102,6 +106,8 @@ struct AppFixture {
     std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
     std::function<std::vector<TemperatureReading>()> temperatures;
+    std::shared_ptr<HttpClient> http;  // none: every location lookup fails
+    PublicLocationSettings public_location;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

@@ -27,6 +27,8 @@
 #include "core/ports/gpu_load.h"
 #include "core/ports/metrics_source.h"
 #include "core/monitoring/elevated_runner.h"
+#include "core/monitoring/public_location.h"
+#include "core/ports/http_client.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
 #include "core/ports/registry.h"
@@ -63,6 +65,8 @@ struct AppServices {
     // Where the System page's temperatures come from (may take seconds, any thread); none:
     // no readings.
     std::function<std::vector<TemperatureReading>()> temperatures;
+    std::shared_ptr<HttpClient> http;  // none: no web request, the public location is unavailable
+    PublicLocationSettings public_location;  // where the address and location services are
 };
 
 class GarrowApp : public QWidget {
