@@ -52,6 +52,7 @@ TEST(PublicLocationLine, StartUpLookupFillsTheHomeLineAndIsKeptInTheSettings) {
     auto http = scripted_services(f);
     auto& w = f.start();
     w.resize(1280, 800);
+    w.show();
     w.show_page("accueil");
     auto& dashboard = f.dashboard();
     EXPECT_EQ(dashboard.geo_text.get(), "IP publique : localisation en attente");
@@ -94,6 +95,7 @@ TEST(PublicLocationLine, LanguageSwitchShowsPendingThenTheLineInTheNewLanguage) 
     auto http = scripted_services(f);
     auto& w = f.start();
     w.resize(1280, 800);
+    w.show();
     w.show_page("accueil");
     f.advance(900);
     finish_lookup(f);
