@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "core/monitoring/dashboard_feature.h"
+#include "core/monitoring/public_location.h"
+#include "core/ports/http_client.h"
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "fakes/fake_metrics_source.h"
@@ -65,6 +67,7 @@ struct AppFixture {
         services.http = http;
         services.user_cache_dir = user_cache_dir;
         services.addresses = addresses;
+        services.public_location = public_location;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -108,6 +111,7 @@ struct AppFixture {
     std::shared_ptr<HttpClient> http;        // none: no web requests
     std::filesystem::path user_cache_dir;    // none: no promotion cache
     MakerAddresses addresses;
+    PublicLocationSettings public_location;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

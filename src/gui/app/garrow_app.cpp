@@ -17,6 +17,7 @@
 #include "core/downloads/downloads.h"
 #include "core/emails/email_feature.h"
 #include "core/monitoring/dashboard_feature.h"
+#include "core/monitoring/public_location_feature.h"
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "core/processes/process_feature.h"
@@ -60,6 +61,8 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
 
     // The features, each long-lived; the pages read them.
     features_.push_back(std::make_unique<DashboardFeature>(services_.metrics, workers_.get(), services_.gpu_load));
+    features_.push_back(std::make_unique<PublicLocationFeature>(*workers_, services_.http, config_,
+                                                                feature<DashboardFeature>(), services_.public_location));
     features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
     features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
     features_.push_back(std::make_unique<ProcessFeature>(*workers_, services_.processes,

@@ -30,6 +30,7 @@
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
 #include "core/monitoring/elevated_runner.h"
+#include "core/monitoring/public_location.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
 #include "core/ports/registry.h"
@@ -69,6 +70,7 @@ struct AppServices {
     std::shared_ptr<HttpClient> http;      // none: no web requests
     std::filesystem::path user_cache_dir;  // per-user cache root; empty: none
     MakerAddresses addresses;              // the maker's web addresses
+    PublicLocationSettings public_location;  // where the address and location services are
 };
 
 class GarrowApp : public QWidget {

@@ -36,6 +36,10 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
     record_subscription_ = system_info_.record_shown.subscribe([this](const SystemInfo&) {
         if (app_.drawing() && app_.active_page() == std::optional<std::string>("accueil")) draw_dashboard_quick_info();
     });
+    // A finished location lookup changes the address row.
+    geo_subscription_ = dashboard_.geo_text.subscribe([this](const std::string&) {
+        if (app_.drawing() && app_.active_page() == std::optional<std::string>("accueil")) draw_dashboard_quick_info();
+    });
     // Every sample brings a new list of the largest processes.
     top_subscription_ = processes_.sample_applied.subscribe([this] { draw_top_processes(); });
     auto* column = new QVBoxLayout(page);
@@ -165,6 +169,8 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
                                   displayed, value.detail);
     canvas->redraw();
 }
+
+DashboardPage::~DashboardPage() { dashboard_.geo_text.unsubscribe(geo_subscription_); }
 
 void DashboardPage::draw_dashboard_quick_info() {
     if (!quick_info_canvas_) return;

@@ -29,6 +29,7 @@ class GarrowApp;
 class DashboardPage final : public Page {
 public:
     DashboardPage(GarrowApp& app, QWidget* page);
+    ~DashboardPage() override;
 
     // The tick: the five cards, the quick information, the Internet card.
     void draw_tick() override { draw_all(); }
@@ -67,6 +68,7 @@ private:
     SystemInfo dashboard_info_data_;
     Notifier<SystemInfo>::Subscription record_subscription_;
     Notifier<>::Subscription top_subscription_;
+    unsigned geo_subscription_ = 0;
 };
 
 std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame);
