@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
+#include "gui/widgets/canvas_button.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/click_filter.h"
 
@@ -26,14 +26,6 @@ std::string author_credit(Language lang) { return pick(lang, "Créé par Oltrane
 std::unique_ptr<Page> build_assistance_page(GarrowApp& app, QWidget* frame) {
     return std::make_unique<AssistancePage>(app, frame);
 }
-
-namespace {
-
-struct CardFlags {
-    CardLook look;
-};
-
-}  // namespace
 
 AssistancePage::AssistancePage(GarrowApp& app, QWidget* frame) : app_(app) {
     auto* outer = new QVBoxLayout(frame);
@@ -89,37 +81,18 @@ void AssistancePage::_remote_tool_card(QWidget* parent, QVBoxLayout* column, con
     canvas->setCursor(Qt::PointingHandCursor);
     const auto icon = app_.get_brand_icon(std::string(tool.name));
     if (icon) canvas->set_image("icon", *icon);
-    auto flags = std::make_shared<CardFlags>();
-    flags->look.has_icon = icon.has_value();
+    auto look = std::make_shared<CardLook>();
+    look->has_icon = icon.has_value();
     const Palette* palette = app_.draw_context().palette;
     const std::string download = fill_placeholders(app_.t("download_tool"), {{"name", std::string(tool.name)}});
     const std::string open_text = app_.t("open_download");
-    auto redraw = [canvas, flags, palette, tool, download, open_text] {
-        draw_remote_tool_card(canvas->list(), *palette, tool, download, open_text, canvas->width(), flags->look);
+    auto redraw = [canvas, look, palette, tool, download, open_text] {
+        draw_remote_tool_card(canvas->list(), *palette, tool, download, open_text, canvas->width(), *look);
         canvas->redraw();
     };
-    canvas->on_resize = [redraw](int, int) { redraw(); };
-    canvas->on_enter = [flags, redraw] {
-        flags->look.hover = true;
-        redraw();
-    };
-    canvas->on_leave = [flags, redraw] {
-        flags->look.hover = false;
-        flags->look.pressed = false;
-        redraw();
-    };
-    canvas->on_press = [this, canvas, flags, redraw, tool](double, double) {
-        flags->look.pressed = true;
-        redraw();
-        QPointer<CanvasView> alive(canvas);
-        app_.safe_after(120, [alive, flags, redraw] {
-            if (!alive) return;
-            flags->look.pressed = false;
-            redraw();
-        });
-        app_.open_url(std::string(tool.link), std::string(tool.name));
-    };
-    redraw();
+    wire_flash_button<CardLook>(
+        canvas, look, redraw, [this](int ms, std::function<void()> f) { app_.safe_after(ms, std::move(f)); },
+        [this, tool] { app_.open_url(std::string(tool.link), std::string(tool.name)); });
     column->addWidget(canvas);
     column->addSpacing(8);
 }
@@ -174,29 +147,29 @@ void AssistancePage::_donation_card(QWidget* parent, QVBoxLayout* column) {
                                     app_.draw_context().color("card"), parent);
     canvas->setObjectName("donation_card");
     canvas->setCursor(Qt::PointingHandCursor);
-    auto flags = std::make_shared<CardFlags>();
+    auto look = std::make_shared<CardLook>();
     const Palette* palette = app_.draw_context().palette;
     const DonationTexts texts{app_.t("donation_title"), app_.t("donation_text"), app_.t("donation_button")};
-    auto redraw = [canvas, flags, palette, texts] {
-        draw_donation_card(canvas->list(), *palette, texts, canvas->width(), flags->look);
+    auto redraw = [canvas, look, palette, texts] {
+        draw_donation_card(canvas->list(), *palette, texts, canvas->width(), *look);
         canvas->redraw();
     };
     canvas->on_resize = [redraw](int, int) { redraw(); };
-    canvas->on_enter = [flags, redraw] {
-        flags->look.hover = true;
+    canvas->on_enter = [look, redraw] {
+        look->hover = true;
         redraw();
     };
     // Leaving keeps the press: the donation opens on release wherever the pointer is.
-    canvas->on_leave = [flags, redraw] {
-        flags->look.hover = false;
+    canvas->on_leave = [look, redraw] {
+        look->hover = false;
         redraw();
     };
-    canvas->on_press = [flags, redraw](double, double) {
-        flags->look.pressed = true;
+    canvas->on_press = [look, redraw](double, double) {
+        look->pressed = true;
         redraw();
     };
-    canvas->on_release = [this, flags, redraw](double, double) {
-        flags->look.pressed = false;
+    canvas->on_release = [this, look, redraw](double, double) {
+        look->pressed = false;
         redraw();
         open_donation();
     };

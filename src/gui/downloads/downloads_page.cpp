@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/downloads/downloads.h"
@@ -10,6 +9,7 @@
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
+#include "gui/widgets/canvas_button.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -22,40 +22,17 @@ CanvasView* _setup_tool_button(GarrowApp& app, QWidget* parent, const std::strin
     canvas->setObjectName(qs("tool_" + name));
     const auto icon = app.get_brand_icon(name);
     if (icon) canvas->set_image("icon", *icon);
-    struct Flags {
-        ToolRowLook look;
-    };
-    auto flags = std::make_shared<Flags>();
-    flags->look.has_icon = icon.has_value();
+    auto look = std::make_shared<ToolRowLook>();
+    look->has_icon = icon.has_value();
     const Palette* palette = app.draw_context().palette;
     const std::string open_text = app.t("open");
-    auto redraw = [canvas, flags, palette, name, category, color, open_text] {
-        draw_tool_row(canvas->list(), *palette, name, category, color, open_text, canvas->width(), flags->look);
+    auto redraw = [canvas, look, palette, name, category, color, open_text] {
+        draw_tool_row(canvas->list(), *palette, name, category, color, open_text, canvas->width(), *look);
         canvas->redraw();
     };
-    canvas->on_resize = [redraw](int, int) { redraw(); };
-    canvas->on_enter = [flags, redraw] {
-        flags->look.hover = true;
-        redraw();
-    };
-    canvas->on_leave = [flags, redraw] {
-        flags->look.hover = false;
-        flags->look.pressed = false;
-        redraw();
-    };
-    canvas->on_press = [&app, canvas, flags, redraw, command = std::move(command)](double, double) {
-        flags->look.pressed = true;
-        redraw();
-        QPointer<CanvasView> alive(canvas);
-        app.safe_after(120, [alive, flags, redraw] {
-            if (!alive) return;
-            flags->look.pressed = false;
-            redraw();
-        });
-        const auto run = command;  // the command may rebuild the page and this closure
-        if (run) run();
-    };
-    redraw();
+    wire_flash_button<ToolRowLook>(
+        canvas, look, redraw, [&app](int ms, std::function<void()> f) { app.safe_after(ms, std::move(f)); },
+        std::move(command));
     return canvas;
 }
 
