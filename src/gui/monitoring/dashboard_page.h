@@ -67,6 +67,7 @@ private:
     SystemInfo dashboard_info_data_;
     Notifier<SystemInfo>::Subscription record_subscription_;
     Notifier<>::Subscription top_subscription_;
+    Notifier<>::Subscription network_subscription_;
 };
 
 std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame);
