@@ -140,7 +140,8 @@ TEST(InternetControl, EveryFailurePutsTheSwitchBack) {
         rig.port->cut_ok = rig.port->restore_ok = row.change_ok;
         rig.port->reads(row.reads);
         ASSERT_TRUE(rig.dashboard.press_internet_switch());
-        EXPECT_NE(rig.switch_on(), row.online);  // moved at once
+        // Moved at once, unless nothing was remembered to restore: then it is back already.
+        if (row.box != "info") EXPECT_NE(rig.switch_on(), row.online);
         rig.settle();
         EXPECT_EQ(rig.switch_on(), row.online);
         EXPECT_FALSE(rig.dashboard.state().internet_action_in_progress);

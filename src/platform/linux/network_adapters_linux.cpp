@@ -37,9 +37,9 @@ std::vector<std::string> NmcliAdapterPort::active_adapters() {
     try {
         RunOptions options;
         options.max_output_bytes = MAX_NMCLI_OUTPUT_BYTES;
-        const std::string out =
-            check_output_hidden(*runner_, {"nmcli", "-t", "-f", "DEVICE,TYPE,STATE", "device"}, options);
-        for (std::string_view line : split_lines(decode_utf8_lossy(out))) {
+        const std::string out = decode_utf8_lossy(
+            check_output_hidden(*runner_, {"nmcli", "-t", "-f", "DEVICE,TYPE,STATE", "device"}, options));
+        for (std::string_view line : split_lines(out)) {
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             const auto fields = nmcli_terse_fields(line);
             if (fields.size() != 3 || fields[0].empty()) continue;

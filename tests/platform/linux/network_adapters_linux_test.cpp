@@ -25,8 +25,7 @@ line=""
 for a in "$@"; do line="$line|$a"; done
 printf '%s\n' "$line" >> "$here/calls"
 if [ "$1" = "-t" ] && [ "$2" = "-f" ] && [ "$3" = "DEVICE,TYPE,STATE" ] && [ "$4" = "device" ]; then
-  awk -F '\t' 'function esc(s) { gsub(/\\/, "\\\\", s); gsub(/:/, "\\:", s); return s }
-               { print esc($1) ":" $2 ":" $3 }' "$here/devices"
+  sed -e 's/\\/\\\\/g' -e 's/:/\\:/g' -e 's/\t/:/g' "$here/devices"
   exit 0
 fi
 [ "$1" = "device" ] || exit 2
