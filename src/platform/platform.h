@@ -9,6 +9,7 @@
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
+#include "core/ports/network_adapters.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
 #include "core/ports/registry.h"
@@ -31,6 +32,10 @@ std::unique_ptr<MetricsSource> make_metrics_source();
 
 // The system information record of this machine (registry and kernel calls on Windows).
 std::unique_ptr<SystemInfoSource> make_system_info_source();
+
+// The adapters the Internet switch cuts and restores: PowerShell and elevation on Windows,
+// NetworkManager's nmcli elsewhere (no adapter at all without it).
+std::unique_ptr<NetworkAdapterPort> make_network_adapter_port(std::shared_ptr<ProcessRunner> runner);
 
 // The Windows registry; none on systems that have none (the component checks are then absent).
 std::unique_ptr<Registry> make_registry();

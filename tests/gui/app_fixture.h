@@ -16,6 +16,7 @@
 #include "fakes/fake_process_source.h"
 #include "fakes/manual_scheduler.h"
 #include "fakes/manual_task_runner.h"
+#include "fakes/scripted_adapter_port.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_runner.h"
 #include "helpers/temp_dir.h"
@@ -63,6 +64,7 @@ struct AppFixture {
         services.registry = registry;
         services.runtime_pack_folder = root / "runtimes";
         services.gpu_load = gpu_load;
+        services.network_adapters = adapters;
         services.temperatures = temperatures;
         services.http = http;
         services.user_cache_dir = user_cache_dir;
@@ -107,6 +109,7 @@ struct AppFixture {
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
     std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
+    std::shared_ptr<ScriptedAdapterPort> adapters = std::make_shared<ScriptedAdapterPort>();
     std::function<std::vector<TemperatureReading>()> temperatures;
     std::shared_ptr<HttpClient> http;        // none: no web requests
     std::filesystem::path user_cache_dir;    // none: no promotion cache

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app/feature.h"
+#include "core/app/notifier.h"
 #include "core/app/text_var.h"
 #include "core/app/workers.h"
 #include "core/ports/gpu_load.h"
@@ -44,6 +45,9 @@ public:
     // handler it goes back. False when ignored because an action is still running.
     bool press_internet_switch();
     void set_internet_switch_handler(InternetSwitchHandler* handler) { internet_handler_ = handler; }
+    // The switch or the network figures changed outside a tick: the card redraws at once.
+    void refresh_network_action() { network_action_changed.notify(); }
+    Notifier<> network_action_changed;
 
 private:
     MetricSampler sampler_;

@@ -18,6 +18,7 @@
 #include "core/emails/email_feature.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/public_location_feature.h"
+#include "core/monitoring/internet_feature.h"
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "core/processes/process_feature.h"
@@ -63,6 +64,16 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     features_.push_back(std::make_unique<DashboardFeature>(services_.metrics, workers_.get(), services_.gpu_load));
     features_.push_back(std::make_unique<PublicLocationFeature>(*workers_, services_.http, config_,
                                                                 feature<DashboardFeature>(), services_.public_location));
+    InternetServices internet;
+    internet.adapters = services_.network_adapters;
+    internet.dialogs = services_.dialogs.get();
+    internet.read_config = [this] { return config_.snapshot(); };
+    internet.save_config = [this](const std::function<void(ConfigData&)>& edit) {
+        auto error = config_.update_and_save(edit);
+        last_save_error_ = error.value_or(std::string());
+        return error;
+    };
+    features_.push_back(std::make_unique<InternetFeature>(*workers_, feature<DashboardFeature>(), std::move(internet)));
     features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
     features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
     features_.push_back(std::make_unique<ProcessFeature>(*workers_, services_.processes,

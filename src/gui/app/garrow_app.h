@@ -29,6 +29,7 @@
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
+#include "core/ports/network_adapters.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/monitoring/public_location.h"
 #include "core/ports/process_runner.h"
@@ -62,6 +63,8 @@ struct AppServices {
     ReplaceFile replace_file;              // none: a plain rename
     std::shared_ptr<const Registry> registry;   // none: no Windows components to check
     ElevationHost elevation;                    // how PowerShell is elevated
+    // The adapters the Internet switch cuts and restores; none: no adapter is ever found.
+    std::shared_ptr<NetworkAdapterPort> network_adapters;
     std::filesystem::path runtime_pack_folder;  // none: "runtimes" beside the executable
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: the GPU load is not measured
     // Where the System page's temperatures come from (may take seconds, any thread); none:

@@ -42,6 +42,8 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
     });
     // Every sample brings a new list of the largest processes.
     top_subscription_ = processes_.sample_applied.subscribe([this] { draw_top_processes(); });
+    // A cut, a restore or an adapter read moved the switch; the metric card follows at the tick.
+    network_subscription_ = dashboard_.network_action_changed.subscribe([this] { draw_network_card(); });
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);

@@ -69,6 +69,7 @@ private:
     Notifier<SystemInfo>::Subscription record_subscription_;
     Notifier<>::Subscription top_subscription_;
     unsigned geo_subscription_ = 0;
+    Notifier<>::Subscription network_subscription_;
 };
 
 std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame);

@@ -1,0 +1,172 @@
+#include "core/monitoring/internet_feature.h"
+
+#include <algorithm>
+
+#include "core/app/catalog.h"
+#include "core/app/constants.h"
+
+namespace tovrin {
+
+namespace {
+
+class NoAdapters final : public NetworkAdapterPort {
+public:
+    std::vector<std::string> active_adapters() override { return {}; }
+    bool cut(const std::vector<std::string>&) override { return false; }
+    bool restore(const std::vector<std::string>&) override { return false; }
+};
+
+}  // namespace
+
+std::vector<std::string> last_disabled_adapters(const ConfigData& config) {
+    std::vector<std::string> names;
+    const auto it = config.find("last_disabled_adapters");
+    if (it == config.end() || !it->is_array()) return names;
+    for (const auto& item : *it)
+        if (item.is_string()) names.push_back(item.get<std::string>());
+    return names;
+}
+
+InternetFeature::InternetFeature(Workers& workers, DashboardFeature& dashboard, InternetServices services)
+    : workers_(workers), dashboard_(dashboard), services_(std::move(services)) {
+    if (!services_.adapters) services_.adapters = std::make_shared<NoAdapters>();
+    if (!services_.sleep) services_.sleep = sleep_ms;
+    dashboard_.set_internet_switch_handler(this);
+}
+
+std::function<void()> InternetFeature::startup_job(std::string_view name) {
+    if (name == "refresh_network_status_async") return [this] { refresh_network_status_async(); };
+    return {};
+}
+
+void InternetFeature::internet_switch_pressed(bool previous) {
+    if (previous) {
+        disable_internet(previous);
+    } else {
+        enable_internet(previous);
+    }
+}
+
+std::vector<std::string> InternetFeature::get_active_adapters() { return services_.adapters->active_adapters(); }
+
+void InternetFeature::apply_network_status(const std::vector<std::string>& adapters) {
+    const bool real = !adapters.empty();
+    DashboardState& state = dashboard_.state();
+    if (!state.internet_action_in_progress) state.internet_switch_online = real;
+    MetricSampler& sampler = dashboard_.sampler();
+    sampler.network_online = real;
+    if (!real) {
+        sampler.network_level = 0;
+        sampler.network_detail = "0 Kbits/s";
+    }
+    dashboard_.refresh_network_action();
+}
+
+void InternetFeature::refresh_network_status_async() {
+    workers_.run_then(
+        [port = services_.adapters]() -> std::vector<std::string> {
+            try {
+                return port->active_adapters();
+            } catch (...) {
+                return {};
+            }
+        },
+        [this](const std::vector<std::string>& adapters) { apply_network_status(adapters); });
+}
+
+void InternetFeature::schedule_network_status_burst() {
+    for (int delay : NETWORK_STATUS_BURST_MS) workers_.after(delay, [this] { refresh_network_status_async(); });
+}
+
+void InternetFeature::disable_internet(bool previous_state) {
+    // The read that finds what to cut may take seconds: it runs on the worker too.
+    workers_.run_then(
+        [port = services_.adapters]() -> std::vector<std::string> {
+            try {
+                return port->active_adapters();
+            } catch (...) {
+                return {};
+            }
+        },
+        [this, previous_state](const std::vector<std::string>& adapters) {
+            if (adapters.empty()) {
+                complete_internet_action(false, false, previous_state, adapters);
+            } else {
+                start_cut(previous_state, adapters);
+            }
+        });
+}
+
+void InternetFeature::start_cut(bool previous_state, const std::vector<std::string>& adapters) {
+    if (services_.save_config) {
+        // A failed save does not stop the cut; only a later restore misses the names.
+        services_.save_config([&adapters](ConfigData& config) { config["last_disabled_adapters"] = adapters; });
+    }
+    MetricSampler& sampler = dashboard_.sampler();
+    sampler.network_online = false;
+    sampler.network_level = 0;
+    sampler.network_detail = "0 Kbits/s";
+    dashboard_.refresh_network_action();
+    workers_.run_then(
+        [port = services_.adapters, sleep = services_.sleep, adapters]() -> InternetActionResult {
+            try {
+                return run_internet_cut(*port, adapters, sleep);
+            } catch (...) {
+                return {};
+            }
+        },
+        [this, previous_state](const InternetActionResult& result) {
+            complete_internet_action(result.success, false, previous_state, result.adapters);
+        });
+}
+
+void InternetFeature::enable_internet(bool previous_state) {
+    const std::vector<std::string> names =
+        services_.read_config ? last_disabled_adapters(services_.read_config()) : std::vector<std::string>();
+    DashboardState& state = dashboard_.state();
+    if (names.empty()) {
+        state.internet_action_in_progress = false;
+        state.internet_switch_online = previous_state;
+        dashboard_.refresh_network_action();
+        if (services_.dialogs) {
+            services_.dialogs->show_info(
+                t(lang_, "enable_internet_title"),
+                fill_placeholders(t(lang_, "no_saved_adapter"), {{"app", std::string(APP_NAME)}}));
+        }
+        return;
+    }
+    dashboard_.sampler().network_level = 0;
+    dashboard_.refresh_network_action();
+    workers_.run_then(
+        [port = services_.adapters, sleep = services_.sleep, names]() -> InternetActionResult {
+            try {
+                return run_internet_restore(*port, names, sleep);
+            } catch (...) {
+                return {};
+            }
+        },
+        [this, previous_state](const InternetActionResult& result) {
+            MetricSampler& sampler = dashboard_.sampler();
+            sampler.network_level = result.adapters.empty() ? 0 : std::max(1.0, sampler.network_level);
+            complete_internet_action(result.success, true, previous_state, result.adapters);
+        });
+}
+
+void InternetFeature::complete_internet_action(bool success, bool target_state, bool previous_state,
+                                               const std::vector<std::string>& adapters) {
+    DashboardState& state = dashboard_.state();
+    state.internet_action_in_progress = false;
+    if (success) {
+        apply_network_status(adapters);
+        state.internet_switch_online = target_state;
+        dashboard_.refresh_network_action();
+        if (target_state) schedule_network_status_burst();
+        return;
+    }
+    state.internet_switch_online = previous_state;
+    dashboard_.sampler().network_online = previous_state;
+    dashboard_.refresh_network_action();
+    if (services_.dialogs) services_.dialogs->show_error(t(lang_, "network_control"), t(lang_, "internet_action_error"));
+}
+
+}  // namespace tovrin
