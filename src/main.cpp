@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     services.replace_file = tovrin::platform::replace_file;
     services.registry = tovrin::platform::make_registry();
     services.elevation = tovrin::platform::make_elevation_host();
+    services.firewall = tovrin::platform::make_firewall(runner);
     services.gpu_load = tovrin::platform::make_gpu_load_source(services.runner);
     services.temperatures = [runner = services.runner] { return tovrin::platform::collect_hardware_temperatures(*runner); };
     services.http = tovrin::platform::make_http_client();
