@@ -114,7 +114,7 @@ TEST(FirewallFeature, HeaderSortTogglesOnTheSameColumnAndReloadRestoresDefaultOr
 TEST(FirewallFeature, BlockingAFileAsksThenRunsTheScriptAndConfirmsByReading) {
     FirewallFixture f;
     TempDir dir("fw_block");
-    const auto exe = dir.path() / "O'Neil $x" / "démo.exe";
+    const auto exe = dir.path() / std::filesystem::path(u8"O'Neil $x") / std::filesystem::path(u8"démo.exe");
     std::filesystem::create_directories(exe.parent_path());
     std::ofstream(exe) << "MZ";
 

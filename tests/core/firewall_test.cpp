@@ -208,7 +208,7 @@ void touch(const std::filesystem::path& path) {
 
 TEST(FolderExecutables, NestedExecutablesSortedWithoutLinksAndBounded) {
     TempDir dir("fw_walk");
-    const auto root = dir.path() / "Jeux d'été";
+    const auto root = dir.path() / std::filesystem::path(u8"Jeux d'été");
     touch(root / "b.exe");
     touch(root / "sub" / "deeper" / "SETUP.EXE");
     touch(root / "sub" / "A.exe");
@@ -216,8 +216,10 @@ TEST(FolderExecutables, NestedExecutablesSortedWithoutLinksAndBounded) {
     touch(root / "fake.exe.txt");
     std::filesystem::create_directories(root / "dir.exe");
     touch(dir.path() / "outside" / "evil.exe");
-    std::filesystem::create_directory_symlink(dir.path() / "outside", root / "link_dir");
-    std::filesystem::create_symlink(dir.path() / "outside" / "evil.exe", root / "link.exe");
+    // Windows may refuse links to an unprivileged user; the walk is then tested without them.
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(dir.path() / "outside", root / "link_dir", ec);
+    std::filesystem::create_symlink(dir.path() / "outside" / "evil.exe", root / "link.exe", ec);
 
     const FolderExecutables found = find_folder_executables(root);
     EXPECT_FALSE(found.too_many);

@@ -74,8 +74,11 @@ TEST(FirewallPage, ListsCannedRulesOwnFirstAndSortsByHeader) {
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->table(), nullptr);
     EXPECT_EQ(page->status_label()->text().toStdString(), "Lecture des règles du pare-feu...");
+    s.f.advance(20);  // the first visit's read
     EXPECT_EQ(page->loader_label()->text().toStdString(), "◐ Lecture des règles du pare-feu...");
-    s.read();
+    s.f.advance(140);
+    EXPECT_EQ(page->loader_label()->text().toStdString(), "◓ Lecture des règles du pare-feu...");
+    s.f.run_workers();
     EXPECT_EQ(s.port->reads, 1);
     EXPECT_EQ(page->loader_label()->text(), QString());
     EXPECT_EQ(page->status_label()->text().toStdString(), "7 règles de blocage – 4 programmes isolés");
@@ -165,7 +168,9 @@ TEST(FirewallPage, WithoutWindowsFirewallOneLineAndNoAction) {
     const auto* only = s.f.app->page("reseau")->findChild<QLabel*>("firewall_windows_only");
     ASSERT_NE(only, nullptr);
     EXPECT_EQ(only->text().toStdString(), tovrin::t(tovrin::Language::fr, "firewall_windows_only"));
-    EXPECT_TRUE(s.f.app->page("reseau")->findChildren<CanvasView*>().isEmpty());
+    // CanvasView has no meta-object of its own: buttons are told apart by their C++ type.
+    for (auto* child : s.f.app->page("reseau")->findChildren<QWidget*>())
+        EXPECT_EQ(dynamic_cast<CanvasView*>(child), nullptr) << child->objectName().toStdString();
     s.f.advance(3800);
     s.f.run_workers();
     EXPECT_FALSE(s.f.app->feature<tovrin::FirewallFeature>().firewall_loading());
