@@ -100,7 +100,7 @@ void FirewallFeature::check_expected() {
     set_status([summary, blocked, expected, wrong](Language l) {
         const std::string detail =
             blocked ? fill_placeholders(t(l, "firewall_rules_missing"),
-                                        {{"missing", std::to_string(wrong.size())}, {"expected", std::to_string(expected)}})
+                                        {{"count", std::to_string(wrong.size())}, {"rules", std::to_string(expected)}})
                     : fill_placeholders(t(l, "firewall_rule_still_present"), {{"name", wrong.front()}});
         return summary(l) + " – " + detail;
     });
@@ -167,7 +167,7 @@ void FirewallFeature::block_firewall_folder() {
     const std::string title = t(lang_, "firewall_title");
     if (found.too_many) {
         dialogs.show_warning(title, fill_placeholders(t(lang_, "firewall_too_many_exe"),
-                                                      {{"limit", std::to_string(MAX_FOLDER_EXECUTABLES)}}));
+                                                      {{"count", std::to_string(MAX_FOLDER_EXECUTABLES)}}));
         return;
     }
     if (found.paths.empty()) {
