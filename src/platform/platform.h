@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/monitoring/elevated_runner.h"
+#include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
@@ -39,6 +40,9 @@ std::unique_ptr<NetworkAdapterPort> make_network_adapter_port(std::shared_ptr<Pr
 
 // The Windows registry; none on systems that have none (the component checks are then absent).
 std::unique_ptr<Registry> make_registry();
+
+// Windows Firewall through PowerShell and the elevated runner; none where there is none.
+std::unique_ptr<FirewallPort> make_firewall(std::shared_ptr<ProcessRunner> runner);
 
 // Windows: IsUserAnAdmin answers non-zero (false when it is missing or fails). Elsewhere:
 // the effective user is root.

@@ -47,6 +47,10 @@ TEST(PsQuote, DoublesSingleQuotesAndKeepsEverythingElse) {
         {"''", "''''''"},
         {"C:\\Program Files\\Jeux d'été\\a.exe", "'C:\\Program Files\\Jeux d''été\\a.exe'"},
         {"$env:TEMP `n \"x\"", "'$env:TEMP `n \"x\"'"},
+        // PowerShell ends a literal at the typographic single quotes too.
+        {"l’éditeur$(calc)", "'l’’éditeur$(calc)'"},
+        {"‘a‚b‛", "'‘‘a‚‚b‛‛'"},
+        {"“—…", "'“—…'"},
     };
     for (const auto& [value, quoted] : cases) EXPECT_EQ(ps_quote(value), quoted);
 }

@@ -37,12 +37,31 @@ public:
         return path;
     }
     std::vector<SaveFileRequest> save_requests;
+    // The next open-file or folder dialog returns path; without one it is cancelled.
+    void answer_open(std::filesystem::path path) { open_answers_.push_back(std::move(path)); }
+    std::optional<std::filesystem::path> ask_open_file(const OpenFileRequest& request) override {
+        open_requests.push_back(request);
+        shown.push_back({"open", request.title, {}});
+        return next_open();
+    }
+    std::optional<std::filesystem::path> ask_directory(const std::string& title) override {
+        shown.push_back({"folder", title, {}});
+        return next_open();
+    }
+    std::vector<OpenFileRequest> open_requests;
 
     std::vector<Shown> shown;
 
 private:
     std::deque<bool> answers_;
     std::deque<std::filesystem::path> save_answers_;
+    std::deque<std::filesystem::path> open_answers_;
+    std::optional<std::filesystem::path> next_open() {
+        if (open_answers_.empty()) return std::nullopt;
+        auto path = open_answers_.front();
+        open_answers_.pop_front();
+        return path;
+    }
 };
 
 }  // namespace tovrin::testing

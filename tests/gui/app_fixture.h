@@ -62,6 +62,7 @@ struct AppFixture {
         services.processes = processes;
         services.dialogs = dialogs;
         services.registry = registry;
+        services.firewall = firewall;
         services.runtime_pack_folder = root / "runtimes";
         services.gpu_load = gpu_load;
         services.network_adapters = adapters;
@@ -108,6 +109,7 @@ struct AppFixture {
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
     std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
+    std::shared_ptr<FirewallPort> firewall;    // none: no Windows Firewall, as on Linux
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
     std::shared_ptr<ScriptedAdapterPort> adapters = std::make_shared<ScriptedAdapterPort>();
     std::function<std::vector<TemperatureReading>()> temperatures;

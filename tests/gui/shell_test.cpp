@@ -110,6 +110,8 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("tool_Firefox"), nullptr);
         } else if (key == "outils") {
             EXPECT_NE(w.page(key)->findChild<QLineEdit*>("email_entry"), nullptr);
+        } else if (key == "reseau") {
+            EXPECT_NE(w.page(key)->findChild<QLabel*>("firewall_windows_only"), nullptr);
         } else if (key == "assistance") {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("donation_card"), nullptr);
         } else {
@@ -188,7 +190,7 @@ TEST(Shell, TwoLanguageSwitchesComeBackToFrench) {
     EXPECT_EQ(w.draw_context().lang, tovrin::Language::en);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
     EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, "subtitle"));
-    EXPECT_EQ(w.page("reseau")->findChild<QLabel*>("page_title")->text(), QString("Firewall"));
+    EXPECT_EQ(w.page("reseau")->findChild<QLabel*>("firewall_title")->text(), QString("Firewall control"));
     EXPECT_EQ(f.dashboard().geo_text.get(), "Public IP: location pending");
     EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "en");
     EXPECT_EQ(recorder.languages, std::vector<tovrin::Language>{tovrin::Language::en});

@@ -1,6 +1,7 @@
 // Stands in for Windows PowerShell in the Windows tests (copied as powershell.exe): records
 // where it was started from and its arguments, then carries out the runner's command the way
-// helpers/fake_powershell_logic.h describes. One JSON line per start in TOVRIN_FAKE_PS_LOG.
+// helpers/fake_powershell_logic.h describes, or prints the file TOVRIN_FAKE_PS_OUTPUT and
+// exits with TOVRIN_FAKE_PS_EXIT. One JSON line per start in TOVRIN_FAKE_PS_LOG.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -57,7 +58,15 @@ int main() {
             line["target"] = tovrin::testing::read_ps_literal(text, at + 14).value_or("");
     }
     int code = 0;
-    if (launcher && env(L"TOVRIN_FAKE_PS_REFUSE") == L"1") {
+    // A canned answer in place of running anything (a cmdlet's JSON, an error text).
+    const std::wstring canned = env(L"TOVRIN_FAKE_PS_OUTPUT");
+    if (!canned.empty()) {
+        const auto bytes = tovrin::testing::read_whole_file(utf8(canned)).value_or("");
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        const std::wstring exit_text = env(L"TOVRIN_FAKE_PS_EXIT");
+        code = exit_text.empty() ? 0 : std::stoi(exit_text);
+    } else if (launcher && env(L"TOVRIN_FAKE_PS_REFUSE") == L"1") {
         line["consent"] = "refused";
         code = 1;  // $p stays empty
     } else {

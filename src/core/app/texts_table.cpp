@@ -89,6 +89,11 @@ constexpr TextEntry FR[] = {
     {"firewall_delete_confirm", "Supprimer cette règle de pare-feu ?\n\n{name}"},
     {"firewall_deleted", "Règle de pare-feu supprimée"},
     {"firewall_no_program", "Règle système sans programme"},
+    {"firewall_windows_only", "Les règles du pare-feu Windows n’existent pas sur ce système : rien à lire ni à bloquer ici."},
+    {"firewall_too_many_exe", "Ce dossier contient plus de {count} exécutables : aucune règle n’a été créée. Choisissez un dossier plus précis."},
+    {"firewall_start_failed", "PowerShell n’a pas pu être lancé en administrateur."},
+    {"firewall_rules_missing", "{count} règle(s) sur {rules} absente(s) après l’opération"},
+    {"firewall_rule_still_present", "la règle existe toujours : {name}"},
 
     {"open", "Ouvrir"},
     {"official_downloads", "Téléchargements officiels"},
@@ -243,6 +248,11 @@ constexpr TextEntry EN[] = {
     {"firewall_delete_confirm", "Delete this firewall rule?\n\n{name}"},
     {"firewall_deleted", "Firewall rule deleted"},
     {"firewall_no_program", "System rule without program"},
+    {"firewall_windows_only", "Windows Firewall rules do not exist on this system: nothing to read or block here."},
+    {"firewall_too_many_exe", "This folder holds more than {count} executables: no rule was created. Choose a narrower folder."},
+    {"firewall_start_failed", "PowerShell could not be started as administrator."},
+    {"firewall_rules_missing", "{count} of {rules} rule(s) missing after the operation"},
+    {"firewall_rule_still_present", "the rule still exists: {name}"},
 
     {"open", "Open"},
     {"official_downloads", "Official downloads"},

@@ -11,10 +11,22 @@
 namespace tovrin {
 
 std::string ps_quote(std::string_view value) {
+    // PowerShell also ends a single-quoted literal at U+2018..U+201B (the typographic
+    // apostrophe of French file names among them); each is doubled like the plain quote.
     std::string quoted = "'";
-    for (char c : value) {
-        if (c == '\'') quoted += '\'';
-        quoted += c;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\'') {
+            quoted += "''";
+        } else if (c == '\xE2' && i + 2 < value.size() && value[i + 1] == '\x80' &&
+                   static_cast<unsigned char>(value[i + 2]) >= 0x98 && static_cast<unsigned char>(value[i + 2]) <= 0x9B) {
+            const std::string_view mark = value.substr(i, 3);
+            quoted += mark;
+            quoted += mark;
+            i += 2;
+        } else {
+            quoted += c;
+        }
     }
     quoted += '\'';
     return quoted;

@@ -16,6 +16,11 @@ struct SaveFileRequest {
     std::vector<std::pair<std::string, std::string>> file_types;  // label, pattern
 };
 
+struct OpenFileRequest {
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> file_types;  // label, pattern
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -27,6 +32,12 @@ public:
     virtual std::optional<std::filesystem::path> ask_save_file(const SaveFileRequest& /*request*/) {
         return std::nullopt;
     }
+    // An existing file to open; none when cancelled.
+    virtual std::optional<std::filesystem::path> ask_open_file(const OpenFileRequest& /*request*/) {
+        return std::nullopt;
+    }
+    // A folder; none when cancelled.
+    virtual std::optional<std::filesystem::path> ask_directory(const std::string& /*title*/) { return std::nullopt; }
 };
 
 }  // namespace tovrin

@@ -52,4 +52,19 @@ std::string case_fold(std::string_view text) {
     return out;
 }
 
+std::string to_lower_unicode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : utf8_to_utf32(text)) {
+        if (c == 0x130) {
+            out += "i\xCC\x87";
+        } else if (c == 0xB5 || c == 0xDF || c == 0x17F || c == 0x3C2) {
+            out += utf8_of(c);
+        } else {
+            out += utf8_of(fold_one(c));
+        }
+    }
+    return out;
+}
+
 }  // namespace tovrin

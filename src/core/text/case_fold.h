@@ -9,4 +9,8 @@ namespace tovrin {
 // Cyrillic. Other code points are kept as they are. Invalid bytes count as U+FFFD.
 std::string case_fold(std::string_view text);
 
+// Lower case as str.lower() gives it for the same scripts: the folding above without the
+// foldings that are not lower-casing (ß, µ, ſ and final sigma stay; İ becomes i and U+0307).
+std::string to_lower_unicode(std::string_view text);
+
 }  // namespace tovrin

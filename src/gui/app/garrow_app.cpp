@@ -16,6 +16,7 @@
 #include "core/assistance/update_check.h"
 #include "core/downloads/downloads.h"
 #include "core/emails/email_feature.h"
+#include "core/firewall/firewall_feature.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/public_location_feature.h"
 #include "core/monitoring/internet_feature.h"
@@ -85,6 +86,8 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
         last_save_error_ = error.value_or(std::string());
         return error;
     }));
+    features_.push_back(
+        std::make_unique<FirewallFeature>(*workers_, FirewallServices{services_.firewall, services_.dialogs.get()}));
     features_.push_back(std::make_unique<PromotionFeature>(
         *workers_, services_.http, services_.addresses,
         services_.user_cache_dir.empty() ? std::filesystem::path() : promo_cache_dir(services_.user_cache_dir),

@@ -26,6 +26,7 @@
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/file_replace.h"
+#include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
@@ -62,6 +63,7 @@ struct AppServices {
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
     ReplaceFile replace_file;              // none: a plain rename
     std::shared_ptr<const Registry> registry;   // none: no Windows components to check
+    std::shared_ptr<FirewallPort> firewall;     // none: no Windows Firewall
     ElevationHost elevation;                    // how PowerShell is elevated
     // The adapters the Internet switch cuts and restores; none: no adapter is ever found.
     std::shared_ptr<NetworkAdapterPort> network_adapters;

@@ -4,6 +4,7 @@
 #include "gui/diagnostic/diagnostic_page.h"
 #include "gui/downloads/downloads_page.h"
 #include "gui/emails/email_page.h"
+#include "gui/firewall/firewall_page.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/processes/processes_page.h"
 #include "gui/sysinfo/system_page.h"
@@ -20,6 +21,7 @@ const std::vector<PageSlot>& page_table() {
         {"sante", &build_diagnostic_page},
         {"systeme", &build_system_page},
         {"telechargements", &build_setup_page},
+        {"reseau", &build_firewall_page},
         {"outils", &build_quick_tools_page},
         {"assistance", &build_assistance_page},
     };

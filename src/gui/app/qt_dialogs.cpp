@@ -40,4 +40,18 @@ std::optional<std::filesystem::path> QtDialogs::ask_save_file(const SaveFileRequ
     return std::filesystem::path(chosen.toStdU16String());
 }
 
+std::optional<std::filesystem::path> QtDialogs::ask_open_file(const OpenFileRequest& request) {
+    QStringList filters;
+    for (const auto& [label, pattern] : request.file_types) filters << qs(label + " (" + pattern + ")");
+    const QString chosen = QFileDialog::getOpenFileName(parent_, qs(request.title), QString(), filters.join(";;"));
+    if (chosen.isEmpty()) return std::nullopt;
+    return std::filesystem::path(chosen.toStdU16String());
+}
+
+std::optional<std::filesystem::path> QtDialogs::ask_directory(const std::string& title) {
+    const QString chosen = QFileDialog::getExistingDirectory(parent_, qs(title));
+    if (chosen.isEmpty()) return std::nullopt;
+    return std::filesystem::path(chosen.toStdU16String());
+}
+
 }  // namespace tovrin::gui

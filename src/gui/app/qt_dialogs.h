@@ -15,6 +15,8 @@ public:
     void show_warning(const std::string& title, const std::string& message) override;
     void show_error(const std::string& title, const std::string& message) override;
     std::optional<std::filesystem::path> ask_save_file(const SaveFileRequest& request) override;
+    std::optional<std::filesystem::path> ask_open_file(const OpenFileRequest& request) override;
+    std::optional<std::filesystem::path> ask_directory(const std::string& title) override;
 
 private:
     QPointer<QWidget> parent_;

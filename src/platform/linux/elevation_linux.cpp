@@ -9,6 +9,8 @@ namespace tovrin::platform {
 
 std::unique_ptr<Registry> make_registry() { return nullptr; }
 
+std::unique_ptr<FirewallPort> make_firewall(std::shared_ptr<ProcessRunner> /*runner*/) { return nullptr; }
+
 bool is_running_as_admin() { return ::geteuid() == 0; }
 
 ElevationHost make_elevation_host() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/firewall/powershell_firewall.h"
 #include "platform/platform.h"
 #include "platform/windows/system_info_win.h"
 #include "platform/windows/win_api.h"
@@ -12,6 +13,12 @@
 namespace tovrin::platform {
 
 std::unique_ptr<Registry> make_registry() { return make_win_registry(); }
+
+std::unique_ptr<FirewallPort> make_firewall(std::shared_ptr<ProcessRunner> runner) {
+    if (!runner) return nullptr;
+    auto elevated = std::make_shared<ElevatedRunner>(*runner, make_elevation_host());
+    return std::make_unique<PowerShellFirewall>(std::move(runner), std::move(elevated));
+}
 
 bool is_running_as_admin() {
     // Looked up at run time: shell32 may lack it, which counts as not elevated.
