@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/app/config.h"
+#include "core/app/resources.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
@@ -54,6 +56,17 @@ void make_process_dpi_aware();
 
 // Folder that holds the running executable.
 std::filesystem::path executable_dir();
+
+// Whether this process can create a file in folder (false for a missing one). Linux asks
+// access(); Windows creates and deletes a probe file, as its rights and attributes disagree.
+bool folder_is_writable(const std::filesystem::path& folder);
+
+// The settings files of the copy in dirs, by the core rule with this system's checks.
+ConfigPaths settings_paths(const AppDirs& dirs);
+
+// Lets text printed before any window reach the console that started the program (Windows:
+// a windowed program has none of its own); nothing where standard output is already there.
+void attach_parent_console();
 
 // The per-user cache root: %LOCALAPPDATA% (else the user's home) on Windows; $XDG_CACHE_HOME
 // (else ~/.cache) elsewhere. Empty when none can be told.

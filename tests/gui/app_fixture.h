@@ -64,6 +64,7 @@ struct AppFixture {
         services.temperatures = temperatures;
         services.http = http;
         services.user_cache_dir = user_cache_dir;
+        services.settings = settings;
         services.addresses = addresses;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
@@ -107,6 +108,7 @@ struct AppFixture {
     std::function<std::vector<TemperatureReading>()> temperatures;
     std::shared_ptr<HttpClient> http;        // none: no web requests
     std::filesystem::path user_cache_dir;    // none: no promotion cache
+    std::optional<ConfigPaths> settings;     // none: config.json beside the executable
     MakerAddresses addresses;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
