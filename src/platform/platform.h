@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "core/app/config.h"
 #include "core/app/resources.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/ports/gpu_load.h"
@@ -16,6 +15,11 @@
 #include "core/ports/registry.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
+
+namespace tovrin {
+// Declared only: windows.h renames ReplaceFile, which config.h uses, in every file after it.
+struct ConfigPaths;
+}  // namespace tovrin
 
 namespace tovrin::platform {
 

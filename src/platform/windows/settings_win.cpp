@@ -1,11 +1,13 @@
 // The settings location with Windows' own checks.
+// Before windows.h, whose ReplaceFile macro would rename config.h's type.
+#include "core/app/settings_location.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <system_error>
 
-#include "core/app/settings_location.h"
 #include "platform/platform.h"
 
 namespace tovrin::platform {
