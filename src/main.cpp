@@ -1,16 +1,35 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/app/command_line.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/system_clock.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    const auto dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
+    const auto settings = tovrin::platform::settings_paths(dirs);
+    // Read before the application object, which wants a display.
+    const auto action = tovrin::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (action != tovrin::CommandLineAction::open_window) {
+        tovrin::platform::attach_parent_console();
+        const auto text = action == tovrin::CommandLineAction::print_help ? tovrin::help_text(settings.config_path)
+                                                                           : tovrin::version_text(settings.config_path);
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication app(argc, argv);
+    // Wayland shells match the window to tovrin.desktop, and so to its menu icon, by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tovrin"));
     // After the application object: Qt makes the process per-monitor aware (v2) itself, and
     // an earlier call would leave it at v1. This only covers a Qt that did not.
     tovrin::platform::make_process_dpi_aware();
     tovrin::gui::AppServices services;
-    services.dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
+    services.dirs = dirs;
+    services.settings = settings;
     std::shared_ptr<tovrin::ProcessRunner> runner = tovrin::platform::make_process_runner();
     services.runner = runner;
     services.processes = tovrin::platform::make_process_source(runner);

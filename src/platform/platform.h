@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/app/resources.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
@@ -16,6 +17,11 @@
 #include "core/ports/registry.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
+
+namespace tovrin {
+// Declared only: windows.h renames ReplaceFile, which config.h uses, in every file after it.
+struct ConfigPaths;
+}  // namespace tovrin
 
 namespace tovrin::platform {
 
@@ -63,6 +69,17 @@ void make_process_dpi_aware();
 
 // Folder that holds the running executable.
 std::filesystem::path executable_dir();
+
+// Whether this process can create a file in folder (false for a missing one). Linux asks
+// access(); Windows creates and deletes a probe file, as its rights and attributes disagree.
+bool folder_is_writable(const std::filesystem::path& folder);
+
+// The settings files of the copy in dirs, by the core rule with this system's checks.
+ConfigPaths settings_paths(const AppDirs& dirs);
+
+// Lets text printed before any window reach the console that started the program (Windows:
+// a windowed program has none of its own); nothing where standard output is already there.
+void attach_parent_console();
 
 // The per-user cache root: %LOCALAPPDATA% (else the user's home) on Windows; $XDG_CACHE_HOME
 // (else ~/.cache) elsewhere. Empty when none can be told.

@@ -69,6 +69,7 @@ struct AppFixture {
         services.temperatures = temperatures;
         services.http = http;
         services.user_cache_dir = user_cache_dir;
+        services.settings = settings;
         services.addresses = addresses;
         services.public_location = public_location;
         services.browser = [this](const std::string& url) {
@@ -115,6 +116,7 @@ struct AppFixture {
     std::function<std::vector<TemperatureReading>()> temperatures;
     std::shared_ptr<HttpClient> http;        // none: no web requests
     std::filesystem::path user_cache_dir;    // none: no promotion cache
+    std::optional<ConfigPaths> settings;     // none: config.json beside the executable
     MakerAddresses addresses;
     PublicLocationSettings public_location;
     std::vector<std::string> opened;

@@ -143,6 +143,30 @@ TEST(SystemPage, ExportWritesTheReportAndReportsAFailedWrite) {
     EXPECT_EQ(f.dialogs->shown.size(), before + 1);  // only the dialog itself
 }
 
+// An installed copy: the theme switch saves in the user's folder, and the report names that
+// file, not one beside the executable.
+TEST(SystemPage, ReportNamesTheSettingsFileInUse) {
+    AppFixture f("sys_settings_file");
+    const auto user_file = f.root / "home" / ".config" / "tovrin" / "config.json";
+    f.settings = tovrin::ConfigPaths{user_file, f.root / "config.json"};
+    f.system_info->record = three_of_each();
+    auto* page = open_system_page(f);
+    ASSERT_NE(page, nullptr);
+    auto& w = *f.app;
+    QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(20, 14));
+    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::light, 1000);
+    EXPECT_NE(read_all(user_file).find("\"theme\": \"light\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(f.root / "config.json"));
+
+    page = open_system_page(f);  // the theme switch rebuilt it
+    ASSERT_NE(page, nullptr);
+    const auto target = f.root / "rapport.txt";
+    f.dialogs->answer_save(target);
+    page->export_system_info();
+    const auto shown = QString::fromStdU16String(user_file.u16string()).toStdString();
+    EXPECT_NE(read_all(target).find("Fichier config    : " + shown + "\r\n"), std::string::npos);
+}
+
 TEST(SystemPage, ExportWithoutARecordWarns) {
     AppFixture f("sys_export_none");
     auto& w = f.start();

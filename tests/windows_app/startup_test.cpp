@@ -263,5 +263,48 @@ TEST(WinApp, StartsDrawsSwitchesPagesSavesTheThemeAndCloses) {
     EXPECT_EQ(code, 0u);
 }
 
+// --version from a script: the text comes out on the handle it was given, no window opens,
+// and the settings file named is the one beside a portable copy.
+TEST(WinApp, VersionPrintsTheSettingsFileWithoutAWindow) {
+    const fs::path built = test_program_dir().parent_path() / L"src";
+    ASSERT_TRUE(fs::exists(built / L"tovrin.exe")) << built;
+    testing::TempDir home(L"version");
+    fs::copy_file(built / L"tovrin.exe", home.path() / L"tovrin.exe");
+    fs::copy(built / L"resources", home.path() / L"resources", fs::copy_options::recursive);
+
+    const fs::path out_file = home.path() / L"out.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileW(out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    std::wstring command = L"\"" + (home.path() / L"tovrin.exe").wstring() + L"\" --version";
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               home.path().c_str(), &startup, &child));
+    CloseHandle(out);
+    CloseHandle(child.hThread);
+    const DWORD waited = WaitForSingleObject(child.hProcess, 30000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
+    DWORD code = 1;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "tovrin.exe --version did not end";
+    EXPECT_EQ(code, 0u);
+
+    const std::string text = read_text(out_file);
+    ASSERT_EQ(text.rfind("Tovrin 1.07\r\nSettings: ", 0), 0u) << text;
+    const auto start = text.find("Settings: ") + 10;
+    const auto end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << text;
+    const std::string shown = text.substr(start, end - start);
+    EXPECT_EQ(fs::path(std::u8string(shown.begin(), shown.end())), home.path() / L"config.json");
+    EXPECT_FALSE(fs::exists(home.path() / L"config.json"));  // printing saves nothing
+}
+
 }  // namespace
 }  // namespace tovrin

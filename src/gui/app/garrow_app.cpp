@@ -55,7 +55,9 @@ QImage to_qimage(const RgbaImage& image) {
 GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      config_(config_paths(services_.dirs.base_dir, services_.dirs.source_dir), services_.replace_file) {
+      config_(services_.settings ? *services_.settings
+                                  : config_paths(services_.dirs.base_dir, services_.dirs.source_dir),
+              services_.replace_file) {
     if (!services_.dialogs) services_.dialogs = std::make_shared<QtDialogs>(this);
     if (!services_.scheduler) services_.scheduler = std::make_shared<QtScheduler>();
     if (!services_.tasks) services_.tasks = std::make_shared<ThreadTaskRunner>();

@@ -52,6 +52,7 @@ class CanvasView;
 
 struct AppServices {
     AppDirs dirs;
+    std::optional<ConfigPaths> settings;  // none: config.json beside the executable
     std::shared_ptr<ProcessRunner> runner;
     std::shared_ptr<Clock> clock;
     std::function<bool(const std::string&)> browser;  // opens an address

@@ -1,0 +1,61 @@
+// The settings location with Windows' own checks.
+// Before windows.h, whose ReplaceFile macro would rename config.h's type.
+#include "core/app/settings_location.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace tovrin::platform {
+
+namespace {
+
+std::filesystem::path environment_path(std::string_view name) {
+    const std::wstring wide(name.begin(), name.end());  // variable names are ASCII
+    const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    const DWORD got = GetEnvironmentVariableW(wide.c_str(), value.data(), size);
+    if (got == 0 || got >= size) return {};
+    value.resize(got);
+    return std::filesystem::path(value);
+}
+
+}  // namespace
+
+bool folder_is_writable(const std::filesystem::path& folder) {
+    if (folder.empty()) return false;
+    // Access lists, the read-only attribute (which Windows ignores on folders) and
+    // virtualised Program Files all disagree with what a plain check says: try it.
+    const auto probe = folder / (L".tovrin-write-test-" + std::to_wstring(GetCurrentProcessId()));
+    HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+ConfigPaths settings_paths(const AppDirs& dirs) {
+    return tovrin::settings_paths(
+        dirs, folder_is_writable(dirs.base_dir), SettingsSystem::windows,
+        [](const std::filesystem::path& p) {
+            std::error_code ec;
+            return std::filesystem::is_regular_file(p, ec);
+        },
+        environment_path);
+}
+
+void attach_parent_console() {
+    // Redirected to a file or a pipe: that handle is already standard output.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // Failing leaves stdout without a target: the text is then lost, as before.
+    if (!std::freopen("CONOUT$", "w", stdout)) return;
+}
+
+}  // namespace tovrin::platform
