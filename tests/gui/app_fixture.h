@@ -105,7 +105,7 @@ struct AppFixture {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
-    std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
+    std::shared_ptr<Registry> registry;  // none: no Windows components, as on Linux
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
     std::function<std::vector<TemperatureReading>()> temperatures;
     std::shared_ptr<HttpClient> http;        // none: no web requests

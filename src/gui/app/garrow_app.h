@@ -60,7 +60,7 @@ struct AppServices {
     std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
     ReplaceFile replace_file;              // none: a plain rename
-    std::shared_ptr<const Registry> registry;   // none: no Windows components to check
+    std::shared_ptr<Registry> registry;         // none: no Windows components, no context-menu switch
     ElevationHost elevation;                    // how PowerShell is elevated
     std::filesystem::path runtime_pack_folder;  // none: "runtimes" beside the executable
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: the GPU load is not measured

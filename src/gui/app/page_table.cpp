@@ -7,6 +7,7 @@
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/processes/processes_page.h"
 #include "gui/sysinfo/system_page.h"
+#include "gui/tools/advanced_tools_page.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -21,6 +22,7 @@ const std::vector<PageSlot>& page_table() {
         {"systeme", &build_system_page},
         {"telechargements", &build_setup_page},
         {"outils", &build_quick_tools_page},
+        {"avances", &build_advanced_tools_page},
         {"assistance", &build_assistance_page},
     };
     return table;
