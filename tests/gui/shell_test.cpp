@@ -110,6 +110,8 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("tool_Firefox"), nullptr);
         } else if (key == "outils") {
             EXPECT_NE(w.page(key)->findChild<QLineEdit*>("email_entry"), nullptr);
+        } else if (key == "avances") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("tool_PowerShell"), nullptr);
         } else if (key == "assistance") {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("donation_card"), nullptr);
         } else {

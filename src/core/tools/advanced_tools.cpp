@@ -278,7 +278,7 @@ void AdvancedToolsFeature::launch_tool(const std::string& label, const std::stri
             if (services_.dialogs) {
                 services_.dialogs->show_warning(
                     std::string(APP_NAME),
-                    fill_placeholders(t(lang_, "tool_not_installed"), {{"name", label}, {"install", d.install_hint}}));
+                    fill_placeholders(t(lang_, "tool_not_installed"), {{"name", label}, {"programs", d.install_hint}}));
             }
             return;
         case LaunchDecision::Kind::start_process: {
