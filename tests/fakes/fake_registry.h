@@ -1,7 +1,10 @@
 #pragma once
 // Registry for tests: keys and values set by the test, looked up without regard to ASCII
 // case as Windows does; each view is a tree of its own. Subkeys enumerate in creation order.
+// Writes behave as the real ones: a deletion refuses a key with subkeys; fail_writes makes
+// every write fail with that text.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -56,6 +59,33 @@ public:
         }
         return names;
     }
+
+    bool key_exists(RegistryHive hive, const std::string& path, RegistryView view) const override {
+        const auto keys = keys_.find({hive, view});
+        return keys != keys_.end() && std::find(keys->second.begin(), keys->second.end(), fold(path)) != keys->second.end();
+    }
+
+    RegistryWriteResult set_default_value(RegistryHive hive, const std::string& path, const std::string& text,
+                                          RegistryView view) override {
+        if (!fail_writes.empty()) return {false, false, fail_writes};
+        set(path, "", text, hive, view);
+        return {true, false, {}};
+    }
+
+    RegistryWriteResult delete_key(RegistryHive hive, const std::string& path, RegistryView view) override {
+        if (!fail_writes.empty()) return {false, false, fail_writes};
+        if (!key_exists(hive, path, view)) return {false, true, "The system cannot find the file specified."};
+        if (!subkey_names(hive, path, view).empty()) return {false, false, "Access is denied."};
+        auto& keys = keys_[{hive, view}];
+        keys.erase(std::find(keys.begin(), keys.end(), fold(path)));
+        for (auto it = values_.begin(); it != values_.end();) {
+            const auto& [h, v, p, n] = it->first;
+            it = (h == hive && v == view && p == fold(path)) ? values_.erase(it) : std::next(it);
+        }
+        return {true, false, {}};
+    }
+
+    std::string fail_writes;  // non-empty: every write fails with this text
 
 private:
     static std::string fold(std::string text) {

@@ -109,7 +109,7 @@ struct AppFixture {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<FixedSystemInfo> system_info = std::make_shared<FixedSystemInfo>();
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
-    std::shared_ptr<const Registry> registry;  // none: no Windows components, as on Linux
+    std::shared_ptr<Registry> registry;  // none: no Windows components, as on Linux
     std::shared_ptr<FirewallPort> firewall;    // none: no Windows Firewall, as on Linux
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
     std::shared_ptr<ScriptedAdapterPort> adapters = std::make_shared<ScriptedAdapterPort>();

@@ -112,6 +112,8 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
             EXPECT_NE(w.page(key)->findChild<QLineEdit*>("email_entry"), nullptr);
         } else if (key == "reseau") {
             EXPECT_NE(w.page(key)->findChild<QLabel*>("firewall_windows_only"), nullptr);
+        } else if (key == "avances") {
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>("tool_PowerShell"), nullptr);
         } else if (key == "assistance") {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("donation_card"), nullptr);
         } else {

@@ -24,6 +24,7 @@ char32_t substitute_glyph(char32_t mdl2) {
         {0xE968, 0xF1EB},  // network: wifi
         {0xE782, 0xF17A},  // Windows logo
         {0xE964, 0xF0E8},  // board: sitemap
+        {0xE8B7, 0xF07B},  // folder
     };
     auto it = table.find(mdl2);
     return it == table.end() ? mdl2 : it->second;

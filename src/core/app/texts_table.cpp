@@ -125,6 +125,7 @@ constexpr TextEntry FR[] = {
     {"classic_menu_error", "Impossible de modifier le menu contextuel."},
     {"restart_explorer_error", "Impossible de redémarrer Explorer."},
     {"tool_launch_error", "Impossible de lancer {name}."},
+    {"tool_not_installed", "Aucun outil installé pour « {name} ». Installez par exemple : {programs}."},
 
     {"ip_window_title", "Configuration IP"},
     {"ip_window_subtitle", "Toutes les cartes réseau et leurs paramètres IP."},
@@ -284,6 +285,7 @@ constexpr TextEntry EN[] = {
     {"classic_menu_error", "Unable to modify the context menu."},
     {"restart_explorer_error", "Unable to restart Explorer."},
     {"tool_launch_error", "Unable to launch {name}."},
+    {"tool_not_installed", "No tool installed for “{name}”. Install for example: {programs}."},
 
     {"ip_window_title", "IP Configuration"},
     {"ip_window_subtitle", "All network adapters and their IP settings."},

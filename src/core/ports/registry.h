@@ -1,6 +1,6 @@
 #pragma once
-// Port: reading the Windows registry. Every read names its view, so a 32-bit build and a
-// 64-bit build see the same keys.
+// Port: the Windows registry. Every call names its view, so a 32-bit build and a 64-bit
+// build see the same keys. Writes exist only for the few per-user switches the program owns.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +21,12 @@ enum class RegistryView {
 // also gives a number, read little-endian: drivers store some sizes that way.
 using RegistryValue = std::variant<std::string, std::vector<std::string>, std::uint64_t>;
 
+struct RegistryWriteResult {
+    bool ok = false;
+    bool missing = false;    // a deletion found no such key
+    std::string error_text;  // the system's reason when not ok
+};
+
 class Registry {
 public:
     virtual ~Registry() = default;
@@ -31,6 +37,19 @@ public:
     // key cannot be opened.
     virtual std::vector<std::string> subkey_names(RegistryHive hive, const std::string& path,
                                                   RegistryView view) const = 0;
+    // Whether the key can be opened for reading.
+    virtual bool key_exists(RegistryHive /*hive*/, const std::string& /*path*/, RegistryView /*view*/) const {
+        return false;
+    }
+    // Creates the key (and its parents) when needed and sets its default value to text (REG_SZ).
+    virtual RegistryWriteResult set_default_value(RegistryHive /*hive*/, const std::string& /*path*/,
+                                                  const std::string& /*text*/, RegistryView /*view*/) {
+        return {false, false, "read-only registry"};
+    }
+    // Deletes the key alone: a key that still holds subkeys is refused, never emptied.
+    virtual RegistryWriteResult delete_key(RegistryHive /*hive*/, const std::string& /*path*/, RegistryView /*view*/) {
+        return {false, false, "read-only registry"};
+    }
 };
 
 }  // namespace tovrin

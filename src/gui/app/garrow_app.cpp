@@ -23,6 +23,7 @@
 #include "core/monitoring/shutdown_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "core/processes/process_feature.h"
+#include "core/tools/advanced_tools.h"
 #include "gui/diagnostic/diagnostic_page.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
@@ -96,6 +97,9 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
         is_decodable_image, services_.replace_file));
     features_.push_back(std::make_unique<UpdateFeature>(*workers_, services_.http, services_.addresses,
                                                         *services_.dialogs, [this](const std::string& url) { open_url(url); }));
+    features_.push_back(std::make_unique<AdvancedToolsFeature>(
+        AdvancedToolsFeature::Services{services_.registry, services_.runner.get(), services_.dialogs.get(),
+                                       current_tool_host(), {}}));
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

@@ -63,7 +63,7 @@ struct AppServices {
     std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
     ReplaceFile replace_file;              // none: a plain rename
-    std::shared_ptr<const Registry> registry;   // none: no Windows components to check
+    std::shared_ptr<Registry> registry;         // none: no Windows components, no context-menu switch
     std::shared_ptr<FirewallPort> firewall;     // none: no Windows Firewall
     ElevationHost elevation;                    // how PowerShell is elevated
     // The adapters the Internet switch cuts and restores; none: no adapter is ever found.

@@ -8,6 +8,7 @@
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/processes/processes_page.h"
 #include "gui/sysinfo/system_page.h"
+#include "gui/tools/advanced_tools_page.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -23,6 +24,7 @@ const std::vector<PageSlot>& page_table() {
         {"telechargements", &build_setup_page},
         {"reseau", &build_firewall_page},
         {"outils", &build_quick_tools_page},
+        {"avances", &build_advanced_tools_page},
         {"assistance", &build_assistance_page},
     };
     return table;

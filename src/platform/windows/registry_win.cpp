@@ -1,5 +1,5 @@
-// Registry reads through RegOpenKeyExW / RegQueryValueExW / RegEnumKeyExW, always with an
-// explicit view.
+// Registry reads through RegOpenKeyExW / RegQueryValueExW / RegEnumKeyExW, writes through
+// RegCreateKeyExW / RegSetValueExW / RegDeleteKeyExW, always with an explicit view.
 #include <windows.h>
 
 #include <cstring>
@@ -24,11 +24,15 @@ public:
     HKEY handle = nullptr;
 };
 
+HKEY root_of(RegistryHive hive) { return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+REGSAM wow_of(RegistryView view) { return view == RegistryView::view_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+
 bool open_key(Key& key, RegistryHive hive, const std::string& path, RegistryView view) {
-    const HKEY root = hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-    const REGSAM wow = view == RegistryView::view_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
-    return RegOpenKeyExW(root, to_wide(path).c_str(), 0, KEY_READ | wow, &key.handle) == ERROR_SUCCESS;
+    return RegOpenKeyExW(root_of(hive), to_wide(path).c_str(), 0, KEY_READ | wow_of(view), &key.handle) ==
+           ERROR_SUCCESS;
 }
+
+RegistryWriteResult failed(LSTATUS status) { return {false, false, system_error_text(static_cast<DWORD>(status))}; }
 
 std::uint64_t little_endian(const std::vector<BYTE>& data, std::size_t bytes) {
     std::uint64_t value = 0;
@@ -124,6 +128,31 @@ public:
             names.push_back(to_utf8(std::wstring_view(name, length)));
         }
         return names;
+    }
+
+    bool key_exists(RegistryHive hive, const std::string& path, RegistryView view) const override {
+        Key key;
+        return open_key(key, hive, path, view);
+    }
+
+    RegistryWriteResult set_default_value(RegistryHive hive, const std::string& path, const std::string& text,
+                                          RegistryView view) override {
+        Key key;
+        LSTATUS status = RegCreateKeyExW(root_of(hive), to_wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_SET_VALUE | wow_of(view), nullptr, &key.handle, nullptr);
+        if (status != ERROR_SUCCESS) return failed(status);
+        const std::wstring wide = to_wide(text);
+        const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));  // with its NUL
+        status = RegSetValueExW(key.handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()), bytes);
+        if (status != ERROR_SUCCESS) return failed(status);
+        return {true, false, {}};
+    }
+
+    RegistryWriteResult delete_key(RegistryHive hive, const std::string& path, RegistryView view) override {
+        const LSTATUS status = RegDeleteKeyExW(root_of(hive), to_wide(path).c_str(), wow_of(view), 0);
+        if (status == ERROR_SUCCESS) return {true, false, {}};
+        if (status == ERROR_FILE_NOT_FOUND) return {false, true, system_error_text(static_cast<DWORD>(status))};
+        return failed(status);
     }
 };
 

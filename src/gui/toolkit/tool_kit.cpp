@@ -1,0 +1,229 @@
+#include "gui/toolkit/tool_kit.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "gui/app/fonts.h"
+#include "gui/app/garrow_app.h"
+#include "gui/app/qt_text.h"
+
+namespace tovrin::gui::extra_tools {
+
+namespace kit = tovrin::extra_tools;
+
+namespace {
+
+constexpr const char* KIND_PROPERTY = "tool_window_kind";
+
+QSize screen_size() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->size();
+    return {1366, 768};
+}
+
+// The window's own sheet wins over the main window's inherited one, so the theme never
+// reaches a tool window.
+QString tool_style_sheet() {
+    const std::string sheet =
+        "QWidget#tool_window { background-color: " + std::string(kit::BG) + "; }"
+        "QWidget#tool_shell { background-color: " + std::string(kit::BG) + "; }"
+        "QLabel#tool_title { color: " + std::string(kit::TEXT) + "; background: transparent; }"
+        "QLabel#tool_subtitle { color: " + std::string(kit::MUTED) + "; background: transparent; }"
+        "QFrame#tool_content { background-color: " + std::string(kit::CARD) + "; border: 1px solid " +
+        std::string(kit::LINE) + "; }"
+        "QFrame#tool_content QLabel { color: " + std::string(kit::TEXT) + "; border: none; background: transparent; }"
+        "QLineEdit { background-color: " + std::string(kit::FIELD_BG) + "; color: " + std::string(kit::TEXT) +
+        "; border: none; selection-background-color: " + std::string(kit::BLUE) + "; }"
+        "QTreeView { background-color: " + std::string(kit::FIELD_BG) + "; color: " + std::string(kit::TEXT) +
+        "; border: none; }"
+        "QTreeView::item { height: 28px; }"
+        "QHeaderView::section { background-color: " + std::string(kit::HEADING_BG) + "; color: " +
+        std::string(kit::TEXT) + "; border: none; padding: 4px; font-weight: bold; }";
+    return qs(sheet);
+}
+
+void place(QWidget* window, const kit::ToolWindowGeometry& g) {
+    window->setMinimumSize(g.min_width, g.min_height);
+    window->resize(g.width, g.height);
+    window->move(g.x, g.y);
+}
+
+}  // namespace
+
+ToolWindow _window(GarrowApp& parent, const std::string& title, const std::string& subtitle, int width,
+                   std::optional<int> min_height) {
+    const QSize screen = screen_size();
+    const kit::ToolWindowGeometry first = kit::tool_window_geometry(width, min_height, screen.width(), screen.height());
+
+    auto* window = new QWidget(&parent, Qt::Window);
+    window->setObjectName("tool_window");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_StyledBackground);
+    window->setWindowTitle(qs(std::string(kit::APP_NAME) + " \u2014 " + title));
+    window->setStyleSheet(tool_style_sheet());
+    place(window, first);
+
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new QWidget(window);
+    shell->setObjectName("tool_shell");
+    shell->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(shell);
+    auto* column = new QVBoxLayout(shell);
+    column->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
+    column->setSpacing(0);
+    auto* heading = new QLabel(qs(title), shell);
+    heading->setObjectName("tool_title");
+    heading->setFont(ui_font(18, true));
+    column->addWidget(heading, 0, Qt::AlignLeft);
+    column->addSpacing(3);
+    auto* sub = new QLabel(qs(subtitle), shell);
+    sub->setObjectName("tool_subtitle");
+    sub->setFont(ui_font(9));
+    column->addWidget(sub, 0, Qt::AlignLeft);
+    column->addSpacing(kit::S3);
+    auto* content = new QFrame(shell);
+    content->setObjectName("tool_content");
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
+    column->addWidget(content, 1);
+
+    parent.register_secondary_window(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setFocus();
+
+    // Once the caller has filled the content: grow to it, never past the screen.
+    QPointer<QWidget> alive(window);
+    QPointer<QWidget> shell_alive(shell);
+    QTimer::singleShot(0, window, [alive, shell_alive, first] {
+        if (!alive || !shell_alive) return;
+        const QSize screen = screen_size();
+        const QSize wanted = shell_alive->sizeHint();
+        place(alive, kit::fit_tool_window(first, wanted.width(), wanted.height(), screen.width(), screen.height()));
+    });
+    return {window, content};
+}
+
+QWidget* find_tool_window(GarrowApp& app, const std::string& kind) {
+    const QString wanted = qs(kind);
+    for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->property(KIND_PROPERTY).toString() == wanted) return child;
+    }
+    return nullptr;
+}
+
+QWidget* open_tool_window(GarrowApp& app, const std::string& kind, const std::function<QWidget*()>& build) {
+    if (QWidget* open = find_tool_window(app, kind)) {
+        if (open->isMinimized()) open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    QWidget* window = build ? build() : nullptr;
+    if (window) window->setProperty(KIND_PROPERTY, qs(kind));
+    return window;
+}
+
+ToolButton::ToolButton(QWidget* parent, std::string text, std::function<void()> command, std::string color,
+                       int width_chars)
+    : CanvasView(kit::tool_button_width(width_chars), kit::TOOL_BUTTON_HEIGHT, std::string(kit::CARD), parent),
+      text_(std::move(text)),
+      command_(std::move(command)),
+      color_(std::move(color)) {
+    setFixedSize(configured_width(), configured_height());
+    setCursor(Qt::PointingHandCursor);
+    on_enter = [this] {
+        look_.hover = true;
+        render();
+    };
+    on_leave = [this] {
+        look_.hover = false;
+        look_.pressed = false;
+        render();
+    };
+    on_press = [this](double, double) {
+        if (!look_.enabled) return;
+        look_.pressed = true;
+        render();
+        QTimer::singleShot(120, this, [this] {
+            look_.pressed = false;
+            render();
+        });
+        const auto run = command_;  // the command may close the window and this button
+        if (run) run();
+    };
+    render();
+}
+
+void ToolButton::set_enabled(bool enabled) {
+    look_.enabled = enabled;
+    look_.pressed = false;
+    render();
+}
+
+void ToolButton::render() {
+    kit::draw_tool_button(list(), text_, color_, configured_width(), look_);
+    redraw();
+}
+
+ToolButton* _button(QWidget* parent, const std::string& text, std::function<void()> command,
+                    const std::string& color, int width) {
+    return new ToolButton(parent, text, std::move(command), color, width);
+}
+
+QLineEdit* _entry(QWidget* parent, TextVar* variable, int width) {
+    auto* field = new QLineEdit(parent);
+    field->setFont(ui_font(9));
+    field->setFrame(false);
+    const int char_w = field->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    field->setFixedWidth(char_w * width + 8);
+    if (variable) {
+        field->setText(qs(variable->get()));
+        const TextVar::Token token = variable->subscribe([field](const std::string& value) {
+            if (field->text().toStdString() != value) field->setText(qs(value));
+        });
+        QObject::connect(field, &QLineEdit::textChanged, field,
+                         [variable](const QString& text) { variable->set(text.toStdString()); });
+        QObject::connect(field, &QObject::destroyed, [variable, token] { variable->unsubscribe(token); });
+    }
+    return field;
+}
+
+QTreeWidget* _tree(QWidget* parent, const std::vector<std::string>& columns,
+                   const std::map<std::string, std::string>& headings, const std::map<std::string, int>& widths) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setRootIsDecorated(false);
+    tree->setIndentation(0);
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setFont(ui_font(9));
+    tree->header()->setFont(ui_font(9, true));
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree->setColumnCount(static_cast<int>(columns.size()));
+    QStringList labels;
+    QStringList keys;
+    for (const std::string& key : columns) {
+        const auto heading = headings.find(key);
+        labels << qs(heading == headings.end() ? std::string() : heading->second);
+        keys << qs(key);
+    }
+    tree->setHeaderLabels(labels);
+    tree->setProperty("columns", keys);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        const auto w = widths.find(columns[static_cast<std::size_t>(i)]);
+        tree->setColumnWidth(i, w == widths.end() ? 140 : w->second);
+        tree->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return tree;
+}
+
+}  // namespace tovrin::gui::extra_tools

@@ -1,0 +1,27 @@
+#include "gui/tools/tool_openers.h"
+
+#include "core/tools/advanced_tools.h"
+
+namespace tovrin::gui {
+
+const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers() {
+    // Each window fills its line here when it is built.
+    static const std::map<std::string, ToolWindowOpener, std::less<>> table = {
+        {"__ip_config__", {}},
+        {"__pdf_tools__", {}},
+        {"__startup_manager__", {}},
+        {"__cleanup__", {}},
+        {"__windows_update__", {}},
+        {"__network_devices__", {}},
+        {"__speed_test__", {}},
+    };
+    return table;
+}
+
+ToolWindowOpener tool_window_opener(std::string_view key) {
+    const auto& table = tool_window_openers();
+    const auto it = table.find(key);
+    return it == table.end() ? ToolWindowOpener{} : it->second;
+}
+
+}  // namespace tovrin::gui

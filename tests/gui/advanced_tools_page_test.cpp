@@ -1,0 +1,182 @@
+// The Advanced tools page and the tool-window kit.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/tools/advanced_tools.h"
+#include "fakes/fake_registry.h"
+#include "gui/app_fixture.h"
+#include "gui/toolkit/tool_kit.h"
+#include "gui/tools/advanced_tools_page.h"
+#include "gui/tools/tool_openers.h"
+#include "gui/widgets/canvas_view.h"
+
+using tovrin::gui::AdvancedToolsPage;
+using tovrin::gui::CanvasView;
+using tovrin::testing::AppFixture;
+namespace kit = tovrin::gui::extra_tools;
+
+namespace {
+
+bool draws_text(const CanvasView* canvas, const std::string& text) {
+    for (const auto& item : canvas->list().items())
+        if (const auto* t = std::get_if<tovrin::draw::Text>(&item.shape); t && t->text == text) return true;
+    return false;
+}
+
+QColor pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
+
+}  // namespace
+
+TEST(AdvancedToolsPage, FourteenRowsWithUnsetWindowsDimmed) {
+    AppFixture f("advanced_rows");
+    auto& w = f.start();
+    w.show();
+    w.show_page("avances");
+    auto* page = w.page_as<AdvancedToolsPage>("avances");
+    ASSERT_NE(page, nullptr);
+    const auto rows = tovrin::advanced_tool_rows(w.draw_context());
+    ASSERT_EQ(page->rows().size(), 14u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        CanvasView* row = page->rows()[i];
+        EXPECT_TRUE(draws_text(row, rows[i].title)) << rows[i].title;
+        EXPECT_TRUE(draws_text(row, rows[i].badge));
+        const bool internal = tovrin::is_internal_tool_command(rows[i].command);
+        const bool has_window = static_cast<bool>(tovrin::gui::tool_window_opener(rows[i].command));
+        EXPECT_EQ(row->isEnabled(), !internal || has_window) << rows[i].command;
+    }
+    EXPECT_TRUE(draws_text(page->rows()[4], "GD"));  // initials disc, no brand icon
+    // Without a registry there is no context-menu card.
+    EXPECT_EQ(page->classic_menu_card(), nullptr);
+    EXPECT_EQ(w.page("avances")->findChild<CanvasView*>("classic_menu_card"), nullptr);
+
+    // A dimmed row takes no press.
+    for (std::size_t i = 7; i < 14; ++i) {
+        if (page->rows()[i]->isEnabled()) continue;
+        QTest::mousePress(page->rows()[i], Qt::LeftButton, {}, QPoint(30, 30));
+    }
+    EXPECT_TRUE(f.dialogs->shown.empty());
+    EXPECT_TRUE(f.runner->calls().empty());
+}
+
+TEST(AdvancedToolsPage, ContextMenuCardFollowsTheRegistry) {
+    AppFixture f("advanced_card");
+    auto registry = std::make_shared<tovrin::testing::FakeRegistry>();
+    f.registry = registry;
+    auto& w = f.start();
+    w.resize(1300, 900);
+    w.show();
+    w.show_page("avances");
+    auto* page = w.page_as<AdvancedToolsPage>("avances");
+    CanvasView* card = page->classic_menu_card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(draws_text(card, "Menu Windows 11 moderne"));
+    ASSERT_EQ(page->classic_menu_action_bounds().size(), 3u);
+
+    const auto enable = *page->classic_menu_action_bounds()[0].second;
+    f.dialogs->answer(false);
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(int(enable.x1 + 10), int(enable.y1 + 10)));
+    EXPECT_TRUE(registry->key_exists(tovrin::RegistryHive::current_user,
+                                     std::string(tovrin::CLASSIC_CONTEXT_MENU_INPROC_KEY), tovrin::RegistryView::view_64));
+    EXPECT_TRUE(draws_text(card, "Menu classique activé"));
+    ASSERT_EQ(f.dialogs->shown.size(), 1u);
+    EXPECT_EQ(f.dialogs->shown[0].kind, "question");
+
+    // A change made elsewhere shows at the next redraw.
+    registry->delete_key(tovrin::RegistryHive::current_user, std::string(tovrin::CLASSIC_CONTEXT_MENU_INPROC_KEY),
+                         tovrin::RegistryView::view_64);
+    f.advance(130);
+    EXPECT_TRUE(draws_text(card, "Menu Windows 11 moderne"));
+    // A click beside the buttons does nothing.
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(20, 100));
+    EXPECT_EQ(f.dialogs->shown.size(), 1u);
+}
+
+namespace {
+
+// A window of the kit, as the later tool windows build theirs.
+QWidget* open_test_window(tovrin::gui::GarrowApp& app, int& builds) {
+    return kit::open_tool_window(app, "test_tool", [&app, &builds] {
+        ++builds;
+        const kit::ToolWindow parts = kit::_window(app, "Essai", "Fenêtre de test", 920);
+        auto* layout = new QVBoxLayout(parts.content);
+        layout->addWidget(kit::_entry(parts.content));
+        layout->addWidget(kit::_tree(parts.content, {"name", "state"}, {{"name", "Nom"}, {"state", "État"}}, {{"name", 200}}));
+        layout->addWidget(kit::_button(parts.content, "Actualiser", [] {}));
+        return parts.window;
+    });
+}
+
+}  // namespace
+
+TEST(ToolKitWindow, OneWindowOfAKindThatARebuildCloses) {
+    AppFixture f("tool_window");
+    auto& w = f.start();
+    w.show();
+    int builds = 0;
+    QPointer<QWidget> first = open_test_window(w, builds);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->parentWidget(), &w);
+    EXPECT_EQ(first->windowTitle().toStdString(), "Tovrin — Essai");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const auto g = tovrin::extra_tools::tool_window_geometry(920, std::nullopt, screen.width(), screen.height());
+    EXPECT_EQ(first->size(), QSize(g.width, g.height));
+
+    auto* other = new QWidget(nullptr);  // something else in front
+    other->show();
+    QWidget* again = open_test_window(w, builds);
+    EXPECT_EQ(again, first.data());
+    EXPECT_EQ(builds, 1);
+    delete other;
+
+    auto* tree = first->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->headerItem()->text(1).toStdString(), "État");
+    EXPECT_EQ(tree->columnWidth(0), 200);
+    EXPECT_EQ(tree->columnWidth(1), 140);
+    EXPECT_FALSE(tree->rootIsDecorated());
+
+    // A worker's result reaches the window while it is open, and is dropped once it is gone.
+    int delivered = 0;
+    kit::run_for_window(w.workers(), first, [] { return 7; }, [&delivered](int v) { delivered += v; });
+    f.run_workers();
+    EXPECT_EQ(delivered, 7);
+    kit::run_for_window(w.workers(), first, [] { return 5; }, [&delivered](int v) { delivered += v; });
+
+    w.switch_theme();  // light main window; the rebuild closes every tool window
+    EXPECT_FALSE(first);
+    f.run_workers();
+    EXPECT_EQ(delivered, 7);
+    EXPECT_EQ(kit::find_tool_window(w, "test_tool"), nullptr);
+
+    // Still dark after the switch to light.
+    QPointer<QWidget> reopened = open_test_window(w, builds);
+    EXPECT_EQ(builds, 2);
+    reopened->resize(920, 568);
+    EXPECT_EQ(pixel(reopened, 5, 5), QColor("#111318"));
+}
+
+TEST(ToolKitWindow, DisabledButtonIgnoresPresses) {
+    AppFixture f("tool_button");
+    auto& w = f.start();
+    int presses = 0;
+    auto* button = kit::_button(&w, "Lancer", [&presses] { ++presses; }, std::string(tovrin::extra_tools::GREEN), 13);
+    EXPECT_EQ(button->width(), 106);
+    EXPECT_EQ(button->height(), 38);
+    button->set_enabled(false);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 19));
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(button->look().pressed);
+    button->set_enabled(true);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 19));
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(button->look().pressed);
+}
