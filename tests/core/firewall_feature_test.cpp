@@ -20,8 +20,9 @@ FirewallRule rule(std::string name, std::string direction = "Inbound", std::stri
 }
 
 struct FirewallFixture {
-    explicit FirewallFixture(bool with_port = true) {
+    explicit FirewallFixture(bool with_port = true, std::size_t max_folder_executables = MAX_FOLDER_EXECUTABLES) {
         FirewallServices services;
+        services.max_folder_executables = max_folder_executables;
         if (with_port) services.port = port;
         services.dialogs = &dialogs;
         feature = std::make_unique<FirewallFeature>(workers, services);
@@ -176,7 +177,7 @@ TEST(FirewallFeature, BurstSkipsReadsWhileOneRunsAndStopsCheckingOnceAllRulesApp
 }
 
 TEST(FirewallFeature, FolderBlockingCountsRulesAndRefusesEmptyOrHugeFolders) {
-    FirewallFixture f;
+    FirewallFixture f(true, 50);  // a small limit keeps the huge folder quick to make
     TempDir dir("fw_folder");
     const auto root = dir.path() / "jeux";
     for (const char* name : {"a.exe", "sub/B.EXE", "notes.txt"}) {
@@ -204,12 +205,12 @@ TEST(FirewallFeature, FolderBlockingCountsRulesAndRefusesEmptyOrHugeFolders) {
     // Past the limit nothing is blocked, and the user is told why.
     const auto big = dir.path() / "big";
     std::filesystem::create_directories(big);
-    for (std::size_t i = 0; i <= MAX_FOLDER_EXECUTABLES; ++i) std::ofstream(big / (std::to_string(i) + ".exe"));
+    for (std::size_t i = 0; i <= 50; ++i) std::ofstream(big / (std::to_string(i) + ".exe"));
     f.dialogs.answer_open(big);
     f.feature->block_firewall_folder();
     EXPECT_EQ(f.dialogs.shown.back().kind, "warning");
     EXPECT_EQ(f.dialogs.shown.back().message,
-              "Ce dossier contient plus de 5000 exécutables : aucune règle n’a été créée. Choisissez un dossier plus "
+              "Ce dossier contient plus de 50 exécutables : aucune règle n’a été créée. Choisissez un dossier plus "
               "précis.");
     EXPECT_EQ(f.port->scripts.size(), 1u);
 }

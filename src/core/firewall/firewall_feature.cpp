@@ -163,11 +163,11 @@ void FirewallFeature::block_firewall_folder() {
     Dialogs& dialogs = *services_.dialogs;
     const auto folder = dialogs.ask_directory(t(lang_, "firewall_block_folder"));
     if (!folder) return;
-    const FolderExecutables found = find_folder_executables(*folder);
+    const FolderExecutables found = find_folder_executables(*folder, services_.max_folder_executables);
     const std::string title = t(lang_, "firewall_title");
     if (found.too_many) {
         dialogs.show_warning(title, fill_placeholders(t(lang_, "firewall_too_many_exe"),
-                                                      {{"count", std::to_string(MAX_FOLDER_EXECUTABLES)}}));
+                                                      {{"count", std::to_string(services_.max_folder_executables)}}));
         return;
     }
     if (found.paths.empty()) {

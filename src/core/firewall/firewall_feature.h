@@ -27,6 +27,7 @@ inline constexpr int FIREWALL_BURST_MS[] = {900, 1800, 3200, 5200};
 struct FirewallServices {
     std::shared_ptr<FirewallPort> port;  // none: no Windows Firewall on this system
     Dialogs* dialogs = nullptr;
+    std::size_t max_folder_executables = MAX_FOLDER_EXECUTABLES;  // more: the folder is refused
 };
 
 class FirewallFeature final : public Feature {
