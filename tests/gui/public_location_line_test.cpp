@@ -10,6 +10,10 @@
 #include "core/draw/display_list.h"
 #include "core/monitoring/public_location_feature.h"
 #include "fakes/canned_http_client.h"
+#include "fakes/loopback_https_adaptor.h"
+#include "platform/platform.h"
+// Last: its socket headers bring windows.h, whose macros would rename the ports above.
+#include "helpers/loopback_http_server.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/widgets/canvas_view.h"
 
@@ -120,6 +124,41 @@ TEST(PublicLocationLine, NoServiceAnswersGivesTheUnavailableLine) {
     EXPECT_EQ(f.dashboard().geo_text.get(), "IP publique : localisation indisponible");
     EXPECT_EQ(f.dashboard().public_ip, "");
     EXPECT_FALSE(w.feature<tovrin::PublicLocationFeature>().public_location_loading());
+}
+
+// The Home page with its line from services played by a server on 127.0.0.1, through the
+// backend's real web client, in both languages.
+TEST(Screenshots, HomePublicLocationLineFromLoopbackServices) {
+    const char* dir = std::getenv("TOVRIN_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
+    tovrin::testing::LoopbackHttpServer server([](const tovrin::testing::ReceivedRequest& r) {
+        using tovrin::testing::Reply;
+        if (r.target.rfind("/a1/", 0) == 0) return Reply{200, {}, R"({"ip":"8.8.4.4"})"};
+        if (r.target.rfind("/l1/", 0) == 0) return Reply{200, {}, R"({"city":"Lyon","region":"Auvergne-Rhône-Alpes","country":"France"})"};
+        if (r.target.rfind("/l2/", 0) == 0) return Reply{200, {}, R"({"city":"LYON","country":"France"})"};
+        return Reply{503, {}, ""};
+    });
+    AppFixture f("shots_location");
+    auto https = [&](const std::string& prefix) { return "https" + server.url(prefix).substr(4); };
+    f.public_location.ipify = https("/a1");
+    f.public_location.aws_checkip = https("/a2");
+    f.public_location.cloudflare = https("/a3");
+    f.public_location.locations = {{https("/l1"), "one"}, {https("/l2"), "two"}, {https("/l3"), "three"},
+                                   {https("/l4"), "four"}, {https("/l5"), "five"}};
+    f.http = std::make_shared<tovrin::testing::LoopbackHttpsAdaptor>(tovrin::platform::make_http_client());
+    auto& w = f.start();
+    w.resize(1280, 800);
+    w.show();
+    w.show_page("accueil");
+    f.advance(900);
+    finish_lookup(f);
+    EXPECT_TRUE(quick_info_shows(w, "Zone estimée : Lyon, Auvergne-Rhône-Alpes, France (2/2 services)"));
+    w.grab().save(QString::fromUtf8(dir) + "/home_location_fr.png");
+    w.switch_language();
+    f.advance(250);
+    finish_lookup(f);
+    EXPECT_TRUE(quick_info_shows(w, "Estimated area : Lyon, Auvergne-Rhône-Alpes, France (2/2 services)"));
+    w.grab().save(QString::fromUtf8(dir) + "/home_location_en.png");
 }
 
 }  // namespace
