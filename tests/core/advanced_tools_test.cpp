@@ -119,6 +119,8 @@ TEST(LaunchTool, LinuxTakesTheFirstInstalledCandidate) {
     }
 }
 
+#ifndef _WIN32
+// The POSIX search path (':' between folders, execute bits); Windows starts tools by name.
 TEST(LaunchTool, PathLookupFindsOnlyExecutableFiles) {
     testing::TempDir dir("path_lookup");
     namespace fs = std::filesystem;
@@ -138,6 +140,7 @@ TEST(LaunchTool, PathLookupFindsOnlyExecutableFiles) {
     EXPECT_FALSE(lookup("b/tool"));
     EXPECT_FALSE(path_lookup("")("tool"));
 }
+#endif
 
 struct ToolsFixture {
     explicit ToolsFixture(ToolHost host = ToolHost::windows, std::set<std::string> programs = {}) {
