@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/json_depth.h"
+
 namespace tovrin {
 
 namespace fs = std::filesystem;
@@ -113,33 +115,6 @@ fs::path resolve_links(const fs::path& target) {
     return p.lexically_normal();
 }
 
-// Whether the text nests arrays and objects at most limit deep, seen without building
-// anything; whether it is JSON at all is the parser's question.
-bool text_nests_within(std::string_view text, int limit) {
-    int depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-            continue;
-        }
-        switch (c) {
-        case '"': in_string = true; break;
-        case '[':
-        case '{':
-            if (++depth > limit) return false;
-            break;
-        case ']':
-        case '}': --depth; break;
-        default: break;
-        }
-    }
-    return true;
-}
-
 // The same for a value, walked without recursion.
 bool nesting_within(const ConfigData& data, int limit) {
     std::vector<std::pair<const ConfigData*, int>> pending{{&data, 1}};
@@ -178,7 +153,7 @@ LoadedConfig read_config(const ConfigPaths& paths) {
     auto text = read_file(chosen);
     if (!text) return loaded;
     loaded.unreadable = ours;
-    if (!text_nests_within(*text, MAX_CONFIG_NESTING)) return loaded;
+    if (!json_nests_within(*text, MAX_CONFIG_NESTING)) return loaded;
     ConfigData parsed = ConfigData::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object()) return loaded;
     loaded.unreadable = false;

@@ -10,6 +10,7 @@
 #include "core/app/catalog.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/text/case_fold.h"
+#include "core/text/json_depth.h"
 #include "core/text/sha1.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
@@ -20,25 +21,6 @@ namespace {
 
 // The rule list is two levels deep; anything much deeper is not it, and is never built.
 constexpr int MAX_RULES_NESTING = 8;
-
-bool nests_within(std::string_view text, int limit) {
-    int depth = 0;
-    bool in_string = false, escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 std::string member_text(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -144,7 +126,7 @@ std::optional<std::vector<FirewallRule>> parse_firewall_rules(std::string_view o
     if (text.starts_with(BOM)) text = trim(std::string_view(text).substr(BOM.size()));
     std::vector<FirewallRule> rules;
     if (text.empty()) return rules;
-    if (!nests_within(text, MAX_RULES_NESTING)) return std::nullopt;
+    if (!json_nests_within(text, MAX_RULES_NESTING)) return std::nullopt;
     const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !(value.is_array() || value.is_object())) return std::nullopt;
     const auto add = [&rules](const nlohmann::json& o) {

@@ -1,6 +1,5 @@
 #include "gui/downloads/downloads_page.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -54,29 +53,14 @@ DownloadsPage::DownloadsPage(GarrowApp& app, QWidget* frame) {
     column->addWidget(title, 0, Qt::AlignLeft);
     column->addSpacing(6);
 
-    auto* grid_holder = new QWidget(card);
-    set_tstyle(grid_holder, "Card.TFrame");
-    auto* grid = new QGridLayout(grid_holder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     const auto& tools = WEB_TOOLS();
-    for (std::size_t i = 0; i < tools.size(); ++i) {
+    // 3 px above and below each row; 10 px beside the right column.
+    QWidget* grid_holder = two_column_grid(card, tools.size(), 3, 10, [&app, &tools](std::size_t i, QWidget* holder) {
         const WebTool& tool = tools[i];
         const std::string link(tool.link), name(tool.name);
-        CanvasView* row = _setup_tool_button(app, grid_holder, name, std::string(tool.category), std::string(tool.color),
-                                             [&app, link, name] { app.open_url(link, name); });
-        // 3 px above and below; 0/5 px beside the left column, 5/10 px beside the right one.
-        auto* cell = new QWidget(grid_holder);
-        set_tstyle(cell, "Card.TFrame");
-        auto* pad = new QVBoxLayout(cell);
-        const bool left = i % 2 == 0;
-        pad->setContentsMargins(left ? 0 : 5, 3, left ? 5 : 10, 3);
-        pad->addWidget(row);
-        grid->addWidget(cell, static_cast<int>(i / 2), static_cast<int>(i % 2));
-    }
+        return _setup_tool_button(app, holder, name, std::string(tool.category), std::string(tool.color),
+                                  [&app, link, name] { app.open_url(link, name); });
+    });
     column->addWidget(grid_holder, 0, Qt::AlignTop);
     column->addStretch(1);
 }

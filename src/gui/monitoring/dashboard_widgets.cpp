@@ -1,5 +1,6 @@
 #include "gui/monitoring/dashboard_widgets.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,6 +31,29 @@ CanvasView* stretched_canvas(int min_w, int height, const std::string& bg, QWidg
     canvas->setFixedHeight(height);
     canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return canvas;
+}
+
+QWidget* two_column_grid(QWidget* parent, std::size_t count, int pad_y, int right_margin,
+                         const std::function<QWidget*(std::size_t, QWidget*)>& make) {
+    auto* holder = new QWidget(parent);
+    set_tstyle(holder, "Card.TFrame");
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        QWidget* item = make(i, holder);
+        auto* cell = new QWidget(holder);
+        set_tstyle(cell, "Card.TFrame");
+        auto* pad = new QVBoxLayout(cell);
+        const bool left = i % 2 == 0;
+        pad->setContentsMargins(left ? 0 : 5, pad_y, left ? 5 : right_margin, pad_y);
+        pad->addWidget(item);
+        grid->addWidget(cell, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    }
+    return holder;
 }
 
 }  // namespace tovrin::gui

@@ -1,7 +1,6 @@
 #include "gui/tools/advanced_tools_page.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -43,27 +42,13 @@ AdvancedToolsPage::AdvancedToolsPage(GarrowApp& app, QWidget* frame)
     column->addWidget(card_label(qs(app.t("advanced_subtitle")), "CardText.TLabel", 9, false, card), 0, Qt::AlignLeft);
     column->addSpacing(8);
 
-    auto* grid_holder = new QWidget(card);
-    set_tstyle(grid_holder, "Card.TFrame");
-    auto* grid = new QGridLayout(grid_holder);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     const auto rows = advanced_tool_rows(app.draw_context());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        CanvasView* row = _advanced_tool_card(grid_holder, rows[i]);
+    // 4 px above and below each row; nothing beside the right column.
+    QWidget* grid_holder = two_column_grid(card, rows.size(), 4, 0, [this, &rows](std::size_t i, QWidget* holder) {
+        CanvasView* row = _advanced_tool_card(holder, rows[i]);
         rows_.push_back(row);
-        // 4 px above and below; 0/5 px beside the left column, 5/0 px beside the right one.
-        auto* cell = new QWidget(grid_holder);
-        set_tstyle(cell, "Card.TFrame");
-        auto* pad = new QVBoxLayout(cell);
-        const bool left = i % 2 == 0;
-        pad->setContentsMargins(left ? 0 : 5, 4, left ? 5 : 0, 4);
-        pad->addWidget(row);
-        grid->addWidget(cell, static_cast<int>(i / 2), static_cast<int>(i % 2));
-    }
+        return row;
+    });
     column->addWidget(grid_holder);
 
     if (feature_.has_context_menu_switch()) {
