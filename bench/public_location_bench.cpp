@@ -7,7 +7,7 @@
 
 #include "core/monitoring/public_location.h"
 #include "fakes/loopback_https_adaptor.h"
-#include "helpers/loopback_http_server.h"
+#include "helpers/loopback_location_services.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,23 +43,12 @@ Reply answer(const ReceivedRequest& r) {
     return reply;
 }
 
-tovrin::PublicLocationSettings settings_for(const LoopbackHttpServer& server) {
-    auto https = [&](const std::string& prefix) { return "https" + server.url(prefix).substr(4); };
-    tovrin::PublicLocationSettings s;
-    s.ipify = https("/a1");
-    s.aws_checkip = https("/a2");
-    s.cloudflare = https("/a3");
-    s.locations = {{https("/l1"), "one"}, {https("/l2"), "two"}, {https("/l3"), "three"},
-                   {https("/l4"), "four"}, {https("/l5"), "five"}};
-    return s;
-}
-
 void run_lookup(benchmark::State& state, bool together) {
     LoopbackHttpServer server(answer);
     tovrin::testing::LoopbackHttpsAdaptor loopback(tovrin::platform::make_http_client());
     OneAfterAnother sequential(loopback);
     tovrin::HttpClient& http = together ? static_cast<tovrin::HttpClient&>(loopback) : sequential;
-    const auto settings = settings_for(server);
+    const auto settings = tovrin::testing::loopback_location_settings(server);
     for (auto _ : state) {
         const auto lookup = tovrin::fetch_public_location_data(http, settings, tovrin::LocationJson(), 100, true);
         if (lookup.result["ok"] != true) state.SkipWithError("lookup failed");

@@ -13,7 +13,7 @@
 #include "fakes/loopback_https_adaptor.h"
 #include "platform/platform.h"
 // Last: its socket headers bring windows.h, whose macros would rename the ports above.
-#include "helpers/loopback_http_server.h"
+#include "helpers/loopback_location_services.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/widgets/canvas_view.h"
 
@@ -139,12 +139,7 @@ TEST(Screenshots, HomePublicLocationLineFromLoopbackServices) {
         return Reply{503, {}, ""};
     });
     AppFixture f("shots_location");
-    auto https = [&](const std::string& prefix) { return "https" + server.url(prefix).substr(4); };
-    f.public_location.ipify = https("/a1");
-    f.public_location.aws_checkip = https("/a2");
-    f.public_location.cloudflare = https("/a3");
-    f.public_location.locations = {{https("/l1"), "one"}, {https("/l2"), "two"}, {https("/l3"), "three"},
-                                   {https("/l4"), "four"}, {https("/l5"), "five"}};
+    f.public_location = tovrin::testing::loopback_location_settings(server);
     f.http = std::make_shared<tovrin::testing::LoopbackHttpsAdaptor>(tovrin::platform::make_http_client());
     auto& w = f.start();
     w.resize(1280, 800);

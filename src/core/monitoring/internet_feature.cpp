@@ -16,6 +16,16 @@ public:
     bool restore(const std::vector<std::string>&) override { return false; }
 };
 
+// A worker that throws counts as a failed action, so the switch is never left locked.
+template <class Run>
+InternetActionResult failed_on_throw(Run run) {
+    try {
+        return run();
+    } catch (...) {
+        return {};
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> last_disabled_adapters(const ConfigData& config) {
@@ -108,12 +118,8 @@ void InternetFeature::start_cut(bool previous_state, const std::vector<std::stri
     sampler.network_detail = "0 Kbits/s";
     dashboard_.refresh_network_action();
     workers_.run_then(
-        [port = services_.adapters, sleep = services_.sleep, adapters]() -> InternetActionResult {
-            try {
-                return run_internet_cut(*port, adapters, sleep);
-            } catch (...) {
-                return {};
-            }
+        [port = services_.adapters, sleep = services_.sleep, adapters] {
+            return failed_on_throw([&] { return run_internet_cut(*port, adapters, sleep); });
         },
         [this, previous_state](const InternetActionResult& result) {
             complete_internet_action(result.success, false, previous_state, result.adapters);
@@ -138,12 +144,8 @@ void InternetFeature::enable_internet(bool previous_state) {
     dashboard_.sampler().network_level = 0;
     dashboard_.refresh_network_action();
     workers_.run_then(
-        [port = services_.adapters, sleep = services_.sleep, names]() -> InternetActionResult {
-            try {
-                return run_internet_restore(*port, names, sleep);
-            } catch (...) {
-                return {};
-            }
+        [port = services_.adapters, sleep = services_.sleep, names] {
+            return failed_on_throw([&] { return run_internet_restore(*port, names, sleep); });
         },
         [this, previous_state](const InternetActionResult& result) {
             MetricSampler& sampler = dashboard_.sampler();

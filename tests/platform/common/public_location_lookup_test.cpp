@@ -7,6 +7,7 @@
 #include "core/monitoring/public_location.h"
 #include "fakes/loopback_https_adaptor.h"
 #include "helpers/loopback_http_server.h"
+#include "helpers/loopback_location_services.h"
 #include "platform/platform.h"
 
 namespace tovrin {
@@ -15,18 +16,6 @@ namespace {
 using testing::LoopbackHttpServer;
 using testing::ReceivedRequest;
 using testing::Reply;
-
-// Every service on one loopback server, told apart by a path prefix.
-PublicLocationSettings loopback_settings(const LoopbackHttpServer& server) {
-    auto https = [&](const std::string& prefix) { return "https" + server.url(prefix).substr(4); };
-    PublicLocationSettings s;
-    s.ipify = https("/a1");
-    s.aws_checkip = https("/a2");
-    s.cloudflare = https("/a3");
-    s.locations = {{https("/l1"), "one"}, {https("/l2"), "two"}, {https("/l3"), "three"},
-                   {https("/l4"), "four"}, {https("/l5"), "five"}};
-    return s;
-}
 
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -49,7 +38,7 @@ TEST(PublicLocationLookup, ServicesAnsweringWellSilentlySlowlyBrokenOrTooLong) {
     });
     testing::LoopbackHttpsAdaptor http(platform::make_http_client());
     const auto start = std::chrono::steady_clock::now();
-    const LocationLookup lookup = fetch_public_location_data(http, loopback_settings(server), LocationJson(), 100, false);
+    const LocationLookup lookup = fetch_public_location_data(http, testing::loopback_location_settings(server), LocationJson(), 100, false);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     ASSERT_EQ(lookup.result["ok"], true) << lookup.result.dump();
@@ -80,7 +69,7 @@ TEST(PublicLocationLookup, NoLocationAnswerIsTheFailureAndNothingIsCached) {
         return {500, {}, "{}"};
     });
     testing::LoopbackHttpsAdaptor http(platform::make_http_client());
-    const LocationLookup lookup = fetch_public_location_data(http, loopback_settings(server), LocationJson(), 100, false);
+    const LocationLookup lookup = fetch_public_location_data(http, testing::loopback_location_settings(server), LocationJson(), 100, false);
     EXPECT_EQ(lookup.result, location_failure());
     EXPECT_FALSE(lookup.cache);
     bool saw_encoded = false;

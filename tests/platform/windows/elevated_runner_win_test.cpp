@@ -60,19 +60,7 @@ struct FakeSystem {
         return ElevatedRunner(*processes, ElevationHost{[admin] { return admin; }, test::utf8_path(windows), temp, {}});
     }
 
-    // The lines logged so far, waiting up to 30 s for count of them (Wine starts slowly).
-    std::vector<nlohmann::json> lines(std::size_t count) {
-        std::vector<nlohmann::json> out;
-        for (int i = 0; i < 600; ++i) {
-            out.clear();
-            std::ifstream in(log);
-            for (std::string line; std::getline(in, line);)
-                if (auto j = nlohmann::json::parse(line, nullptr, false); !j.is_discarded()) out.push_back(j);
-            if (out.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return out;
-    }
+    std::vector<nlohmann::json> lines(std::size_t count) { return test::logged_lines(log, count); }
 
     testing::TempDir dir{L"ps \u00e9t\u00e9 O'Neil"};
     std::filesystem::path windows, powershell;

@@ -40,18 +40,7 @@ struct FakePowerShell {
             *runner, ElevationHost{[] { return false; }, test::utf8_path(windows), temp, {}});
         return PowerShellFirewall(runner, elevated, test::utf8_path(powershell));
     }
-    std::vector<nlohmann::json> lines(std::size_t count) {
-        std::vector<nlohmann::json> out;
-        for (int i = 0; i < 600; ++i) {
-            out.clear();
-            std::ifstream in(log);
-            for (std::string line; std::getline(in, line);)
-                if (auto j = nlohmann::json::parse(line, nullptr, false); !j.is_discarded()) out.push_back(j);
-            if (out.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return out;
-    }
+    std::vector<nlohmann::json> lines(std::size_t count) { return test::logged_lines(log, count); }
 
     testing::TempDir dir{L"fw \u00e9t\u00e9 O'Neil"};
     std::filesystem::path windows, powershell;
