@@ -7,6 +7,7 @@
 #include "core/app/command_line.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/system_clock.h"
+#include "pdf/pdf_engine_factory.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     services.metrics = tovrin::platform::make_metrics_source();
     services.system_info = tovrin::platform::make_system_info_source();
     services.replace_file = tovrin::platform::replace_file;
+    services.pdf = tovrin::pdf::make_pdf_engine();
     services.registry = tovrin::platform::make_registry();
     services.elevation = tovrin::platform::make_elevation_host();
     services.network_adapters = tovrin::platform::make_network_adapter_port(runner);

@@ -49,6 +49,25 @@ public:
         return next_open();
     }
     std::vector<OpenFileRequest> open_requests;
+    // The next several-files dialog returns paths; without a queued answer it is cancelled.
+    void answer_open_files(std::vector<std::filesystem::path> paths) { open_files_answers_.push_back(std::move(paths)); }
+    std::vector<std::filesystem::path> ask_open_files(const OpenFileRequest& request) override {
+        open_requests.push_back(request);
+        shown.push_back({"open files", request.title, {}});
+        if (open_files_answers_.empty()) return {};
+        auto paths = open_files_answers_.front();
+        open_files_answers_.pop_front();
+        return paths;
+    }
+    // The next text question returns text; without a queued answer it is cancelled.
+    void answer_text(std::string text) { text_answers_.push_back(std::move(text)); }
+    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt) override {
+        shown.push_back({"text", title, prompt});
+        if (text_answers_.empty()) return std::nullopt;
+        auto text = text_answers_.front();
+        text_answers_.pop_front();
+        return text;
+    }
 
     std::vector<Shown> shown;
 
@@ -56,6 +75,8 @@ private:
     std::deque<bool> answers_;
     std::deque<std::filesystem::path> save_answers_;
     std::deque<std::filesystem::path> open_answers_;
+    std::deque<std::vector<std::filesystem::path>> open_files_answers_;
+    std::deque<std::string> text_answers_;
     std::optional<std::filesystem::path> next_open() {
         if (open_answers_.empty()) return std::nullopt;
         auto path = open_answers_.front();

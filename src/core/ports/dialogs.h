@@ -36,6 +36,12 @@ public:
     virtual std::optional<std::filesystem::path> ask_open_file(const OpenFileRequest& /*request*/) {
         return std::nullopt;
     }
+    // Existing files to open, several allowed; empty when cancelled.
+    virtual std::vector<std::filesystem::path> ask_open_files(const OpenFileRequest& /*request*/) { return {}; }
+    // One line of text; none when cancelled.
+    virtual std::optional<std::string> ask_text(const std::string& /*title*/, const std::string& /*prompt*/) {
+        return std::nullopt;
+    }
     // A folder; none when cancelled.
     virtual std::optional<std::filesystem::path> ask_directory(const std::string& /*title*/) { return std::nullopt; }
 };

@@ -31,6 +31,7 @@
 #include "core/ports/http_client.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/network_adapters.h"
+#include "core/ports/pdf_engine.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/monitoring/public_location.h"
 #include "core/ports/process_runner.h"
@@ -77,6 +78,7 @@ struct AppServices {
     std::filesystem::path user_cache_dir;  // per-user cache root; empty: none
     MakerAddresses addresses;              // the maker's web addresses
     PublicLocationSettings public_location;  // where the address and location services are
+    std::shared_ptr<PdfEngine> pdf;          // none: the build has no PDF library
 };
 
 class GarrowApp : public QWidget {
@@ -121,6 +123,8 @@ public:
     LocalTime local_now() const { return services_.clock->local_now(); }
     const ReplaceFile& replace_file() const { return services_.replace_file; }
     ProcessRunner& runner() { return *services_.runner; }
+    // The PDF library shared by the PDF windows; none in a build without one.
+    const std::shared_ptr<PdfEngine>& pdf_engine() const { return services_.pdf; }
 
     // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();

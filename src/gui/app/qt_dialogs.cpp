@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QApplication>
 #include <QMessageBox>
 
 #include "gui/app/qt_text.h"
@@ -52,6 +55,31 @@ std::optional<std::filesystem::path> QtDialogs::ask_directory(const std::string&
     const QString chosen = QFileDialog::getExistingDirectory(parent_, qs(title));
     if (chosen.isEmpty()) return std::nullopt;
     return std::filesystem::path(chosen.toStdU16String());
+}
+
+// The window in front owns the dialog, so a tool window's question stays over it.
+namespace {
+QWidget* owner_of(QWidget* fallback) {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : fallback;
+}
+}  // namespace
+
+std::vector<std::filesystem::path> QtDialogs::ask_open_files(const OpenFileRequest& request) {
+    QStringList filters;
+    for (const auto& [label, pattern] : request.file_types) filters << qs(label + " (" + pattern + ")");
+    const QStringList chosen = QFileDialog::getOpenFileNames(owner_of(parent_), qs(request.title), QString(),
+                                                             filters.join(";;"));
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : chosen) paths.emplace_back(file.toStdU16String());
+    return paths;
+}
+
+std::optional<std::string> QtDialogs::ask_text(const std::string& title, const std::string& prompt) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner_of(parent_), qs(title), qs(prompt), QLineEdit::Normal, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
 }
 
 }  // namespace tovrin::gui

@@ -17,6 +17,8 @@ public:
     std::optional<std::filesystem::path> ask_save_file(const SaveFileRequest& request) override;
     std::optional<std::filesystem::path> ask_open_file(const OpenFileRequest& request) override;
     std::optional<std::filesystem::path> ask_directory(const std::string& title) override;
+    std::vector<std::filesystem::path> ask_open_files(const OpenFileRequest& request) override;
+    std::optional<std::string> ask_text(const std::string& title, const std::string& prompt) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -1,6 +1,7 @@
 #include "gui/tools/tool_openers.h"
 
 #include "core/tools/advanced_tools.h"
+#include "gui/tools/pdf_tools_window.h"
 
 namespace tovrin::gui {
 
@@ -8,7 +9,7 @@ const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers(
     // Each window fills its line here when it is built.
     static const std::map<std::string, ToolWindowOpener, std::less<>> table = {
         {"__ip_config__", {}},
-        {"__pdf_tools__", {}},
+        {"__pdf_tools__", [](GarrowApp& app) { open_pdf_tools(app); }},
         {"__startup_manager__", {}},
         {"__cleanup__", {}},
         {"__windows_update__", {}},
