@@ -1,6 +1,6 @@
 // The PDF engine against the qpdf command line on the same documents in the same run:
 // merging 50 documents of 40 pages, and extracting 1,000 pages of a 2,000-page document.
-// Run: bench/pdf_bench --benchmark_min_time=1s (the command-line half is skipped, saying
+// Run: bench/pdf_bench --benchmark_min_time=1 (the command-line half is skipped, saying
 // so, when no qpdf program is on the search path).
 #include <benchmark/benchmark.h>
 

@@ -80,7 +80,8 @@ TEST(PdfToolsWindow, WithoutALibraryOneLineAndNoButtons) {
     auto* panel = panel_of(open_from_launcher(app));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->buttons().empty());
-    EXPECT_TRUE(panel->findChildren<tovrin::gui::extra_tools::ToolButton*>().empty());
+    for (QWidget* child : panel->findChildren<QWidget*>())
+        EXPECT_EQ(dynamic_cast<tovrin::gui::extra_tools::ToolButton*>(child), nullptr);
     std::vector<std::string> texts;
     for (auto* label : panel->findChildren<QLabel*>()) texts.push_back(label->text().toStdString());
     EXPECT_EQ(texts, std::vector<std::string>{std::string(kit::PDF_NO_ENGINE)});

@@ -79,13 +79,16 @@ TEST_F(QpdfEngine, ExtractAndDeleteFollowThePageSyntax) {
 TEST_F(QpdfEngine, CompressKeepsPagesAndTextAndShrinksContents) {
     tovrin::testing::TempDir big_dir;
     const fs::path big = big_dir.path() / "big.pdf";
-    make_pdf(big, 200, "Long page label repeated");
+    std::string label;
+    for (int i = 0; i < 40; ++i) label += "repeated text ";
+    make_pdf(big, 200, label);
     const fs::path small = big_dir.path() / "small.pdf";
     save(engine->compress(big), small);
-    EXPECT_EQ(page_texts(small), labels("Long page label repeated", 1, 200));
-    EXPECT_LT(fs::file_size(small), fs::file_size(big));
+    EXPECT_EQ(page_texts(small), labels(label, 1, 200));
+    EXPECT_LT(fs::file_size(small) * 2, fs::file_size(big));
     EXPECT_NE(tovrin::testing::file_bytes(small).find("/FlateDecode"), std::string::npos);
-    EXPECT_EQ(tovrin::testing::file_bytes(small).find("Long page label repeated 17"), std::string::npos);
+    EXPECT_EQ(tovrin::testing::file_bytes(small).find("repeated text repeated"), std::string::npos);
+    EXPECT_EQ(engine->page_count(small), 200);
 }
 
 TEST_F(QpdfEngine, TwoThousandPages) {

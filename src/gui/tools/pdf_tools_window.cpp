@@ -101,6 +101,9 @@ void PdfToolsPanel::build_tools() {
     list_->setFont(ui_font(9));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long paths are shortened in the middle, keeping the file name, rather than scrolled.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideMiddle);
     list_->setMinimumHeight(list_->fontMetrics().lineSpacing() * 12 + 8);
     left->addWidget(list_, 1);
     left->addSpacing(kit::S2);
@@ -289,7 +292,8 @@ QWidget* open_pdf_tools(GarrowApp& app) {
         const extra_tools::ToolWindow parts =
             extra_tools::_window(app, std::string(kit::PDF_TITLE), std::string(kit::PDF_SUBTITLE), kit::PDF_WINDOW_WIDTH);
         auto* content = new QVBoxLayout(parts.content);
-        content->setContentsMargins(0, 0, 0, 0);
+        // The card's style sheet border takes the place of its contents margins.
+        content->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
         content->addWidget(new PdfToolsPanel(app, parts.window, parts.content));
         return parts.window;
     });
