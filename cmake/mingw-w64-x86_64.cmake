@@ -1,5 +1,6 @@
 # Cross build for 64-bit Windows with MinGW-w64; tests run under Wine. With the Windows Qt
-# that scripts/build-windows-qt puts in its cache, the GUI and tovrin.exe build too.
+# that scripts/build-windows-qt puts in its cache, the GUI and tovrin.exe build too; with the
+# libqpdf of scripts/build-windows-qpdf, the PDF tools.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64-compilers.cmake)
 # wine-run starts a program again only when Wine itself failed to start it.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
@@ -25,4 +26,20 @@ if(EXISTS "${TOVRIN_WINDOWS_QT_DIR}/tovrin-qt.stamp")
   endif()
   include("${TOVRIN_WINDOWS_QT_DIR}/lib/cmake/Qt6/qt.toolchain.cmake")
   set(TOVRIN_WINDOWS_QT_FOUND TRUE)
+endif()
+
+# The static libqpdf that scripts/build-windows-qpdf puts in its cache; without it the build
+# goes on without qpdf.
+if(NOT TOVRIN_WINDOWS_QPDF_DIR)
+  if(DEFINED ENV{TOVRIN_WINDOWS_QPDF_DIR})
+    set(TOVRIN_WINDOWS_QPDF_DIR "$ENV{TOVRIN_WINDOWS_QPDF_DIR}")
+  elseif(DEFINED ENV{XDG_CACHE_HOME})
+    set(TOVRIN_WINDOWS_QPDF_DIR "$ENV{XDG_CACHE_HOME}/tovrin/qpdf-11.3.0-mingw-static")
+  else()
+    set(TOVRIN_WINDOWS_QPDF_DIR "$ENV{HOME}/.cache/tovrin/qpdf-11.3.0-mingw-static")
+  endif()
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TOVRIN_WINDOWS_QPDF_DIR)
+if(EXISTS "${TOVRIN_WINDOWS_QPDF_DIR}/tovrin-qpdf.stamp")
+  list(APPEND CMAKE_FIND_ROOT_PATH "${TOVRIN_WINDOWS_QPDF_DIR}")
 endif()
