@@ -1,6 +1,8 @@
 #include "gui/tools/tool_openers.h"
 
 #include "core/tools/advanced_tools.h"
+#include "gui/tools/cleanup_window.h"
+#include "gui/tools/startup_manager_window.h"
 
 namespace tovrin::gui {
 
@@ -9,8 +11,8 @@ const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers(
     static const std::map<std::string, ToolWindowOpener, std::less<>> table = {
         {"__ip_config__", {}},
         {"__pdf_tools__", {}},
-        {"__startup_manager__", {}},
-        {"__cleanup__", {}},
+        {"__startup_manager__", [](GarrowApp& app) { open_startup_manager(app); }},
+        {"__cleanup__", [](GarrowApp& app) { open_cleanup_tool(app); }},
         {"__windows_update__", {}},
         {"__network_devices__", {}},
         {"__speed_test__", {}},
