@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     services.replace_file = tovrin::platform::replace_file;
     services.pdf = tovrin::pdf::make_pdf_engine();
     services.registry = tovrin::platform::make_registry();
+    services.file_tree = tovrin::platform::make_file_tree();
     services.elevation = tovrin::platform::make_elevation_host();
     services.network_adapters = tovrin::platform::make_network_adapter_port(runner);
     services.firewall = tovrin::platform::make_firewall(runner);

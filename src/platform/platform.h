@@ -7,6 +7,7 @@
 
 #include "core/app/resources.h"
 #include "core/monitoring/elevated_runner.h"
+#include "core/ports/file_tree.h"
 #include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
@@ -46,6 +47,9 @@ std::unique_ptr<NetworkAdapterPort> make_network_adapter_port(std::shared_ptr<Pr
 
 // The Windows registry; none on systems that have none (the component checks are then absent).
 std::unique_ptr<Registry> make_registry();
+
+// Files and folders seen and deleted without following links (the cleanup window).
+std::unique_ptr<FileTree> make_file_tree();
 
 // Windows Firewall through PowerShell and the elevated runner; none where there is none.
 std::unique_ptr<FirewallPort> make_firewall(std::shared_ptr<ProcessRunner> runner);

@@ -19,7 +19,18 @@ public:
     FakeRegistry& set(const std::string& path, const std::string& name, RegistryValue value,
                       RegistryHive hive = RegistryHive::local_machine, RegistryView view = RegistryView::view_64) {
         add_key(path, hive, view);
+        remember(hive, view, path, name);
         values_[{hive, view, fold(path), fold(name)}] = std::move(value);
+        return *this;
+    }
+
+    // A value of a type the program does not read (REG_BINARY of odd size, REG_NONE...).
+    FakeRegistry& set_unreadable(const std::string& path, const std::string& name,
+                                 RegistryHive hive = RegistryHive::local_machine,
+                                 RegistryView view = RegistryView::view_64) {
+        add_key(path, hive, view);
+        remember(hive, view, path, name);
+        values_.erase({hive, view, fold(path), fold(name)});
         return *this;
     }
 
@@ -82,6 +93,41 @@ public:
             const auto& [h, v, p, n] = it->first;
             it = (h == hive && v == view && p == fold(path)) ? values_.erase(it) : std::next(it);
         }
+        std::erase_if(order_, [&](const auto& entry) {
+            return std::get<0>(entry.first) == hive && std::get<1>(entry.first) == view &&
+                   std::get<2>(entry.first) == fold(path);
+        });
+        return {true, false, {}};
+    }
+
+    // Values enumerate in the order they were first set.
+    std::vector<RegistryNamedValue> values(RegistryHive hive, const std::string& path,
+                                           RegistryView view) const override {
+        std::vector<RegistryNamedValue> found;
+        for (const auto& [key, name] : order_) {
+            if (std::get<0>(key) != hive || std::get<1>(key) != view || std::get<2>(key) != fold(path)) continue;
+            found.push_back({name, value(hive, path, name, view)});
+        }
+        return found;
+    }
+
+    RegistryWriteResult set_string_value(RegistryHive hive, const std::string& path, const std::string& name,
+                                         const std::string& text, RegistryView view) override {
+        if (!fail_writes.empty()) return {false, false, fail_writes};
+        set(path, name, text, hive, view);
+        return {true, false, {}};
+    }
+
+    RegistryWriteResult delete_value(RegistryHive hive, const std::string& path, const std::string& name,
+                                     RegistryView view) override {
+        if (!fail_writes.empty()) return {false, false, fail_writes};
+        const ValueKey key{hive, view, fold(path), fold(name)};
+        const auto it = std::find_if(order_.begin(), order_.end(), [&](const auto& entry) { return entry.first == key; });
+        if (!key_exists(hive, path, view) || it == order_.end()) {
+            return {false, true, "The system cannot find the file specified."};
+        }
+        order_.erase(it);
+        values_.erase(key);
         return {true, false, {}};
     }
 
@@ -95,7 +141,17 @@ private:
         return text;
     }
 
-    std::map<std::tuple<RegistryHive, RegistryView, std::string, std::string>, RegistryValue> values_;
+    using ValueKey = std::tuple<RegistryHive, RegistryView, std::string, std::string>;
+
+    void remember(RegistryHive hive, RegistryView view, const std::string& path, const std::string& name) {
+        const ValueKey key{hive, view, fold(path), fold(name)};
+        if (std::none_of(order_.begin(), order_.end(), [&](const auto& entry) { return entry.first == key; })) {
+            order_.emplace_back(key, name);
+        }
+    }
+
+    std::map<ValueKey, RegistryValue> values_;
+    std::vector<std::pair<ValueKey, std::string>> order_;  // every value, with its name as first written
     std::map<std::pair<RegistryHive, RegistryView>, std::vector<std::string>> keys_;
     std::map<std::string, std::string> names_;  // folded path -> path as first written
 };

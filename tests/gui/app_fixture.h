@@ -21,6 +21,7 @@
 #include "fakes/scripted_runner.h"
 #include "helpers/temp_dir.h"
 #include "gui/app/garrow_app.h"
+#include "platform/platform.h"
 
 namespace tovrin::testing {
 
@@ -63,6 +64,7 @@ struct AppFixture {
         services.dialogs = dialogs;
         services.registry = registry;
         services.firewall = firewall;
+        services.file_tree = file_tree;
         services.runtime_pack_folder = root / "runtimes";
         services.gpu_load = gpu_load;
         services.network_adapters = adapters;
@@ -112,6 +114,7 @@ struct AppFixture {
     std::shared_ptr<FakeProcessSource> processes = std::make_shared<FakeProcessSource>();
     std::shared_ptr<Registry> registry;  // none: no Windows components, as on Linux
     std::shared_ptr<FirewallPort> firewall;    // none: no Windows Firewall, as on Linux
+    std::shared_ptr<FileTree> file_tree = platform::make_file_tree();
     std::shared_ptr<GpuLoadSource> gpu_load;  // none: not measured
     std::shared_ptr<ScriptedAdapterPort> adapters = std::make_shared<ScriptedAdapterPort>();
     std::function<std::vector<TemperatureReading>()> temperatures;

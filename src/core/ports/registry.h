@@ -27,6 +27,12 @@ struct RegistryWriteResult {
     std::string error_text;  // the system's reason when not ok
 };
 
+// One value of a key as enumerated; value is none for a type the program does not read.
+struct RegistryNamedValue {
+    std::string name;
+    std::optional<RegistryValue> value;
+};
+
 class Registry {
 public:
     virtual ~Registry() = default;
@@ -48,6 +54,24 @@ public:
     }
     // Deletes the key alone: a key that still holds subkeys is refused, never emptied.
     virtual RegistryWriteResult delete_key(RegistryHive /*hive*/, const std::string& /*path*/, RegistryView /*view*/) {
+        return {false, false, "read-only registry"};
+    }
+    // The key's values, enumerated by index until the enumeration fails; empty when the key
+    // cannot be opened.
+    virtual std::vector<RegistryNamedValue> values(RegistryHive /*hive*/, const std::string& /*path*/,
+                                                   RegistryView /*view*/) const {
+        return {};
+    }
+    // Creates the key (and its parents) when needed and sets the named value to text (REG_SZ).
+    virtual RegistryWriteResult set_string_value(RegistryHive /*hive*/, const std::string& /*path*/,
+                                                 const std::string& /*name*/, const std::string& /*text*/,
+                                                 RegistryView /*view*/) {
+        return {false, false, "read-only registry"};
+    }
+    // Deletes the named value of an existing key (the key is never created); missing is set
+    // when the key or the value is not there.
+    virtual RegistryWriteResult delete_value(RegistryHive /*hive*/, const std::string& /*path*/,
+                                             const std::string& /*name*/, RegistryView /*view*/) {
         return {false, false, "read-only registry"};
     }
 };

@@ -26,6 +26,7 @@
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/file_replace.h"
+#include "core/ports/file_tree.h"
 #include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
@@ -66,6 +67,7 @@ struct AppServices {
     ReplaceFile replace_file;              // none: a plain rename
     std::shared_ptr<Registry> registry;         // none: no Windows components, no context-menu switch
     std::shared_ptr<FirewallPort> firewall;     // none: no Windows Firewall
+    std::shared_ptr<FileTree> file_tree;        // none: the cleanup window deletes nothing
     ElevationHost elevation;                    // how PowerShell is elevated
     // The adapters the Internet switch cuts and restores; none: no adapter is ever found.
     std::shared_ptr<NetworkAdapterPort> network_adapters;
@@ -125,6 +127,9 @@ public:
     ProcessRunner& runner() { return *services_.runner; }
     // The PDF library shared by the PDF windows; none in a build without one.
     const std::shared_ptr<PdfEngine>& pdf_engine() const { return services_.pdf; }
+    // None where the system has no registry.
+    Registry* registry() { return services_.registry.get(); }
+    std::shared_ptr<FileTree> file_tree() { return services_.file_tree; }
 
     // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();

@@ -1,7 +1,9 @@
 #include "gui/tools/tool_openers.h"
 
 #include "core/tools/advanced_tools.h"
+#include "gui/tools/cleanup_window.h"
 #include "gui/tools/pdf_tools_window.h"
+#include "gui/tools/startup_manager_window.h"
 
 namespace tovrin::gui {
 
@@ -10,8 +12,8 @@ const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers(
     static const std::map<std::string, ToolWindowOpener, std::less<>> table = {
         {"__ip_config__", {}},
         {"__pdf_tools__", [](GarrowApp& app) { open_pdf_tools(app); }},
-        {"__startup_manager__", {}},
-        {"__cleanup__", {}},
+        {"__startup_manager__", [](GarrowApp& app) { open_startup_manager(app); }},
+        {"__cleanup__", [](GarrowApp& app) { open_cleanup_tool(app); }},
         {"__windows_update__", {}},
         {"__network_devices__", {}},
         {"__speed_test__", {}},

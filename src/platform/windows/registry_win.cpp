@@ -1,7 +1,9 @@
 // Registry reads through RegOpenKeyExW / RegQueryValueExW / RegEnumKeyExW, writes through
-// RegCreateKeyExW / RegSetValueExW / RegDeleteKeyExW, always with an explicit view.
+// RegCreateKeyExW / RegSetValueExW / RegDeleteKeyExW, values listed with RegEnumValueW and
+// deleted with RegDeleteValueW, always with an explicit view.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -146,6 +148,63 @@ public:
         status = RegSetValueExW(key.handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()), bytes);
         if (status != ERROR_SUCCESS) return failed(status);
         return {true, false, {}};
+    }
+
+    std::vector<RegistryNamedValue> values(RegistryHive hive, const std::string& path,
+                                           RegistryView view) const override {
+        std::vector<RegistryNamedValue> values;
+        Key key;
+        if (!open_key(key, hive, path, view)) return values;
+        DWORD max_name = 0;
+        DWORD max_data = 0;
+        if (RegQueryInfoKeyW(key.handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &max_name,
+                             &max_data, nullptr, nullptr) != ERROR_SUCCESS) {
+            return values;
+        }
+        std::vector<wchar_t> name(max_name + 1);
+        std::vector<BYTE> data(max_data);
+        for (DWORD index = 0;;) {
+            DWORD name_length = static_cast<DWORD>(name.size());
+            DWORD size = static_cast<DWORD>(data.size());
+            DWORD type = REG_NONE;
+            const LSTATUS status = RegEnumValueW(key.handle, index, name.data(), &name_length, nullptr, &type,
+                                                 data.empty() ? nullptr : data.data(), &size);
+            if (status == ERROR_MORE_DATA && name.size() < 32768 && data.size() < (std::size_t{1} << 26)) {
+                // A value written since the size query: grow and read the same index again.
+                name.resize(std::max<std::size_t>(name.size() * 2, 256));
+                data.resize(std::max<std::size_t>({data.size() * 2, std::size_t{size}, 256}));
+                continue;
+            }
+            if (status != ERROR_SUCCESS) break;
+            values.push_back({to_utf8(std::wstring_view(name.data(), name_length)),
+                              decode(type, std::vector<BYTE>(data.begin(), data.begin() + size))});
+            ++index;
+        }
+        return values;
+    }
+
+    RegistryWriteResult set_string_value(RegistryHive hive, const std::string& path, const std::string& name,
+                                         const std::string& text, RegistryView view) override {
+        Key key;
+        LSTATUS status = RegCreateKeyExW(root_of(hive), to_wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_SET_VALUE | wow_of(view), nullptr, &key.handle, nullptr);
+        if (status != ERROR_SUCCESS) return failed(status);
+        const std::wstring wide = to_wide(text);
+        const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t));
+        status = RegSetValueExW(key.handle, to_wide(name).c_str(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(wide.c_str()), bytes);
+        if (status != ERROR_SUCCESS) return failed(status);
+        return {true, false, {}};
+    }
+
+    RegistryWriteResult delete_value(RegistryHive hive, const std::string& path, const std::string& name,
+                                     RegistryView view) override {
+        Key key;
+        LSTATUS status = RegOpenKeyExW(root_of(hive), to_wide(path).c_str(), 0, KEY_SET_VALUE | wow_of(view), &key.handle);
+        if (status == ERROR_SUCCESS) status = RegDeleteValueW(key.handle, to_wide(name).c_str());
+        if (status == ERROR_SUCCESS) return {true, false, {}};
+        if (status == ERROR_FILE_NOT_FOUND) return {false, true, system_error_text(static_cast<DWORD>(status))};
+        return failed(status);
     }
 
     RegistryWriteResult delete_key(RegistryHive hive, const std::string& path, RegistryView view) override {

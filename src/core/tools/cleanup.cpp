@@ -1,0 +1,173 @@
+#include "core/tools/cleanup.h"
+
+#include "core/text/strings.h"
+
+namespace tovrin::extra_tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string file_name(const fs::path& path) {
+    const std::u8string text = path.filename().u8string();
+    return {text.begin(), text.end()};
+}
+
+// Everything below folder, depth first; stops at the first entry that will not go.
+bool delete_tree(FileTree& tree, const fs::path& folder) {
+    const auto entries = tree.children(folder);
+    if (!entries) return false;
+    for (const fs::path& entry : *entries) {
+        switch (tree.kind(entry)) {
+            case EntryKind::missing:
+                continue;  // gone meanwhile
+            case EntryKind::file:
+            case EntryKind::link:
+                if (!tree.remove_file_or_link(entry)) return false;
+                continue;
+            case EntryKind::directory:
+                if (!delete_tree(tree, entry)) return false;
+                continue;
+            case EntryKind::special:
+                return false;
+        }
+    }
+    return tree.remove_empty_folder(folder);
+}
+
+}  // namespace
+
+std::vector<BrowserRoot> windows_browser_roots(const fs::path& local_appdata, const fs::path& appdata) {
+    std::vector<BrowserRoot> roots;
+    const auto add = [&roots](const char* name, const fs::path& base, const fs::path& relative) {
+        if (!base.empty()) roots.push_back({name, base / relative});
+    };
+    add("Edge", local_appdata, fs::path("Microsoft") / "Edge" / "User Data");
+    add("Chrome", local_appdata, fs::path("Google") / "Chrome" / "User Data");
+    add("Brave", local_appdata, fs::path("BraveSoftware") / "Brave-Browser" / "User Data");
+    add("Vivaldi", local_appdata, fs::path("Vivaldi") / "User Data");
+    add("Chromium", local_appdata, fs::path("Chromium") / "User Data");
+    add("Opera", appdata, fs::path("Opera Software"));
+    add("Firefox", appdata, fs::path("Mozilla") / "Firefox" / "Profiles");
+    return roots;
+}
+
+std::vector<BrowserRoot> linux_browser_roots(const fs::path& config_home, const fs::path& home) {
+    std::vector<BrowserRoot> roots;
+    const auto add = [&roots](const char* name, const fs::path& base, const fs::path& relative) {
+        if (!base.empty()) roots.push_back({name, base / relative});
+    };
+    add("Edge", config_home, "microsoft-edge");
+    add("Chrome", config_home, "google-chrome");
+    add("Brave", config_home, fs::path("BraveSoftware") / "Brave-Browser");
+    add("Vivaldi", config_home, "vivaldi");
+    add("Chromium", config_home, "chromium");
+    add("Opera", config_home, "opera");
+    add("Firefox", home, fs::path(".mozilla") / "firefox");
+    return roots;
+}
+
+std::vector<BrowserRoot> _browser_profiles(const FileTree& tree, const std::vector<BrowserRoot>& candidates) {
+    std::vector<BrowserRoot> found;
+    for (const BrowserRoot& candidate : candidates) {
+        if (tree.kind(candidate.root) == EntryKind::directory) found.push_back(candidate);
+    }
+    return found;
+}
+
+bool is_cookie_database(std::string_view name) {
+    const std::string lower = to_lower_ascii(name);
+    return lower == "cookies" || lower == "cookies.sqlite";
+}
+
+std::size_t _clear_directory(FileTree& tree, const fs::path& root, bool own_entries_only) {
+    if (tree.kind(root) != EntryKind::directory) return 0;
+    const auto entries = tree.children(root);
+    if (!entries) return 0;
+    std::size_t removed = 0;
+    for (const fs::path& entry : *entries) {
+        if (own_entries_only && !tree.owned_by_user(entry)) continue;
+        bool gone = false;
+        switch (tree.kind(entry)) {
+            case EntryKind::file:
+            case EntryKind::link:
+                gone = tree.remove_file_or_link(entry);
+                break;
+            case EntryKind::directory:
+                gone = delete_tree(tree, entry);
+                break;
+            case EntryKind::missing:
+            case EntryKind::special:
+                break;
+        }
+        if (gone) ++removed;
+    }
+    return removed;
+}
+
+std::size_t delete_cookie_databases(FileTree& tree, const fs::path& root) {
+    if (tree.kind(root) != EntryKind::directory) return 0;
+    std::vector<fs::path> chromium, firefox;
+    std::vector<fs::path> pending{root};
+    while (!pending.empty()) {
+        const fs::path folder = std::move(pending.back());
+        pending.pop_back();
+        const auto entries = tree.children(folder);
+        if (!entries) continue;
+        for (const fs::path& entry : *entries) {
+            const EntryKind kind = tree.kind(entry);
+            if (kind == EntryKind::directory) pending.push_back(entry);
+            if (kind != EntryKind::file) continue;
+            const std::string name = to_lower_ascii(file_name(entry));
+            if (name == "cookies") chromium.push_back(entry);
+            if (name == "cookies.sqlite") firefox.push_back(entry);
+        }
+    }
+    std::size_t removed = 0;
+    for (const auto* list : {&chromium, &firefox}) {
+        for (const fs::path& file : *list) {
+            if (tree.kind(file) == EntryKind::file && tree.remove_file_or_link(file)) ++removed;
+        }
+    }
+    return removed;
+}
+
+std::vector<std::string> recycle_bin_command() {
+    return {"powershell.exe", "-NoProfile", "-Command", "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"};
+}
+
+std::vector<fs::path> freedesktop_trash_dirs(const fs::path& data_home) {
+    if (data_home.empty()) return {};
+    return {data_home / "Trash" / "files", data_home / "Trash" / "info"};
+}
+
+std::size_t run_cleanup(const CleanupChoices& choices, const CleanupPlaces& places, FileTree& tree,
+                        ProcessRunner& runner) {
+    if (choices.recycle_bin) {
+        if (!places.recycle_command.empty()) {
+            RunOptions options;
+            options.capture = false;
+            options.creation_flags = CREATE_NO_WINDOW_FLAG;
+            runner.run(places.recycle_command, options);  // its result tells nothing more
+        }
+        for (const fs::path& dir : places.trash_dirs) _clear_directory(tree, dir);
+    }
+    std::size_t removed = 0;
+    if (choices.temp_files && !places.temp_dir.empty()) {
+        removed += _clear_directory(tree, places.temp_dir, places.temp_own_entries_only);
+    }
+    for (const BrowserRoot& browser : _browser_profiles(tree, places.browser_candidates)) {
+        for (const std::string& ticked : choices.browsers) {
+            if (ticked == browser.name) removed += delete_cookie_databases(tree, browser.root);
+        }
+    }
+    return removed;
+}
+
+std::string cleanup_status_browsers(std::size_t count) { return std::to_string(count) + " navigateur(s) détecté(s)."; }
+
+std::string cleanup_status_done(std::size_t removed) {
+    return "Nettoyage terminé : " + std::to_string(removed) + " élément(s) supprimé(s).";
+}
+
+}  // namespace tovrin::extra_tools

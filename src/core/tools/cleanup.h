@@ -1,0 +1,86 @@
+#pragma once
+// The cleanup window's work: the Recycle Bin (or the freedesktop Trash), the user's temporary
+// folder and the browsers' cookie databases. Deletion goes through FileTree and never follows
+// a link: a link met anywhere is removed as a link, what it points to is never entered.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ports/file_tree.h"
+#include "core/ports/process_runner.h"
+
+namespace tovrin::extra_tools {
+
+inline constexpr std::string_view CLEANUP_TITLE = "Nettoyage Windows";
+inline constexpr std::string_view CLEANUP_SUBTITLE = "Choisissez précisément les éléments à nettoyer.";
+inline constexpr std::string_view CLEANUP_RECYCLE_CHOICE = "Vider la Corbeille";
+inline constexpr std::string_view CLEANUP_TEMP_CHOICE = "Supprimer les fichiers temporaires de l'utilisateur";
+inline constexpr std::string_view CLEANUP_TEMP_NOTE =
+    "Supprime le contenu du dossier temporaire Windows de votre session. Les fichiers encore utilisés sont ignorés ; "
+    "vos documents personnels et les fichiers système ne sont pas touchés.";
+inline constexpr std::string_view CLEANUP_COOKIES_HEADING = "Cookies des navigateurs détectés";
+inline constexpr std::string_view CLEANUP_COOKIES_NOTE =
+    "Seules les bases de cookies sont supprimées. Les mots de passe enregistrés, favoris, historique et données de "
+    "saisie ne sont jamais effacés. Attention : supprimer les cookies peut vous déconnecter des sites ouverts.";
+inline constexpr std::string_view CLEANUP_QUESTION =
+    "Confirmer le nettoyage des éléments sélectionnés ?\n\nFermez les navigateurs avant de supprimer leurs cookies.";
+inline constexpr std::string_view CLEANUP_RUNNING = "Nettoyage en cours…";
+
+struct BrowserRoot {
+    std::string name;  // as shown
+    std::filesystem::path root;
+};
+
+// Windows: the profile roots under LOCALAPPDATA and APPDATA, in the order they are offered.
+std::vector<BrowserRoot> windows_browser_roots(const std::filesystem::path& local_appdata,
+                                               const std::filesystem::path& appdata);
+// Linux: the same browsers' profile roots under ~/.config (config_home) and ~/.mozilla.
+std::vector<BrowserRoot> linux_browser_roots(const std::filesystem::path& config_home, const std::filesystem::path& home);
+
+// The roots that exist as real folders, in the same order.
+std::vector<BrowserRoot> _browser_profiles(const FileTree& tree, const std::vector<BrowserRoot>& candidates);
+
+// "Cookies" (the Chromium family) or "cookies.sqlite" (Firefox), whatever the case.
+bool is_cookie_database(std::string_view file_name);
+
+// Deletes the entries directly in root and returns how many went (0 when root is no real
+// folder). A folder goes with everything below it; its deletion stops at its first failure,
+// what is left stays. A file held open or refused is skipped and the rest goes on. With
+// own_entries_only, entries another user owns are left alone (a shared /tmp).
+std::size_t _clear_directory(FileTree& tree, const std::filesystem::path& root, bool own_entries_only = false);
+
+// Deletes every cookie database below root (never through a link), the "Cookies" files first,
+// then "cookies.sqlite"; returns how many were deleted.
+std::size_t delete_cookie_databases(FileTree& tree, const std::filesystem::path& root);
+
+// Where each choice acts on this system.
+struct CleanupPlaces {
+    std::filesystem::path temp_dir;
+    bool temp_own_entries_only = false;           // Linux: the user's own entries of /tmp
+    std::vector<std::string> recycle_command;     // Windows: the PowerShell call; empty: none
+    std::vector<std::filesystem::path> trash_dirs;  // Linux: the Trash's files and info folders
+    std::vector<BrowserRoot> browser_candidates;
+};
+
+struct CleanupChoices {
+    bool recycle_bin = true;
+    bool temp_files = true;
+    std::vector<std::string> browsers;  // names ticked
+};
+
+// The Windows Recycle Bin call, run hidden and waited for without a time-out.
+std::vector<std::string> recycle_bin_command();
+// The Trash of the freedesktop rules under data_home (~/.local/share).
+std::vector<std::filesystem::path> freedesktop_trash_dirs(const std::filesystem::path& data_home);
+
+// One run, in order: Recycle Bin, temporary folder, cookies. Returns the deleted-items count
+// (the Recycle Bin adds nothing to it).
+std::size_t run_cleanup(const CleanupChoices& choices, const CleanupPlaces& places, FileTree& tree,
+                        ProcessRunner& runner);
+
+std::string cleanup_status_browsers(std::size_t count);  // "{n} navigateur(s) détecté(s)."
+std::string cleanup_status_done(std::size_t removed);     // "Nettoyage terminé : {n} élément(s) supprimé(s)."
+
+}  // namespace tovrin::extra_tools

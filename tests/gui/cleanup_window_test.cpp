@@ -1,0 +1,139 @@
+// The cleanup window: its choices, the confirmation and the count, over a home and a
+// temporary folder of the test's own.
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/tools/cleanup.h"
+#include "gui/app_fixture.h"
+#include "gui/toolkit/tool_kit.h"
+#include "gui/tools/cleanup_window.h"
+#include "gui/tools/tool_openers.h"
+
+using tovrin::testing::AppFixture;
+namespace kit = tovrin::gui::extra_tools;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const fs::path& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        const auto u8 = value.u8string();
+        qputenv(name, QByteArray(reinterpret_cast<const char*>(u8.data()), static_cast<qsizetype>(u8.size())));
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+void write(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+std::vector<std::string> texts(const QList<QCheckBox*>& boxes) {
+    std::vector<std::string> out;
+    for (const QCheckBox* box : boxes) out.push_back(box->text().toStdString() + (box->isChecked() ? " [x]" : " [ ]"));
+    return out;
+}
+
+void press(QWidget* window) {
+    QTest::mousePress(window->findChild<kit::ToolButton*>(), Qt::LeftButton, {}, QPoint(40, 19));
+}
+
+}  // namespace
+
+#ifndef _WIN32  // the places of this test are Linux's; Windows' %TEMP% is never redirected here
+TEST(CleanupWindow, ChoicesConfirmationAndTheCount) {
+    AppFixture f("cleanup_window");
+    const fs::path home = f.root / "home";
+    const ScopedEnv home_env("HOME", home);
+    const ScopedEnv tmp_env("TMPDIR", f.root / "tmp");
+    const ScopedEnv data_env("XDG_DATA_HOME", home / ".local/share");
+    const ScopedEnv config_env("XDG_CONFIG_HOME", home / ".config");
+    write(home / ".config/chromium/Default/Cookies");
+    write(home / ".mozilla/firefox/abc.default-release/cookies.sqlite");
+    write(home / ".local/share/Trash/files/old.txt");
+    write(home / ".local/share/Trash/info/old.txt.trashinfo");
+    write(f.root / "tmp/a.tmp");
+    write(f.root / "tmp/b.tmp");
+    write(f.root / "tmp/folder/c.tmp");
+    write(f.root / "canary/keep.txt");
+    fs::create_directory_symlink(f.root / "canary", f.root / "tmp/planted");
+    auto& app = f.start();
+    tovrin::gui::tool_window_opener("__cleanup__")(app);
+    QWidget* window = kit::find_tool_window(app, "__cleanup__");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Nettoyage Windows");
+    EXPECT_EQ(texts(window->findChildren<QCheckBox*>()),
+              (std::vector<std::string>{"Vider la Corbeille [x]", "Supprimer les fichiers temporaires de l'utilisateur [x]",
+                                        "Chromium [ ]", "Firefox [ ]"}));
+    auto* status = window->findChild<QLabel*>("cleanup_status");
+    EXPECT_EQ(status->text().toStdString(), "2 navigateur(s) détecté(s).");
+
+    window->findChildren<QCheckBox*>("cleanup_browser")[1]->setChecked(true);  // Firefox
+    press(window);  // declined
+    ASSERT_EQ(f.dialogs->shown.size(), 1u);
+    EXPECT_EQ(f.dialogs->shown[0].title, "Nettoyage Windows");
+    EXPECT_EQ(f.dialogs->shown[0].message,
+              "Confirmer le nettoyage des éléments sélectionnés ?\n\nFermez les navigateurs avant de supprimer leurs cookies.");
+    f.run_workers();
+    EXPECT_EQ(status->text().toStdString(), "2 navigateur(s) détecté(s).");
+    EXPECT_TRUE(fs::exists(f.root / "tmp/a.tmp"));
+
+    f.dialogs->answer(true);
+    press(window);
+    EXPECT_EQ(status->text().toStdString(), "Nettoyage en cours…");
+    f.run_workers();
+    // a.tmp, b.tmp, folder, the planted link, and Firefox's cookies.
+    EXPECT_EQ(status->text().toStdString(), "Nettoyage terminé : 5 élément(s) supprimé(s).");
+    EXPECT_TRUE(fs::is_empty(f.root / "tmp"));
+    EXPECT_TRUE(fs::exists(f.root / "canary/keep.txt"));
+    EXPECT_TRUE(fs::exists(home / ".config/chromium/Default/Cookies"));
+    EXPECT_FALSE(fs::exists(home / ".mozilla/firefox/abc.default-release/cookies.sqlite"));
+    EXPECT_TRUE(fs::is_empty(home / ".local/share/Trash/files"));
+    EXPECT_TRUE(fs::is_empty(home / ".local/share/Trash/info"));
+
+    // Nothing ticked: a confirmed run deletes nothing.
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) box->setChecked(false);
+    write(f.root / "tmp/new.tmp");
+    f.dialogs->answer(true);
+    press(window);
+    f.run_workers();
+    EXPECT_EQ(status->text().toStdString(), "Nettoyage terminé : 0 élément(s) supprimé(s).");
+    EXPECT_TRUE(fs::exists(f.root / "tmp/new.tmp"));
+}
+
+TEST(CleanupWindow, NoBrowserNoBox) {
+    AppFixture f("cleanup_none");
+    const ScopedEnv home_env("HOME", f.root / "empty home");
+    const ScopedEnv config_env("XDG_CONFIG_HOME", f.root / "empty home/.config");
+    auto& app = f.start();
+    QWidget* window = tovrin::gui::open_cleanup_tool(app);
+    EXPECT_TRUE(window->findChildren<QCheckBox*>("cleanup_browser").isEmpty());
+    EXPECT_EQ(window->findChild<QLabel*>("cleanup_status")->text().toStdString(), "0 navigateur(s) détecté(s).");
+    EXPECT_EQ(tovrin::gui::open_cleanup_tool(app), window);
+}
+#endif
+
+// Screenshot for a human to look at, with this machine's browsers: TOVRIN_SHOT_DIR=folder. It
+// only opens the window; nothing is cleaned.
+TEST(CleanupWindow, Screenshot) {
+    const char* dir = std::getenv("TOVRIN_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
+    AppFixture f("cleanup_shot");
+    auto& app = f.start();
+    QWidget* window = tovrin::gui::open_cleanup_tool(app);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(std::string(dir) + "/cleanup.png")));
+}

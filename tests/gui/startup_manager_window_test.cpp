@@ -1,0 +1,153 @@
+// The startup applications window over a fake registry and over XDG autostart folders.
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/tools/startup_manager.h"
+#include "fakes/fake_registry.h"
+#include "gui/app_fixture.h"
+#include "gui/toolkit/tool_kit.h"
+#include "gui/tools/startup_manager_window.h"
+#include "gui/tools/tool_openers.h"
+
+using tovrin::testing::AppFixture;
+namespace kit = tovrin::gui::extra_tools;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the test's length.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const fs::path& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        const auto u8 = value.u8string();
+        qputenv(name, QByteArray(reinterpret_cast<const char*>(u8.data()), static_cast<qsizetype>(u8.size())));
+    }
+    ~ScopedEnv() {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Activer, Désactiver, Actualiser.
+std::vector<kit::ToolButton*> buttons(QWidget* window) {
+    const auto found = window->findChildren<kit::ToolButton*>();
+    return {found.begin(), found.end()};
+}
+
+std::vector<std::string> column(QTreeWidget* table, int c) {
+    std::vector<std::string> out;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) out.push_back(table->topLevelItem(i)->text(c).toStdString());
+    return out;
+}
+
+QString status_of(QWidget* window) { return window->findChild<QLabel*>("startup_status")->text(); }
+
+}  // namespace
+
+#ifndef _WIN32  // Windows always has a registry, so never the XDG folders
+TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
+    AppFixture f("startup_window");
+    const ScopedEnv config_home("XDG_CONFIG_HOME", f.root / "config");
+    const ScopedEnv config_dirs("XDG_CONFIG_DIRS", f.root / "xdg");
+    write(f.root / "config/autostart/notes.desktop", "[Desktop Entry]\nName=Notes\nExec=notes\n");
+    write(f.root / "xdg/autostart/agent.desktop", "[Desktop Entry]\nName=Agent\nExec=agent --quiet\n");
+    auto& app = f.start();
+    app.show();
+    const auto opener = tovrin::gui::tool_window_opener("__startup_manager__");
+    ASSERT_TRUE(opener);
+    opener(app);
+    QPointer<QWidget> window = kit::find_tool_window(app, "__startup_manager__");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Applications au démarrage");
+    auto* table = window->findChild<QTreeWidget*>("startup_table");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->headerItem()->text(0).toStdString(), "État");
+    EXPECT_EQ(table->columnWidth(3), 470);
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Notes", "Agent"}));
+    EXPECT_EQ(column(table, 2), (std::vector<std::string>{"Utilisateur", "Tous les utilisateurs"}));
+    EXPECT_EQ(status_of(window).toStdString(), "2 élément(s) détecté(s). Les entrées système restent en lecture seule.");
+
+    window->showMinimized();
+    write(f.root / "config/autostart/later.desktop", "[Desktop Entry]\nName=Later\nExec=later\n");
+    opener(app);
+    EXPECT_EQ(kit::find_tool_window(app, "__startup_manager__"), window.data());
+    EXPECT_FALSE(window->isMinimized());
+    int open = 0;
+    for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) open += child == window;
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(table->topLevelItemCount(), 2);  // the same window, not listed again
+
+    // "Actualiser" reads the folders again.
+    QTest::mousePress(buttons(window)[2], Qt::LeftButton, {}, QPoint(40, 19));
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Later", "Notes", "Agent"}));
+
+    // Disabling the system entry writes the user's override, never the system file.
+    table->setCurrentItem(table->topLevelItem(2));
+    QTest::mousePress(buttons(window)[1], Qt::LeftButton, {}, QPoint(40, 19));
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Activé", "Activé", "Désactivé"}));
+    EXPECT_TRUE(fs::exists(f.root / "config/autostart/agent.desktop"));
+    std::ifstream system_file(f.root / "xdg/autostart/agent.desktop");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(system_file), {}),
+              "[Desktop Entry]\nName=Agent\nExec=agent --quiet\n");
+    EXPECT_TRUE(f.dialogs->shown.empty());
+}
+#endif
+
+TEST(StartupManagerWindow, DisablesARunEntryAndAnswersForTheMachine) {
+    AppFixture f("startup_window_reg");
+    const ScopedEnv appdata("APPDATA", f.root / "appdata");
+    const ScopedEnv programdata("PROGRAMDATA", f.root / "programdata");
+    auto registry = std::make_shared<tovrin::testing::FakeRegistry>();
+    const std::string run(tovrin::extra_tools::RUN_KEY);
+    registry->set(run, "Synchro", std::string("C:\\sync.exe"), tovrin::RegistryHive::current_user)
+        .set(run, "Vendor", std::string("C:\\vendor.exe"), tovrin::RegistryHive::local_machine);
+    write(tovrin::extra_tools::startup_folder_under(f.root / "appdata") / "App.lnk", "x");
+    f.registry = registry;
+    auto& app = f.start();
+    QWidget* window = tovrin::gui::open_startup_manager(app);
+    auto* table = window->findChild<QTreeWidget*>("startup_table");
+    ASSERT_EQ(column(table, 1), (std::vector<std::string>{"Synchro", "Vendor", "App"}));
+
+    table->setCurrentItem(table->topLevelItem(0));
+    QTest::mousePress(buttons(window)[1], Qt::LeftButton, {}, QPoint(40, 19));
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Activé", "Activé", "Désactivé"}));
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Vendor", "App", "Synchro"}));
+    EXPECT_FALSE(registry->value(tovrin::RegistryHive::current_user, run, "Synchro", tovrin::RegistryView::view_64));
+
+    table->setCurrentItem(table->topLevelItem(0));
+    QTest::mousePress(buttons(window)[1], Qt::LeftButton, {}, QPoint(40, 19));
+    ASSERT_EQ(f.dialogs->shown.size(), 1u);
+    EXPECT_EQ(f.dialogs->shown[0].message, "Cette entrée système nécessite les droits administrateur.");
+
+    // Nothing selected: the buttons do nothing.
+    table->clearSelection();
+    QTest::mousePress(buttons(window)[0], Qt::LeftButton, {}, QPoint(40, 19));
+    EXPECT_EQ(f.dialogs->shown.size(), 1u);
+}
+
+// Screenshot for a human to look at, with this machine's own entries: TOVRIN_SHOT_DIR=folder.
+TEST(StartupManagerWindow, Screenshot) {
+    const char* dir = std::getenv("TOVRIN_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
+    AppFixture f("startup_shot");
+    auto& app = f.start();
+    QWidget* window = tovrin::gui::open_startup_manager(app);
+    auto* table = window->findChild<QTreeWidget*>("startup_table");
+    if (table->topLevelItemCount() > 0) table->setCurrentItem(table->topLevelItem(0));
+    QTest::qWait(50);
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(std::string(dir) + "/startup_manager.png")));
+}
