@@ -72,6 +72,8 @@ struct AppFixture {
         services.settings = settings;
         services.addresses = addresses;
         services.public_location = public_location;
+        services.tcp = tcp;
+        services.speed_test = speed_test;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -119,6 +121,8 @@ struct AppFixture {
     std::optional<ConfigPaths> settings;     // none: config.json beside the executable
     MakerAddresses addresses;
     PublicLocationSettings public_location;
+    std::shared_ptr<TcpConnector> tcp;       // none: no port test
+    tovrin::extra_tools::SpeedTestSettings speed_test;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

@@ -38,8 +38,10 @@
 #include "core/ports/registry.h"
 #include "core/ports/scheduler.h"
 #include "core/ports/task_runner.h"
+#include "core/ports/tcp_connector.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
+#include "core/tools/speed_test.h"
 #include "gui/app/page.h"
 #include "gui/widgets/generated_images.h"
 
@@ -77,6 +79,8 @@ struct AppServices {
     std::filesystem::path user_cache_dir;  // per-user cache root; empty: none
     MakerAddresses addresses;              // the maker's web addresses
     PublicLocationSettings public_location;  // where the address and location services are
+    std::shared_ptr<TcpConnector> tcp;       // none: no port test
+    tovrin::extra_tools::SpeedTestSettings speed_test;  // where the speed test's services are
 };
 
 class GarrowApp : public QWidget {
@@ -121,6 +125,8 @@ public:
     LocalTime local_now() const { return services_.clock->local_now(); }
     const ReplaceFile& replace_file() const { return services_.replace_file; }
     ProcessRunner& runner() { return *services_.runner; }
+    // What the window was given; workers that may outlive it hold the shared parts.
+    const AppServices& services() const { return services_; }
 
     // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();

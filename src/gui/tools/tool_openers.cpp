@@ -1,6 +1,7 @@
 #include "gui/tools/tool_openers.h"
 
 #include "core/tools/advanced_tools.h"
+#include "gui/tools/network_devices_window.h"
 
 namespace tovrin::gui {
 
@@ -12,7 +13,7 @@ const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers(
         {"__startup_manager__", {}},
         {"__cleanup__", {}},
         {"__windows_update__", {}},
-        {"__network_devices__", {}},
+        {"__network_devices__", [](GarrowApp& app) { extra_tools::open_network_devices(app); }},
         {"__speed_test__", {}},
     };
     return table;
