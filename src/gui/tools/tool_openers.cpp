@@ -2,6 +2,7 @@
 
 #include "core/tools/advanced_tools.h"
 #include "gui/tools/network_devices_window.h"
+#include "gui/tools/speed_test_window.h"
 
 namespace tovrin::gui {
 
@@ -14,7 +15,7 @@ const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers(
         {"__cleanup__", {}},
         {"__windows_update__", {}},
         {"__network_devices__", [](GarrowApp& app) { extra_tools::open_network_devices(app); }},
-        {"__speed_test__", {}},
+        {"__speed_test__", [](GarrowApp& app) { extra_tools::open_speed_test(app); }},
     };
     return table;
 }
