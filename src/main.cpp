@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     services.temperatures = [runner = services.runner] { return tovrin::platform::collect_hardware_temperatures(*runner); };
     services.http = tovrin::platform::make_http_client();
     services.user_cache_dir = tovrin::platform::user_cache_dir();
+    services.tcp = tovrin::platform::make_tcp_connector();
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

@@ -16,6 +16,7 @@
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
 #include "core/ports/registry.h"
+#include "core/ports/tcp_connector.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
 
@@ -31,6 +32,9 @@ std::unique_ptr<ProcessRunner> make_process_runner();
 
 // Web requests (libcurl on Linux, WinHTTP on Windows).
 std::unique_ptr<HttpClient> make_http_client();
+
+// TCP connect with a time-out (the network devices window's port test).
+std::unique_ptr<TcpConnector> make_tcp_connector();
 
 // The running processes and the actions on them; runner starts the helper programs.
 std::unique_ptr<ProcessSource> make_process_source(std::shared_ptr<ProcessRunner> runner);

@@ -75,6 +75,8 @@ struct AppFixture {
         services.addresses = addresses;
         services.public_location = public_location;
         services.pdf = pdf;
+        services.tcp = tcp;
+        services.speed_test = speed_test;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -124,6 +126,8 @@ struct AppFixture {
     MakerAddresses addresses;
     PublicLocationSettings public_location;
     std::shared_ptr<PdfEngine> pdf;          // none: a build without a PDF library
+    std::shared_ptr<TcpConnector> tcp;       // none: no port test
+    tovrin::extra_tools::SpeedTestSettings speed_test;
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

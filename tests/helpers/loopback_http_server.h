@@ -39,6 +39,7 @@ struct Reply {
     int delay_ms = 0;          // before the status line
     std::size_t chunk = 0;     // 0: the body at once; else pieces of this size ...
     int chunk_delay_ms = 0;    // ... with this pause between them
+    bool hang_up = false;      // the connection is closed without any answer
 };
 
 class LoopbackHttpServer {
@@ -189,6 +190,7 @@ private:
         arrived_.notify_all();
 
         const Reply reply = handler_(request);
+        if (reply.hang_up) return close_socket(s);
         pause(reply.delay_ms);
         std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n";
         answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";

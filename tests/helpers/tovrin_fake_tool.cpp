@@ -3,6 +3,7 @@
 //   <name>.<part>.out   what to print; part is "disk" when an argument names
 //                        Get-PhysicalDisk, "monitor" for LibreHardwareMonitor, else "out"
 //   <name>.<part>.code  the exit code (0 when missing)
+//   <name>.args         appended: the arguments of each call, separated by blanks, a line a call
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
     }
     // The canned files lie in the working folder the test chose.
     const std::string stem = std::filesystem::path(argv[0]).stem().string();
+    {
+        std::ofstream args(stem + ".args", std::ios::binary | std::ios::app);
+        for (int i = 1; i < argc; ++i) args << (i > 1 ? " " : "") << argv[i];
+        args << "\n";
+    }
     std::ifstream out(stem + "." + part + ".out", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(out)), {});
     std::fwrite(text.data(), 1, text.size(), stdout);

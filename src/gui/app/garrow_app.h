@@ -40,8 +40,10 @@
 #include "core/ports/registry.h"
 #include "core/ports/scheduler.h"
 #include "core/ports/task_runner.h"
+#include "core/ports/tcp_connector.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
+#include "core/tools/speed_test.h"
 #include "gui/app/page.h"
 #include "gui/widgets/generated_images.h"
 
@@ -81,6 +83,8 @@ struct AppServices {
     MakerAddresses addresses;              // the maker's web addresses
     PublicLocationSettings public_location;  // where the address and location services are
     std::shared_ptr<PdfEngine> pdf;          // none: the build has no PDF library
+    std::shared_ptr<TcpConnector> tcp;       // none: no port test
+    tovrin::extra_tools::SpeedTestSettings speed_test;  // where the speed test's services are
 };
 
 class GarrowApp : public QWidget {
@@ -130,6 +134,8 @@ public:
     // None where the system has no registry.
     Registry* registry() { return services_.registry.get(); }
     std::shared_ptr<FileTree> file_tree() { return services_.file_tree; }
+    // What the window was given; workers that may outlive it hold the shared parts.
+    const AppServices& services() const { return services_; }
 
     // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();

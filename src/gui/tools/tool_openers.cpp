@@ -2,7 +2,9 @@
 
 #include "core/tools/advanced_tools.h"
 #include "gui/tools/cleanup_window.h"
+#include "gui/tools/network_devices_window.h"
 #include "gui/tools/pdf_tools_window.h"
+#include "gui/tools/speed_test_window.h"
 #include "gui/tools/startup_manager_window.h"
 
 namespace tovrin::gui {
@@ -15,8 +17,8 @@ const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers(
         {"__startup_manager__", [](GarrowApp& app) { open_startup_manager(app); }},
         {"__cleanup__", [](GarrowApp& app) { open_cleanup_tool(app); }},
         {"__windows_update__", {}},
-        {"__network_devices__", {}},
-        {"__speed_test__", {}},
+        {"__network_devices__", [](GarrowApp& app) { extra_tools::open_network_devices(app); }},
+        {"__speed_test__", [](GarrowApp& app) { extra_tools::open_speed_test(app); }},
     };
     return table;
 }

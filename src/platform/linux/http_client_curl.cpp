@@ -86,6 +86,9 @@ bool prepare(Transfer& t) {
         return false;
     }
     for (const auto& [name, value] : r.headers) t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
+    // No "Expect: 100-continue": a server that never answers it would hold a large body back
+    // for a second, which an upload measurement would count.
+    if (r.method == "POST") t.headers = curl_slist_append(t.headers, "Expect:");
     if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
     t.started = std::chrono::steady_clock::now();
     return true;
