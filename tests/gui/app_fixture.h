@@ -72,6 +72,7 @@ struct AppFixture {
         services.settings = settings;
         services.addresses = addresses;
         services.public_location = public_location;
+        services.ip_config = ip_config;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -119,6 +120,7 @@ struct AppFixture {
     std::optional<ConfigPaths> settings;     // none: config.json beside the executable
     MakerAddresses addresses;
     PublicLocationSettings public_location;
+    std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

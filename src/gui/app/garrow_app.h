@@ -29,6 +29,7 @@
 #include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
+#include "core/ports/ip_config_source.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/network_adapters.h"
 #include "core/monitoring/elevated_runner.h"
@@ -77,6 +78,7 @@ struct AppServices {
     std::filesystem::path user_cache_dir;  // per-user cache root; empty: none
     MakerAddresses addresses;              // the maker's web addresses
     PublicLocationSettings public_location;  // where the address and location services are
+    std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
 };
 
 class GarrowApp : public QWidget {
@@ -121,6 +123,7 @@ public:
     LocalTime local_now() const { return services_.clock->local_now(); }
     const ReplaceFile& replace_file() const { return services_.replace_file; }
     ProcessRunner& runner() { return *services_.runner; }
+    std::shared_ptr<IpConfigSource> ip_config_source() const { return services_.ip_config; }
 
     // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();

@@ -1,13 +1,14 @@
 #include "gui/tools/tool_openers.h"
 
 #include "core/tools/advanced_tools.h"
+#include "gui/tools/ip_config_window.h"
 
 namespace tovrin::gui {
 
 const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers() {
     // Each window fills its line here when it is built.
     static const std::map<std::string, ToolWindowOpener, std::less<>> table = {
-        {"__ip_config__", {}},
+        {"__ip_config__", open_ip_config_window},
         {"__pdf_tools__", {}},
         {"__startup_manager__", {}},
         {"__cleanup__", {}},
