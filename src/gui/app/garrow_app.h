@@ -103,6 +103,8 @@ public:
     void set_window_icon();
     const QImage& window_icon_image() const { return window_icon_image_; }
     void open_url(const std::string& url, const std::string& label = {});
+    // Hands address (a web page or a system URI) to the system; false when it could not.
+    bool open_address(const std::string& address);
     // The brand icon of a display name, looked up on disk once per name (misses too).
     std::optional<QImage> get_brand_icon(const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include "core/tools/advanced_tools.h"
 #include "gui/tools/ip_config_window.h"
+#include "gui/tools/windows_update_window.h"
 
 namespace tovrin::gui {
 
@@ -12,7 +13,7 @@ const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers(
         {"__pdf_tools__", {}},
         {"__startup_manager__", {}},
         {"__cleanup__", {}},
-        {"__windows_update__", {}},
+        {"__windows_update__", [](GarrowApp& app) { open_windows_update(app); }},
         {"__network_devices__", {}},
         {"__speed_test__", {}},
     };

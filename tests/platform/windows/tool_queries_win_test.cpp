@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/tools/ip_config.h"
+#include "core/tools/windows_update.h"
 #include "platform/platform.h"
 #include "platform/windows/win_test_support.h"
 
@@ -67,6 +68,23 @@ TEST(WinIpConfig, AFailingQueryIsDescribed) {
     }
     PowerShellIpConfigSource missing(ps.runner, test::utf8_path(ps.dir.path() / L"nowhere" / L"powershell.exe"));
     EXPECT_THROW(missing.collect_ip_configuration(), IpConfigError);
+}
+
+TEST(WinUpdateSearch, TheSearchReachesPowerShellWholeAndItsCountIsShown) {
+    FakePowerShell ps;
+    const std::string program = test::utf8_path(ps.powershell);
+    ps.answer("{\"Count\":3}\r\n");
+    EXPECT_EQ(extra_tools::search_updates(*ps.runner, ToolHost::windows, program),
+              "3 mise(s) \u00e0 jour disponible(s). Ouvrez Windows Update pour les consulter.");
+    const auto lines = ps.lines_logged(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["argv"].get<std::vector<std::string>>(), extra_tools::windows_update_argv(program));
+
+    ps.answer("", 0);
+    EXPECT_EQ(extra_tools::search_updates(*ps.runner, ToolHost::windows, program), "Windows est \u00e0 jour.");
+    ps.answer("", 1);  // nothing on standard error
+    EXPECT_EQ(extra_tools::search_updates(*ps.runner, ToolHost::windows, program),
+              "V\u00e9rification indisponible : La recherche Windows Update a \u00e9chou\u00e9.");
 }
 
 }  // namespace
