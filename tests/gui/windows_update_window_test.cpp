@@ -107,6 +107,8 @@ TEST(WindowsUpdateWindow, WindowsSearchAndSettingsPage) {
     EXPECT_EQ(tk::find_tool_window(app, "__windows_update__"), nullptr);
 }
 
+#ifndef _WIN32
+// PATH as Linux spells it, and the real apt-get of this machine.
 TEST(WindowsUpdateWindow, LinuxOpensTheInstalledUpdaterElseNamesTheCommand) {
     AppFixture f("wu_open");
     const char* old = std::getenv("PATH");
@@ -157,3 +159,4 @@ TEST(WindowsUpdateWindow, ScreenshotOfThisMachine) {
     EXPECT_TRUE(w.window->grab().save(QString::fromStdString(std::string(dir) + "/windows_update_result.png")));
     std::printf("status: %s\n", w.status_text().c_str());
 }
+#endif
