@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     services.elevation = tovrin::platform::make_elevation_host();
     services.network_adapters = tovrin::platform::make_network_adapter_port(runner);
     services.firewall = tovrin::platform::make_firewall(runner);
+    services.ip_config = tovrin::platform::make_ip_config_source(runner);
     services.gpu_load = tovrin::platform::make_gpu_load_source(services.runner);
     services.temperatures = [runner = services.runner] { return tovrin::platform::collect_hardware_temperatures(*runner); };
     services.http = tovrin::platform::make_http_client();

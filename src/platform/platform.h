@@ -11,6 +11,7 @@
 #include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
+#include "core/ports/ip_config_source.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/network_adapters.h"
 #include "core/ports/process_runner.h"
@@ -48,6 +49,10 @@ std::unique_ptr<SystemInfoSource> make_system_info_source();
 // The adapters the Internet switch cuts and restores: PowerShell and elevation on Windows,
 // NetworkManager's nmcli elsewhere (no adapter at all without it).
 std::unique_ptr<NetworkAdapterPort> make_network_adapter_port(std::shared_ptr<ProcessRunner> runner);
+
+// The IP configuration window's adapters: PowerShell's CIM query on Windows, the kernel's
+// listings (ip, resolvectl or resolv.conf, nmcli) elsewhere.
+std::unique_ptr<IpConfigSource> make_ip_config_source(std::shared_ptr<ProcessRunner> runner);
 
 // The Windows registry; none on systems that have none (the component checks are then absent).
 std::unique_ptr<Registry> make_registry();

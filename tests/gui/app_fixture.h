@@ -77,6 +77,7 @@ struct AppFixture {
         services.pdf = pdf;
         services.tcp = tcp;
         services.speed_test = speed_test;
+        services.ip_config = ip_config;
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -128,6 +129,7 @@ struct AppFixture {
     std::shared_ptr<PdfEngine> pdf;          // none: a build without a PDF library
     std::shared_ptr<TcpConnector> tcp;       // none: no port test
     tovrin::extra_tools::SpeedTestSettings speed_test;
+    std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

@@ -145,6 +145,7 @@ constexpr TextEntry FR[] = {
     {"ip_copied", "Configuration IP copiée"},
     {"ip_export_title", "Exporter la configuration IP"},
     {"ip_export_saved", "Configuration IP exportée"},
+    {"ip_export_failed", "La configuration IP n’a pas pu être enregistrée."},
 
     {"remote_title", "Assistance à distance"},
     {"download_tool", "Télécharger {name}"},
@@ -305,6 +306,7 @@ constexpr TextEntry EN[] = {
     {"ip_copied", "IP configuration copied"},
     {"ip_export_title", "Export IP configuration"},
     {"ip_export_saved", "IP configuration exported"},
+    {"ip_export_failed", "The IP configuration could not be saved."},
 
     {"remote_title", "Remote assistance"},
     {"download_tool", "Download {name}"},

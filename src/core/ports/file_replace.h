@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovrin {
 
@@ -26,5 +27,11 @@ bool is_read_only_file(const std::filesystem::path& target);
 // portable fallback.
 std::optional<std::string> rename_replace_file(const std::filesystem::path& temp,
                                                const std::filesystem::path& target);
+
+// Writes bytes to a temporary file beside target and puts it in place with replace (a plain
+// rename when empty): a failed write leaves target as it was. A folder is refused. Returns
+// the system's reason on failure.
+std::optional<std::string> write_file_replacing(const std::filesystem::path& target, std::string_view bytes,
+                                                const ReplaceFile& replace);
 
 }  // namespace tovrin

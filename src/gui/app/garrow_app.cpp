@@ -180,6 +180,8 @@ void GarrowApp::open_url(const std::string& url, const std::string& /*label*/) {
     if (services_.browser) services_.browser(url);
 }
 
+bool GarrowApp::open_address(const std::string& address) { return services_.browser && services_.browser(address); }
+
 std::optional<QImage> GarrowApp::get_brand_icon(const std::string& name) {
     auto it = brand_icon_images_.find(name);
     if (it == brand_icon_images_.end()) it = brand_icon_images_.emplace(name, load_photo_image(brand_icon_filename(name))).first;

@@ -30,6 +30,7 @@
 #include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"
 #include "core/ports/http_client.h"
+#include "core/ports/ip_config_source.h"
 #include "core/ports/metrics_source.h"
 #include "core/ports/network_adapters.h"
 #include "core/ports/pdf_engine.h"
@@ -85,6 +86,7 @@ struct AppServices {
     std::shared_ptr<PdfEngine> pdf;          // none: the build has no PDF library
     std::shared_ptr<TcpConnector> tcp;       // none: no port test
     tovrin::extra_tools::SpeedTestSettings speed_test;  // where the speed test's services are
+    std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
 };
 
 class GarrowApp : public QWidget {
@@ -109,6 +111,8 @@ public:
     void set_window_icon();
     const QImage& window_icon_image() const { return window_icon_image_; }
     void open_url(const std::string& url, const std::string& label = {});
+    // Hands address (a web page or a system URI) to the system; false when it could not.
+    bool open_address(const std::string& address);
     // The brand icon of a display name, looked up on disk once per name (misses too).
     std::optional<QImage> get_brand_icon(const std::string& name);
 
@@ -136,6 +140,7 @@ public:
     std::shared_ptr<FileTree> file_tree() { return services_.file_tree; }
     // What the window was given; workers that may outlive it hold the shared parts.
     const AppServices& services() const { return services_; }
+    std::shared_ptr<IpConfigSource> ip_config_source() const { return services_.ip_config; }
 
     // Theme and language switches rebuild every widget and keep the page shown.
     void switch_language();
