@@ -157,6 +157,7 @@ TEST(PdfToolsWindow, ListKeepsEachFileOnceAndExtractUsesTheFirst) {
     const auto& request = w.f.dialogs->save_requests.back();
     EXPECT_EQ(request.initial_name, "PDF_pages_extraites.pdf");
     EXPECT_EQ(request.default_extension, ".pdf");
+    EXPECT_EQ(request.initial_dir, a.parent_path());
     EXPECT_TRUE(w.errors().empty());
 
     // "Retirer" removes the selected entry; the first is now b.
