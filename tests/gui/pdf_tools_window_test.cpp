@@ -46,16 +46,6 @@ int windows_of_kind(tovrin::gui::GarrowApp& app) {
     return count;
 }
 
-void press(QWidget* button) { QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 14)); }
-
-std::string status(PdfToolsPanel* panel) { return panel->status()->text().toStdString(); }
-
-bool all_enabled(PdfToolsPanel* panel, bool enabled) {
-    for (auto* button : panel->buttons())
-        if (button->enabled() != enabled) return false;
-    return !panel->buttons().empty();
-}
-
 }  // namespace
 
 TEST(PdfToolsWindow, OpensOnceAndComesToTheFrontOnASecondAsk) {
@@ -90,6 +80,16 @@ TEST(PdfToolsWindow, WithoutALibraryOneLineAndNoButtons) {
 #ifdef TOVRIN_HAVE_QPDF
 
 namespace {
+
+void press(QWidget* button) { QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 14)); }
+
+std::string status(PdfToolsPanel* panel) { return panel->status()->text().toStdString(); }
+
+bool all_enabled(PdfToolsPanel* panel, bool enabled) {
+    for (auto* button : panel->buttons())
+        if (button->enabled() != enabled) return false;
+    return !panel->buttons().empty();
+}
 
 struct PdfWindowFixture {
     explicit PdfWindowFixture(const std::string& name, bool real_threads = false) : f(name) {
@@ -157,6 +157,7 @@ TEST(PdfToolsWindow, ListKeepsEachFileOnceAndExtractUsesTheFirst) {
     const auto& request = w.f.dialogs->save_requests.back();
     EXPECT_EQ(request.initial_name, "PDF_pages_extraites.pdf");
     EXPECT_EQ(request.default_extension, ".pdf");
+    EXPECT_EQ(request.initial_dir, a.parent_path());
     EXPECT_TRUE(w.errors().empty());
 
     // "Retirer" removes the selected entry; the first is now b.

@@ -32,11 +32,19 @@ void QtDialogs::show_error(const std::string& title, const std::string& message)
 
 namespace tovrin::gui {
 
+// The window in front owns the dialog, so a tool window's question stays over it.
+namespace {
+QWidget* owner_of(QWidget* fallback) {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : fallback;
+}
+}  // namespace
+
 std::optional<std::filesystem::path> QtDialogs::ask_save_file(const SaveFileRequest& request) {
     QStringList filters;
     for (const auto& [label, pattern] : request.file_types) filters << qs(label + " (" + pattern + ")");
     const QString start = QString::fromStdU16String(request.initial_dir.u16string()) + "/" + qs(request.initial_name);
-    QString chosen = QFileDialog::getSaveFileName(parent_, qs(request.title), start, filters.join(";;"));
+    QString chosen = QFileDialog::getSaveFileName(owner_of(parent_), qs(request.title), start, filters.join(";;"));
     if (chosen.isEmpty()) return std::nullopt;
     if (!request.default_extension.empty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += qs(request.default_extension);
@@ -56,14 +64,6 @@ std::optional<std::filesystem::path> QtDialogs::ask_directory(const std::string&
     if (chosen.isEmpty()) return std::nullopt;
     return std::filesystem::path(chosen.toStdU16String());
 }
-
-// The window in front owns the dialog, so a tool window's question stays over it.
-namespace {
-QWidget* owner_of(QWidget* fallback) {
-    QWidget* active = QApplication::activeWindow();
-    return active ? active : fallback;
-}
-}  // namespace
 
 std::vector<std::filesystem::path> QtDialogs::ask_open_files(const OpenFileRequest& request) {
     QStringList filters;

@@ -254,6 +254,8 @@ void PdfToolsPanel::save(std::shared_ptr<PdfOutput> output, PdfOperation operati
     SaveFileRequest request;
     request.initial_name = std::string(kit::pdf_operation_texts(operation).suggested_name);
     request.default_extension = ".pdf";
+    // Beside the first source rather than wherever the program was started.
+    if (!sources.empty()) request.initial_dir = sources.front().parent_path();
     request.file_types = {{std::string(kit::PDF_SAVE_TYPE), std::string(kit::PDF_PATTERN)}};
     const std::optional<std::filesystem::path> target = app_.dialogs().ask_save_file(request);
     if (!target) {
