@@ -2,6 +2,7 @@
 // temporary folder of the test's own.
 #include <QCheckBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,13 @@ namespace kit = tovrin::gui::extra_tools;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A left press delivered to the button itself, wherever the window manager put the window.
+void press_button(QWidget* button) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 19), button->mapToGlobal(QPointF(40, 19)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+}
 
 class ScopedEnv {
 public:
@@ -48,7 +56,11 @@ std::vector<std::string> texts(const QList<QCheckBox*>& boxes) {
 }
 
 void press(QWidget* window) {
-    QTest::mousePress(window->findChild<kit::ToolButton*>(), Qt::LeftButton, {}, QPoint(40, 19));
+    // ToolButton has no meta-object of its own, so findChild<ToolButton*> would match any widget.
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (dynamic_cast<kit::ToolButton*>(child)) return press_button(child);
+    }
+    FAIL() << "no button";
 }
 
 }  // namespace
@@ -72,6 +84,7 @@ TEST(CleanupWindow, ChoicesConfirmationAndTheCount) {
     fs::create_directory_symlink(f.root / "canary", f.root / "tmp/planted");
     auto& app = f.start();
     tovrin::gui::tool_window_opener("__cleanup__")(app);
+    QCoreApplication::processEvents();  // the children of a shown window appear on the next turn
     QWidget* window = kit::find_tool_window(app, "__cleanup__");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Nettoyage Windows");

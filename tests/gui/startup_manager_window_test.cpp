@@ -1,5 +1,6 @@
 // The startup applications window over a fake registry and over XDG autostart folders.
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -18,6 +19,13 @@ namespace kit = tovrin::gui::extra_tools;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A left press delivered to the button itself, wherever the window manager put the window.
+void press_button(QWidget* button) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 19), button->mapToGlobal(QPointF(40, 19)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+}
 
 // Sets an environment variable for the test's length.
 class ScopedEnv {
@@ -44,8 +52,12 @@ void write(const fs::path& file, const std::string& text) {
 
 // Activer, Désactiver, Actualiser.
 std::vector<kit::ToolButton*> buttons(QWidget* window) {
-    const auto found = window->findChildren<kit::ToolButton*>();
-    return {found.begin(), found.end()};
+    // ToolButton has no meta-object of its own, so findChildren<ToolButton*> would match any widget.
+    std::vector<kit::ToolButton*> found;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (auto* button = dynamic_cast<kit::ToolButton*>(child)) found.push_back(button);
+    }
+    return found;
 }
 
 std::vector<std::string> column(QTreeWidget* table, int c) {
@@ -70,6 +82,7 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     const auto opener = tovrin::gui::tool_window_opener("__startup_manager__");
     ASSERT_TRUE(opener);
     opener(app);
+    QCoreApplication::processEvents();  // the children of a shown window appear on the next turn
     QPointer<QWidget> window = kit::find_tool_window(app, "__startup_manager__");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Applications au démarrage");
@@ -92,13 +105,15 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     EXPECT_EQ(table->topLevelItemCount(), 2);  // the same window, not listed again
 
     // "Actualiser" reads the folders again.
-    QTest::mousePress(buttons(window)[2], Qt::LeftButton, {}, QPoint(40, 19));
+    press_button(buttons(window)[2]);
     EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Later", "Notes", "Agent"}));
 
     // Disabling the system entry writes the user's override, never the system file.
     table->setCurrentItem(table->topLevelItem(2));
-    QTest::mousePress(buttons(window)[1], Qt::LeftButton, {}, QPoint(40, 19));
-    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Activé", "Activé", "Désactivé"}));
+    press_button(buttons(window)[1]);
+    // Now the user's own copy, listed with the user's entries.
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Agent", "Later", "Notes"}));
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Désactivé", "Activé", "Activé"}));
     EXPECT_TRUE(fs::exists(f.root / "config/autostart/agent.desktop"));
     std::ifstream system_file(f.root / "xdg/autostart/agent.desktop");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(system_file), {}),
@@ -119,23 +134,24 @@ TEST(StartupManagerWindow, DisablesARunEntryAndAnswersForTheMachine) {
     f.registry = registry;
     auto& app = f.start();
     QWidget* window = tovrin::gui::open_startup_manager(app);
+    QCoreApplication::processEvents();
     auto* table = window->findChild<QTreeWidget*>("startup_table");
     ASSERT_EQ(column(table, 1), (std::vector<std::string>{"Synchro", "Vendor", "App"}));
 
     table->setCurrentItem(table->topLevelItem(0));
-    QTest::mousePress(buttons(window)[1], Qt::LeftButton, {}, QPoint(40, 19));
+    press_button(buttons(window)[1]);
     EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Activé", "Activé", "Désactivé"}));
     EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Vendor", "App", "Synchro"}));
     EXPECT_FALSE(registry->value(tovrin::RegistryHive::current_user, run, "Synchro", tovrin::RegistryView::view_64));
 
     table->setCurrentItem(table->topLevelItem(0));
-    QTest::mousePress(buttons(window)[1], Qt::LeftButton, {}, QPoint(40, 19));
+    press_button(buttons(window)[1]);
     ASSERT_EQ(f.dialogs->shown.size(), 1u);
     EXPECT_EQ(f.dialogs->shown[0].message, "Cette entrée système nécessite les droits administrateur.");
 
     // Nothing selected: the buttons do nothing.
     table->clearSelection();
-    QTest::mousePress(buttons(window)[0], Qt::LeftButton, {}, QPoint(40, 19));
+    press_button(buttons(window)[0]);
     EXPECT_EQ(f.dialogs->shown.size(), 1u);
 }
 
