@@ -136,7 +136,7 @@ TEST(DeviceDiscovery, FailuresCarryTheirText) {
     EXPECT_EQ(failure(absent, ToolHost::windows, missing), "No such file or directory");
     ScriptedRunner slow;
     slow.on({"arp", "-a"}, testing::timed_out());
-    EXPECT_EQ(failure(slow, ToolHost::windows, missing), "timed out after 12 s");
+    EXPECT_EQ(failure(slow, ToolHost::windows, missing), "pas de réponse en 12 s");
     ScriptedRunner old_ip;
     old_ip.on({"ip", "-j", "neigh"}, testing::exited(255, {}, "Option \"-j\" is unknown.\n"));
     EXPECT_EQ(failure(old_ip, ToolHost::linux, missing), "Option \"-j\" is unknown.");

@@ -35,7 +35,7 @@ TEST(UpdateSearch, WindowsAnswersAndFailures) {
         {exited(1, "", " Exception HRESULT 0x8024402C \r\n"), "Vérification indisponible : Exception HRESULT 0x8024402C"},
         {exited(0, "Search : accès refusé"), "Vérification indisponible : réponse JSON illisible"},
         {exited(0, "{\"Count\":\"beaucoup\"}"), "Vérification indisponible : nombre de mises à jour illisible : \"beaucoup\""},
-        {tovrin::testing::timed_out(), "Vérification indisponible : timed out after 35 s"},
+        {tovrin::testing::timed_out(), "Vérification indisponible : pas de réponse en 35 s"},
         {tovrin::testing::not_found(), "Vérification indisponible : No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -69,7 +69,7 @@ TEST(UpdateSearch, AptSimulationCountsItsInstLines) {
          "Le système est à jour."},
         {exited(100, "", "E: Could not open lock file\n"), "Vérification indisponible : E: Could not open lock file"},
         {exited(100), "Vérification indisponible : La recherche des mises à jour a échoué."},
-        {tovrin::testing::timed_out(), "Vérification indisponible : timed out after 35 s"},
+        {tovrin::testing::timed_out(), "Vérification indisponible : pas de réponse en 35 s"},
         {tovrin::testing::not_found(), "Vérification indisponible : No such file or directory"},
     };
     for (const Case& c : cases) {

@@ -95,7 +95,7 @@ TEST(NetworkDevicesWindow, OpensOnceAndFillsTheTableFromTheNeighbourCache) {
     EXPECT_EQ(w.status(), "Détection en cours…");
     w.f.run_workers();
     if (tovrin::current_tool_host() == tovrin::ToolHost::windows) {
-        EXPECT_EQ(w.status(), "timed out after 12 s");
+        EXPECT_EQ(w.status(), "pas de réponse en 12 s");
         EXPECT_EQ(w.rows().size(), 3u);
     } else {  // ip gave nothing: the kernel's own table answers
         EXPECT_EQ(w.status(), std::to_string(w.rows().size()) + " appareil(s) détecté(s).");

@@ -10,40 +10,18 @@
 #include "core/tools/startup_manager.h"
 #include "fakes/fake_registry.h"
 #include "gui/app_fixture.h"
+#include "gui/tool_window_test_support.h"
 #include "gui/toolkit/tool_kit.h"
 #include "gui/tools/startup_manager_window.h"
 #include "gui/tools/tool_openers.h"
 
 using tovrin::testing::AppFixture;
+using tovrin::testing::press_button;
+using tovrin::testing::ScopedEnv;
 namespace kit = tovrin::gui::extra_tools;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A left press delivered to the button itself, wherever the window manager put the window.
-void press_button(QWidget* button) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 19), button->mapToGlobal(QPointF(40, 19)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(button, &press);
-}
-
-// Sets an environment variable for the test's length.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const fs::path& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        const auto u8 = value.u8string();
-        qputenv(name, QByteArray(reinterpret_cast<const char*>(u8.data()), static_cast<qsizetype>(u8.size())));
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
 
 void write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());

@@ -16,9 +16,9 @@ RunOutput _run(ProcessRunner& runner, const std::vector<std::string>& args, doub
     options.creation_flags = CREATE_NO_WINDOW_FLAG;
     RunResult result = runner.run(args, options);
     if (!result.started) {
-        throw RunError(result.error_text.empty() ? "the program could not be started" : result.error_text);
+        throw RunError(result.error_text.empty() ? "le programme n’a pas pu être lancé" : result.error_text);
     }
-    if (result.timed_out) throw RunError("timed out after " + std::to_string(static_cast<int>(timeout)) + " s");
+    if (result.timed_out) throw RunError("pas de réponse en " + std::to_string(static_cast<int>(timeout)) + " s");
     return {result.exit_code, std::move(result.out), std::move(result.err)};
 }
 

@@ -23,7 +23,6 @@ namespace kit = tovrin::extra_tools;
 namespace {
 
 constexpr const char* VALUE_CARD_BG = "#2f3542";
-constexpr int STATUS_WRAP_PX = 860;
 
 // The window's widgets and its state; owned by the window, so it dies with it.
 class SpeedTestPanel : public QObject {
@@ -58,9 +57,9 @@ public:
         status_->setFont(ui_font(9));
         status_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         status_->setWordWrap(true);
-        status_->setMaximumWidth(STATUS_WRAP_PX);
         status_->setStyleSheet(qs("color: " + std::string(kit::MUTED) + ";"));
-        column->addWidget(status_, 0, Qt::AlignHCenter);
+        // Across the whole card: a wrapping label in a centred item gets one line's height.
+        column->addWidget(status_);
 
         column->addSpacing(kit::S4);
         button_ = _button(content, "Lancer le test", [this] { start(); }, std::string(kit::BLUE), 22);
