@@ -110,7 +110,8 @@ TEST(CleanupWalk, CookieDatabasesAnyCaseNeverThroughALink) {
     write(root / "Default" / "Cookies-journal");
     write(root / "Profile 1" / "Network" / "COOKIES");
     write(root / "Default" / "History");
-    fs::create_directories(root / "Default" / "cookies" / "inside");  // a folder of that name
+    fs::create_directories(root / "Guest" / "cookies" / "inside");  // a folder of that name (its own profile:
+    // beside a Cookies file it would be the same name on Windows)
     write(dir / "firefox" / "abcd.default" / "Cookies.SQLite");
     write(dir / "elsewhere" / "Cookies", "someone else's");
     std::error_code ec;
@@ -123,7 +124,7 @@ TEST(CleanupWalk, CookieDatabasesAnyCaseNeverThroughALink) {
     EXPECT_FALSE(fs::exists(root / "Profile 1" / "Network" / "COOKIES"));
     EXPECT_TRUE(fs::exists(root / "Default" / "Cookies-journal"));
     EXPECT_TRUE(fs::exists(root / "Default" / "History"));
-    EXPECT_TRUE(fs::is_directory(root / "Default" / "cookies" / "inside"));
+    EXPECT_TRUE(fs::is_directory(root / "Guest" / "cookies" / "inside"));
     if (linked) {
         EXPECT_TRUE(fs::exists(dir / "elsewhere" / "Cookies"));
     }

@@ -71,12 +71,20 @@ TEST(WinStartup, RunValueRoundTripAndStartupFolderThroughTheSystem) {
     kit::StartupManager m(kit::make_windows_startup_store(*registry, places), dialogs);
     m.refresh();
     ASSERT_EQ(m.items().size(), 3u);  // the two text values and the file; number and blob skipped
-    EXPECT_EQ(m.items()[0].name, "Éditeur");
-    EXPECT_EQ(m.items()[0].command, platform::to_utf8(command));
-    EXPECT_EQ(m.items()[1].command, "%SystemRoot%\\notepad.exe");
+    // Values come in the registry's own enumeration order, which Wine and Windows differ on.
+    const auto row_of = [&m](const std::string& name) {
+        for (std::size_t i = 0; i < m.items().size(); ++i)
+            if (m.items()[i].name == name) return i;
+        return m.items().size();
+    };
+    const std::size_t editor = row_of("Éditeur");
+    ASSERT_LT(editor, 2u);
+    EXPECT_EQ(m.items()[editor].command, platform::to_utf8(command));
+    ASSERT_LT(row_of("Expand"), 2u);
+    EXPECT_EQ(m.items()[row_of("Expand")].command, "%SystemRoot%\\notepad.exe");
     EXPECT_EQ(m.items()[2].name, "Outil");
 
-    ASSERT_TRUE(m.change(0, false));
+    ASSERT_TRUE(m.change(editor, false));
     EXPECT_EQ(reg_text(keys.run, L"Éditeur"), L"");
     EXPECT_EQ(reg_text(keys.parked, L"Éditeur"), L"{\"command\": \"\\\"C:\\\\Program Files\\\\Éditeur\\\\é.exe\\\" /tray\"}");
     ASSERT_EQ(m.items().back().source, "disabled_registry");
@@ -106,10 +114,8 @@ TEST(WinStartup, RunValueRoundTripAndStartupFolderThroughTheSystem) {
 
     // A Run value that is gone: the system's reason is shown.
     m.refresh();
-    std::size_t editor = 0;
-    while (editor < m.items().size() && m.items()[editor].name != "Éditeur") ++editor;
     RegDeleteKeyValueW(HKEY_CURRENT_USER, keys.run.c_str(), L"Éditeur");
-    EXPECT_FALSE(m.change(editor, false));
+    EXPECT_FALSE(m.change(row_of("Éditeur"), false));
     EXPECT_EQ(dialogs.shown.back().message, platform::system_error_text(ERROR_FILE_NOT_FOUND));
 }
 
