@@ -74,6 +74,9 @@ QWidget* build(GarrowApp& app) {
     status->setObjectName("startup_status");
     status->setFont(ui_font(8));
     status->setStyleSheet(qs("color: " + std::string(kit::MUTED) + ";"));
+    // Wrapped beside the buttons rather than cut off by them on a narrow window.
+    status->setWordWrap(true);
+    status->setMinimumWidth(120);
     bar->addWidget(status, 1);
     const auto change = [table, status, manager](bool enable) {
         if (manager->change(first_selected(table), enable)) fill(table, status, *manager);
