@@ -57,6 +57,27 @@ bool make_junction(const fs::path& link, const fs::path& target) {
     return ok != 0;
 }
 
+// Needs no junction, so it runs where junctions cannot be made (Wine).
+TEST(WinCleanup, AHeldFileStopsOnlyItsOwnFolder) {
+    testing::TempDir dir;
+    const fs::path temp = dir / "Temp";
+    write(temp / "a.tmp");
+    write(temp / "b.tmp");
+    write(temp / "c.tmp");
+    write(temp / "plain" / "x.tmp");
+    write(temp / "busy" / "held.tmp");
+    HANDLE held = CreateFileW((temp / "busy" / "held.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::size_t removed = _clear_directory(*platform::make_file_tree(), temp);
+    CloseHandle(held);
+
+    EXPECT_EQ(removed, 4u);  // the three files and the plain folder
+    EXPECT_TRUE(fs::exists(temp / "busy" / "held.tmp"));
+    EXPECT_FALSE(fs::exists(temp / "plain"));
+    EXPECT_FALSE(fs::exists(temp / "a.tmp"));
+}
+
 TEST(WinCleanup, JunctionsAreRemovedAsLinksAndHeldFilesSkipped) {
     testing::TempDir dir;
     const fs::path canary = dir / "canary";
