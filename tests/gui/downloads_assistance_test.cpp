@@ -363,7 +363,7 @@ TEST(Screenshots, DownloadsEmailAssistanceAndBanner) {
     EXPECT_TRUE(w.grab(QRect(0, 0, w.width(), 170)).save(QString::fromStdString(std::string(dir) + "/header_banner.png")));
     for (int theme = 0; theme < 2; ++theme) {
         const std::string suffix = theme == 0 ? "dark" : "light";
-        for (const char* key : {"telechargements", "outils", "assistance"}) {
+        for (const char* key : {"telechargements", "outils", "avances", "assistance"}) {
             f.app->show_page(key);
             shot(std::string(key) + "_" + suffix);
         }
