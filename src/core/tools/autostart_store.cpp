@@ -120,15 +120,8 @@ void write_in_place(const fs::path& target, const std::string& content) {
 }
 
 std::vector<fs::path> desktop_files(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) return files;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code status_error;
-        if (it->path().extension() == ".desktop" && it->is_regular_file(status_error)) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = folder_files(folder);
+    std::erase_if(files, [](const fs::path& file) { return file.extension() != ".desktop"; });
     return files;
 }
 

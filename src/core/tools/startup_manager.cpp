@@ -25,19 +25,6 @@ fs::path path_of(std::string_view text) { return fs::path(std::u8string(text.beg
 
 bool ends_with_suffix(std::string_view name) { return name.ends_with(DISABLED_SUFFIX); }
 
-// The regular files of a folder (links to files count, sub-folders do not), by name.
-std::vector<fs::path> files_in(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) return files;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code status_error;
-        if (it->is_regular_file(status_error)) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 class WindowsStartupStore final : public StartupStore {
 public:
@@ -91,7 +78,7 @@ private:
 
     static void add_folder(std::vector<StartupItem>& items, const fs::path& folder, std::string_view scope,
                            bool editable) {
-        for (const fs::path& file : files_in(folder)) {
+        for (const fs::path& file : folder_files(folder)) {
             const std::string name = utf8(file.filename());
             items.push_back({std::string(scope), utf8(file.stem()), utf8(file), "folder", editable,
                              !ends_with_suffix(name), file});
@@ -136,6 +123,19 @@ std::optional<std::string> parked_entry_command(std::string_view json) {
     const auto it = parsed.find("command");
     if (it == parsed.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
+}
+
+std::vector<fs::path> folder_files(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return files;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code status_error;
+        if (it->is_regular_file(status_error)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 fs::path startup_folder_under(const fs::path& base) {

@@ -62,6 +62,9 @@ std::optional<std::string> parked_entry_command(std::string_view json);
 
 // base\Microsoft\Windows\Start Menu\Programs\Startup; empty when base is.
 std::filesystem::path startup_folder_under(const std::filesystem::path& base);
+// The regular files of a folder (links to files count, sub-folders do not), sorted by name;
+// none when it cannot be read.
+std::vector<std::filesystem::path> folder_files(const std::filesystem::path& folder);
 
 struct WindowsStartupPlaces {
     std::filesystem::path user_folder;       // %APPDATA%'s Startup folder; empty: none

@@ -18,35 +18,20 @@ namespace tovrin {
 namespace {
 
 struct FakePowerShell {
-    FakePowerShell() {
-        windows = dir.path() / L"Windows";
-        powershell = windows / L"System32" / L"WindowsPowerShell" / L"v1.0" / L"powershell.exe";
-        std::filesystem::create_directories(powershell.parent_path());
-        std::filesystem::create_directories(temp);
-        std::filesystem::copy_file(test::test_program_dir() / L"tovrin_fake_powershell.exe", powershell);
-        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_LOG", log.c_str());
-    }
-    ~FakePowerShell() {
-        for (const wchar_t* name : {L"TOVRIN_FAKE_PS_LOG", L"TOVRIN_FAKE_PS_OUTPUT", L"TOVRIN_FAKE_PS_EXIT"})
-            SetEnvironmentVariableW(name, nullptr);
-    }
-    void answer(const std::string& output, int exit_code = 0) {
-        std::ofstream(canned, std::ios::binary | std::ios::trunc) << output;
-        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_OUTPUT", canned.c_str());
-        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_EXIT", std::to_wstring(exit_code).c_str());
-    }
+    FakePowerShell() { std::filesystem::create_directories(temp); }
+    void answer(const std::string& output, int exit_code = 0) { fake.answer(output, exit_code); }
     PowerShellFirewall firewall() {
         auto elevated = std::make_shared<ElevatedRunner>(
             *runner, ElevationHost{[] { return false; }, test::utf8_path(windows), temp, {}});
         return PowerShellFirewall(runner, elevated, test::utf8_path(powershell));
     }
-    std::vector<nlohmann::json> lines(std::size_t count) { return test::logged_lines(log, count); }
+    std::vector<nlohmann::json> lines(std::size_t count) { return fake.lines(count); }
 
     testing::TempDir dir{L"fw \u00e9t\u00e9 O'Neil"};
-    std::filesystem::path windows, powershell;
+    std::filesystem::path windows = dir.path() / L"Windows";
+    std::filesystem::path powershell = windows / L"System32" / L"WindowsPowerShell" / L"v1.0" / L"powershell.exe";
     std::filesystem::path temp = dir.path() / L"temp";
-    std::filesystem::path canned = dir.path() / L"canned.json";
-    std::filesystem::path log = dir.path() / L"log.jsonl";
+    test::FakePowerShellProgram fake{powershell, dir.path()};
     std::shared_ptr<ProcessRunner> runner = platform::make_process_runner();
 };
 

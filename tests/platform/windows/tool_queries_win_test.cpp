@@ -15,26 +15,13 @@ namespace tovrin {
 namespace {
 
 struct FakePowerShell {
-    FakePowerShell() {
-        std::filesystem::copy_file(test::test_program_dir() / L"tovrin_fake_powershell.exe", powershell);
-        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_LOG", log.c_str());
-    }
-    ~FakePowerShell() {
-        for (const wchar_t* name : {L"TOVRIN_FAKE_PS_LOG", L"TOVRIN_FAKE_PS_OUTPUT", L"TOVRIN_FAKE_PS_EXIT"})
-            SetEnvironmentVariableW(name, nullptr);
-    }
-    void answer(const std::string& output, int exit_code = 0) {
-        std::ofstream(canned, std::ios::binary | std::ios::trunc) << output;
-        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_OUTPUT", canned.c_str());
-        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_EXIT", std::to_wstring(exit_code).c_str());
-    }
-    std::vector<nlohmann::json> lines_logged(std::size_t count) { return test::logged_lines(log, count); }
+    void answer(const std::string& output, int exit_code = 0) { fake.answer(output, exit_code); }
+    std::vector<nlohmann::json> lines_logged(std::size_t count) { return fake.lines(count); }
     PowerShellIpConfigSource source() { return PowerShellIpConfigSource(runner, test::utf8_path(powershell)); }
 
     testing::TempDir dir{L"ip \u00e9t\u00e9 O'Neil"};
     std::filesystem::path powershell = dir.path() / L"powershell.exe";
-    std::filesystem::path canned = dir.path() / L"canned.json";
-    std::filesystem::path log = dir.path() / L"log.jsonl";
+    test::FakePowerShellProgram fake{powershell, dir.path()};
     std::shared_ptr<ProcessRunner> runner = platform::make_process_runner();
 };
 

@@ -45,4 +45,32 @@ inline std::vector<nlohmann::json> logged_lines(const std::filesystem::path& log
     return out;
 }
 
+// The fake powershell.exe copied to program: it prints what answer() gave and logs each call
+// in work; the environment it reads is cleared afterwards.
+class FakePowerShellProgram {
+public:
+    FakePowerShellProgram(std::filesystem::path program, const std::filesystem::path& work)
+        : canned_(work / L"canned.json"), log_(work / L"log.jsonl") {
+        std::filesystem::create_directories(program.parent_path());
+        std::filesystem::copy_file(test_program_dir() / L"tovrin_fake_powershell.exe", program);
+        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_LOG", log_.c_str());
+    }
+    ~FakePowerShellProgram() {
+        for (const wchar_t* name : {L"TOVRIN_FAKE_PS_LOG", L"TOVRIN_FAKE_PS_OUTPUT", L"TOVRIN_FAKE_PS_EXIT"})
+            SetEnvironmentVariableW(name, nullptr);
+    }
+    FakePowerShellProgram(const FakePowerShellProgram&) = delete;
+    FakePowerShellProgram& operator=(const FakePowerShellProgram&) = delete;
+
+    void answer(const std::string& output, int exit_code = 0) {
+        std::ofstream(canned_, std::ios::binary | std::ios::trunc) << output;
+        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_OUTPUT", canned_.c_str());
+        SetEnvironmentVariableW(L"TOVRIN_FAKE_PS_EXIT", std::to_wstring(exit_code).c_str());
+    }
+    std::vector<nlohmann::json> lines(std::size_t count) const { return logged_lines(log_, count); }
+
+private:
+    std::filesystem::path canned_, log_;
+};
+
 }  // namespace tovrin::test
