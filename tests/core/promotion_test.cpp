@@ -247,6 +247,16 @@ TEST(UpdateCheck, VersionComparisonTable) {
         EXPECT_EQ(answer.ok, c.available.has_value());
         if (c.available) EXPECT_EQ(answer.available, *c.available);
     }
+    // The version text is shown whole: 32 characters at most.
+    const auto with_version = [&](const std::string& version) {
+        return read_manifest_answer(HttpResponse{true, 200, R"({"version":")" + version + R"("})", false, {}, 0},
+                                    addresses);
+    };
+    const UpdateAnswer longest = with_version("2." + std::string(30, '1'));
+    EXPECT_TRUE(longest.ok);
+    EXPECT_EQ(longest.latest.size(), 32u);
+    EXPECT_FALSE(with_version("2." + std::string(31, '1')).ok);
+    EXPECT_FALSE(with_version(std::string(250000, '9')).ok);
     EXPECT_FALSE(read_manifest_answer(HttpResponse{true, 404, R"({"version":"9"})", false, {}, 0}, addresses).ok);
     EXPECT_FALSE(read_manifest_answer(HttpResponse{false, 0, {}, false, "timeout", 0}, addresses).ok);
 }

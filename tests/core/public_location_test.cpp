@@ -209,6 +209,15 @@ TEST(PublicLocation, LocationAnswersAreTakenOrSkipped) {
     EXPECT_FALSE(parse_location_answer("<html>", false, "L"));
     EXPECT_FALSE(parse_location_answer("{\"city\":\"N\xE9\"}", false, "L"));  // not UTF-8
     EXPECT_TRUE(parse_location_answer(R"({"success":true,"error":"","city":"Nice"})", false, "L"));
+
+    // A 64 KiB answer nesting 32,000 deep is refused before the parser sees it, at the top or
+    // inside "location"; 64 levels are still read.
+    const auto nested = [](int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); };
+    EXPECT_FALSE(parse_location_answer(R"({"city":)" + nested(32000) + "}", false, "L"));
+    EXPECT_FALSE(parse_location_answer(R"({"location":{"latitude":)" + nested(32000) + "}}", true, "L"));
+    const auto shallow = parse_location_answer(R"({"city":"Nice","extra":)" + nested(62) + "}", false, "L");
+    ASSERT_TRUE(shallow);
+    EXPECT_EQ(shallow->city, "Nice");
 }
 
 TEST(PublicLocation, CacheIsUsedOnlyWhenFreshForTheSameAddressAndLocated) {

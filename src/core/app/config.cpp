@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/json_depth.h"
+#include "core/text/outside_json.h"
 
 namespace tovrin {
 
@@ -153,8 +153,7 @@ LoadedConfig read_config(const ConfigPaths& paths) {
     auto text = read_file(chosen);
     if (!text) return loaded;
     loaded.unreadable = ours;
-    if (!json_nests_within(*text, MAX_CONFIG_NESTING)) return loaded;
-    ConfigData parsed = ConfigData::parse(*text, nullptr, /*allow_exceptions=*/false);
+    ConfigData parsed = parse_outside_json<ConfigData>(*text, MAX_CONFIG_NESTING);
     if (parsed.is_discarded() || !parsed.is_object()) return loaded;
     loaded.unreadable = false;
     for (auto key : KNOWN_KEYS) {

@@ -1,6 +1,7 @@
 #include "core/app/powershell.h"
 
 #include "core/text/base64.h"
+#include "core/text/outside_json.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
 
@@ -56,7 +57,7 @@ nlohmann::json parse_output(std::string_view output) {
     constexpr std::string_view BOM = "\xEF\xBB\xBF";
     if (text.starts_with(BOM)) text = trim(std::string_view(text).substr(BOM.size()));
     if (text.empty()) return nullptr;
-    return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    return parse_outside_json(text);
 }
 }  // namespace
 

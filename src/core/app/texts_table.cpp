@@ -104,6 +104,8 @@ constexpr TextEntry FR[] = {
     {"remove", "Retirer"},
     {"email_copied_short", "Copié !"},
     {"email_saved_short", "Enregistré !"},
+    {"email_not_saved_short", "Non enregistré"},
+    {"email_save_failed", "Les adresses n’ont pas pu être enregistrées : elles restent affichées, mais seront perdues à la fermeture."},
 
     {"advanced_title", "Boîte à outils Windows"},
     {"advanced_subtitle", "Raccourcis système essentiels."},
@@ -265,6 +267,8 @@ constexpr TextEntry EN[] = {
     {"remove", "Remove"},
     {"email_copied_short", "Copied!"},
     {"email_saved_short", "Saved!"},
+    {"email_not_saved_short", "Not saved"},
+    {"email_save_failed", "The addresses could not be saved: they stay on screen but will be lost when the program closes."},
 
     {"advanced_title", "Windows toolbox"},
     {"advanced_subtitle", "Essential system shortcuts."},

@@ -1,7 +1,7 @@
 #include "core/assistance/remote_json.h"
 
 #include "core/ports/http_client.h"
-#include "core/text/json_depth.h"
+#include "core/text/outside_json.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
 
@@ -10,8 +10,7 @@ namespace tovrin {
 std::optional<RemoteObject> parse_remote_object(std::string_view body) {
     if (body.size() > REMOTE_JSON_LIMIT) return std::nullopt;
     if (decode_utf8_lossy(body) != body) return std::nullopt;
-    if (!json_nests_within(body, REMOTE_JSON_MAX_NESTING)) return std::nullopt;
-    RemoteObject value = RemoteObject::parse(body, nullptr, /*allow_exceptions=*/false);
+    RemoteObject value = parse_outside_json<RemoteObject>(body, REMOTE_JSON_MAX_NESTING);
     if (!value.is_object()) return std::nullopt;
     return value;
 }

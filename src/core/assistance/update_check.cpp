@@ -39,6 +39,8 @@ UpdateAnswer read_manifest_answer(const HttpResponse& response, const MakerAddre
     const auto manifest = parse_remote_object(response.body);
     if (!manifest) return answer;
     const std::string latest = remote_text(*manifest, "version").value_or("");
+    // Shown whole in the offer: a text no release would carry is a bad manifest.
+    if (latest.size() > MAX_VERSION_TEXT) return answer;
     const auto theirs = parse_version(latest);
     const auto ours = parse_version(APP_VERSION);
     if (!theirs || !ours) return answer;

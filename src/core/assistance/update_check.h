@@ -25,6 +25,9 @@ std::optional<std::vector<std::string>> parse_version(std::string_view text);
 // its prefix is newer.
 int compare_versions(const std::vector<std::string>& a, const std::vector<std::string>& b);
 
+// The longest "version" text a manifest may give.
+inline constexpr std::size_t MAX_VERSION_TEXT = 32;
+
 struct UpdateAnswer {
     bool ok = false;  // false: the check failed
     std::string latest;

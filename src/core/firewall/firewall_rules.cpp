@@ -10,7 +10,7 @@
 #include "core/app/catalog.h"
 #include "core/monitoring/elevated_runner.h"
 #include "core/text/case_fold.h"
-#include "core/text/json_depth.h"
+#include "core/text/outside_json.h"
 #include "core/text/sha1.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
@@ -126,8 +126,7 @@ std::optional<std::vector<FirewallRule>> parse_firewall_rules(std::string_view o
     if (text.starts_with(BOM)) text = trim(std::string_view(text).substr(BOM.size()));
     std::vector<FirewallRule> rules;
     if (text.empty()) return rules;
-    if (!json_nests_within(text, MAX_RULES_NESTING)) return std::nullopt;
-    const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json value = parse_outside_json(text, MAX_RULES_NESTING);
     if (value.is_discarded() || !(value.is_array() || value.is_object())) return std::nullopt;
     const auto add = [&rules](const nlohmann::json& o) {
         if (!o.is_object()) return;

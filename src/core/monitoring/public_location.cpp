@@ -6,6 +6,7 @@
 #include "core/app/constants.h"
 #include "core/monitoring/public_ip.h"
 #include "core/text/case_fold.h"
+#include "core/text/outside_json.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 std::optional<LocationJson> parse_json_object(std::string_view body) {
     // Strict UTF-8: an answer with an undecodable byte is unreadable.
-    LocationJson doc = LocationJson::parse(body.begin(), body.end(), nullptr, false);
+    LocationJson doc = parse_outside_json<LocationJson>(body);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     return doc;
 }

@@ -4,6 +4,7 @@
 
 #include "core/app/catalog.h"
 #include "core/app/constants.h"
+#include "core/text/outside_json.h"
 #include "core/text/strings.h"
 
 namespace tovrin {
@@ -33,7 +34,7 @@ nlohmann::json parse_strict(std::string_view output) {
     constexpr std::string_view BOM = "\xEF\xBB\xBF";
     if (text.starts_with(BOM)) text = trim(std::string_view(text).substr(BOM.size()));
     if (text.empty()) return nlohmann::json::array();
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json value = parse_outside_json(text);
     if (value.is_discarded()) throw IpConfigError(std::string(NOT_JSON));
     return value;
 }

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/text/json_depth.h"
+#include "core/text/outside_json.h"
 #include "core/text/strings.h"
 #include "core/tools/extra_tools.h"
 
@@ -68,8 +68,7 @@ std::vector<DeviceRow> parse_arp_output(std::string_view out) {
 }
 
 std::optional<std::vector<DeviceRow>> parse_ip_neigh_json(std::string_view out) {
-    if (!json_nests_within(out, MAX_NEIGH_JSON_DEPTH)) return std::nullopt;
-    const nlohmann::json doc = nlohmann::json::parse(out, nullptr, false);
+    const nlohmann::json doc = parse_outside_json(out, MAX_NEIGH_JSON_DEPTH);
     if (doc.is_discarded() || !doc.is_array()) return std::nullopt;
     std::vector<DeviceRow> rows;
     for (const auto& entry : doc) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/text/outside_json.h"
 
 namespace tovrin::extra_tools {
 
@@ -118,7 +119,7 @@ std::string parked_entry_json(std::string_view command) {
 }
 
 std::optional<std::string> parked_entry_command(std::string_view json) {
-    const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    const nlohmann::json parsed = parse_outside_json(json);
     if (!parsed.is_object()) return std::nullopt;
     const auto it = parsed.find("command");
     if (it == parsed.end() || !it->is_string()) return std::nullopt;

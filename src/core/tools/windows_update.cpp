@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/powershell.h"
+#include "core/text/outside_json.h"
 #include "core/text/strings.h"
 
 namespace tovrin::extra_tools {
@@ -76,7 +77,7 @@ long long windows_update_count(const RunOutput& output) {
     constexpr std::string_view BOM = "\xEF\xBB\xBF";
     if (text.starts_with(BOM)) text = trim(std::string_view(text).substr(BOM.size()));
     if (text.empty()) return 0;
-    const nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json value = parse_outside_json(text);
     if (value.is_discarded() || !value.is_object()) throw std::runtime_error("réponse JSON illisible");
     const auto count = value.find("Count");
     if (count == value.end() || count->is_null()) return 0;
