@@ -117,9 +117,19 @@ public:
 
     int page_count() const override { return pages_; }
 
+    // Warnings are kept even when not printed: each is damage the library worked around,
+    // while opening, while walking the page tree, or while reading objects for the write.
+    bool repaired() const override {
+        for (const auto& source : sources_)
+            if (source->anyWarnings()) return true;
+        return false;
+    }
+
     void write(const fs::path& file) override {
         try {
-            QPDFWriter writer(document_, library_name(file).c_str());
+            // The writer keeps the name's pointer until write() is done.
+            const std::string name = library_name(file);
+            QPDFWriter writer(document_, name.c_str());
             writer.write();
         } catch (const QPDFExc& error) {
             // Sources are read lazily: damage can still show while writing.

@@ -1,6 +1,7 @@
 // The PDF window's rules: the page syntax, the document list and the safe save.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -50,6 +51,7 @@ public:
         if (dropped_) *dropped_ = true;
     }
     int page_count() const override { return 1; }
+    bool repaired() const override { return false; }
     void write(const fs::path& file) override {
         std::ofstream out(file, std::ios::binary);
         out << (fail_ ? "%PDF-1.7 half" : "%PDF-1.7 whole");
@@ -165,4 +167,42 @@ TEST(PdfSave, WritesBesideTheTargetAndReplacesItOnlyWhenWhole) {
     EXPECT_EQ(read(source), "%PDF-1.7 source");
 
     EXPECT_TRUE(kit::save_pdf_output(std::make_shared<ScriptedOutput>(false), dir.path(), {source}, {}));
+}
+
+TEST(PdfSave, StaleTemporaryFilesOfEarlierSavesAreSweptAndNothingElse) {
+    struct NameCase {
+        const char* name;
+        bool ours;
+    };
+    for (const NameCase& c : std::initializer_list<NameCase>{{"out.pdf.123456.tmp", true},
+                                                              {"Rapport é.PDF.7.tmp", true},
+                                                              {"out.pdf.1234567.tmp", false},
+                                                              {"out.pdf..tmp", false},
+                                                              {"out.pdf.12a.tmp", false},
+                                                              {".pdf.12.tmp", false},
+                                                              {"out.docx.12.tmp", false},
+                                                              {"out.pdf.12.tmp.txt", false},
+                                                              {"out.pdf", false}})
+        EXPECT_EQ(kit::is_pdf_temp_name(c.name), c.ours) << c.name;
+
+    tovrin::testing::TempDir dir;
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const fs::path stale = dir.path() / "out.pdf.424242.tmp";
+    const fs::path young = dir.path() / "other.pdf.77.tmp";
+    const fs::path mine = dir.path() / "notes.pdf.tmp";
+    const fs::path outside = dir.path() / "outside.txt";
+    const fs::path link = dir.path() / "link.pdf.5.tmp";
+    for (const fs::path& file : {stale, young, mine, outside}) std::ofstream(file) << "x";
+    fs::create_symlink(outside, link);
+    for (const fs::path& file : {stale, mine, outside}) fs::last_write_time(file, old_time);
+
+    // The sweep happens in the target's folder as a save starts.
+    const fs::path source = dir.path() / "source.pdf";
+    std::ofstream(source) << "%PDF-1.7 source";
+    ASSERT_FALSE(kit::save_pdf_output(std::make_shared<ScriptedOutput>(false), dir.path() / "out.pdf", {source}, {}));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(outside), "x");
 }

@@ -197,6 +197,44 @@ TEST(EmailPage, HintsEditSaveCopyAndFeedback) {
     EXPECT_FALSE(has_plus(page));
 }
 
+TEST(EmailPage, AFailedSaveSaysWhyAndKeepsTheRows) {
+    AppFixture f("emails_unsaved");
+    auto& w = f.start();
+    w.show();
+    w.show_page("outils");
+    auto* page = email_page(f);
+    auto* entry = page->email_entries()[0];
+    page->clear_email_placeholder(entry);
+    entry->setText("nouvelle@adresse.fr");
+    // A folder where config.json goes: no save can put the file in place (root or not).
+    const std::filesystem::path config = w.config().paths().config_path;
+    std::filesystem::remove(config);
+    std::filesystem::create_directories(config / "held");
+
+    QTest::mousePress(w.page("outils")->findChild<CanvasView*>("email_save"), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(page->feedback_label()->text().toStdString(), "Non enregistré");
+    ASSERT_EQ(f.dialogs->shown.size(), 1u);
+    EXPECT_EQ(f.dialogs->shown[0].kind, "error");
+    EXPECT_TRUE(f.dialogs->shown[0].message.starts_with("Les adresses n’ont pas pu être enregistrées"))
+        << f.dialogs->shown[0].message;
+    EXPECT_GT(f.dialogs->shown[0].message.size(), std::string(w.t("email_save_failed")).size() + 2);  // the reason
+    EXPECT_EQ(page->email_entries()[0]->text().toStdString(), "nouvelle@adresse.fr");
+
+    w.switch_language();
+    page = email_page(f);
+    EXPECT_EQ(page->email_entries()[0]->text().toStdString(), "nouvelle@adresse.fr");  // kept across the rebuild
+    QTest::mousePress(w.page("outils")->findChild<CanvasView*>("email_save"), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(page->feedback_label()->text().toStdString(), "Not saved");
+    ASSERT_EQ(f.dialogs->shown.size(), 2u);
+    EXPECT_TRUE(f.dialogs->shown[1].message.starts_with("The addresses could not be saved")) << f.dialogs->shown[1].message;
+
+    // Once the way is free again, the same rows save.
+    std::filesystem::remove_all(config);
+    QTest::mousePress(w.page("outils")->findChild<CanvasView*>("email_save"), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(page->feedback_label()->text().toStdString(), "Saved!");
+    EXPECT_EQ(tovrin::ConfigStore(w.config().paths()).snapshot()["emails"], (nlohmann::ordered_json{"nouvelle@adresse.fr"}));
+}
+
 TEST(EmailPage, NineLongRowsWithAccentsAndEmojiComeBackUnchanged) {
     AppFixture f("emails_long");
     auto& w = f.start();

@@ -131,8 +131,16 @@ TEST_F(QpdfEngine, ABrokenCrossReferenceIsRecovered) {
     const fs::path broken = dir.path() / "broken.pdf";
     tovrin::testing::write_bytes(broken, bytes);
     EXPECT_EQ(engine->page_count(broken), 10);
-    save(engine->extract(broken, [](int total) { return kit::_parse_pages("2,9", total); }), out);
+    bool repaired = false;
+    const auto failed = kit::save_pdf_output(
+        engine->extract(broken, [](int total) { return kit::_parse_pages("2,9", total); }), out, {broken}, {}, &repaired);
+    ASSERT_FALSE(failed) << *failed;
     EXPECT_EQ(page_texts(out), (std::vector<std::string>{"B 2", "B 9"}));
+    EXPECT_TRUE(repaired);
+
+    repaired = true;
+    ASSERT_FALSE(kit::save_pdf_output(engine->merge({three, ten}), out, {three, ten}, {}, &repaired));
+    EXPECT_FALSE(repaired);
 }
 
 TEST_F(QpdfEngine, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {

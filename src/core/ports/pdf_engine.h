@@ -33,6 +33,9 @@ class PdfOutput {
 public:
     virtual ~PdfOutput() = default;
     virtual int page_count() const = 0;
+    // Whether a source had damage that the library repaired (pages or objects may be lost);
+    // known for sure only after write.
+    virtual bool repaired() const = 0;
     // Writes the whole document into file (created or truncated). Throws PdfError.
     virtual void write(const std::filesystem::path& file) = 0;
 };

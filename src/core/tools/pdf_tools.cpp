@@ -1,10 +1,13 @@
 #include "core/tools/pdf_tools.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <set>
 #include <system_error>
+
+#include "core/text/strings.h"
 
 namespace tovrin::extra_tools {
 
@@ -119,8 +122,10 @@ std::string pdf_display_path(const std::filesystem::path& path) {
     return {text.begin(), text.end()};
 }
 
-std::string pdf_created_status(const std::filesystem::path& destination) {
-    return "Fichier créé : " + pdf_display_path(destination);
+std::string pdf_created_status(const std::filesystem::path& destination, bool repaired) {
+    std::string text = "Fichier créé : " + pdf_display_path(destination);
+    if (repaired) text += " — " + std::string(PDF_REPAIRED_NOTE);
+    return text;
 }
 
 std::string pdf_error_text(std::string_view lead, std::string_view detail) {
@@ -130,6 +135,9 @@ std::string pdf_error_text(std::string_view lead, std::string_view detail) {
 
 namespace {
 
+constexpr std::size_t TEMP_DIGITS = 6;  // the random part's width at most
+constexpr auto STALE_TEMP_AGE = std::chrono::minutes(1);
+
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
     const bool same = std::filesystem::equivalent(a, b, ec);
@@ -138,14 +146,47 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
+bool is_pdf_temp_name(std::string_view name) {
+    constexpr std::string_view TAIL = ".tmp";
+    if (!name.ends_with(TAIL)) return false;
+    name.remove_suffix(TAIL.size());
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view digits = name.substr(dot + 1);
+    if (digits.empty() || digits.size() > TEMP_DIGITS) return false;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return false;
+    const std::string base = to_lower_ascii(name.substr(0, dot));
+    return base.size() > 4 && base.ends_with(".pdf");
+}
+
+void remove_stale_pdf_temp_files(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec) return;
+    const auto now = fs::file_time_type::clock::now();
+    for (auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
+        if (ec) return;
+        const std::u8string name = it->path().filename().u8string();
+        if (!is_pdf_temp_name(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))) continue;
+        if (!fs::is_regular_file(it->symlink_status(ec))) continue;
+        const auto written = it->last_write_time(ec);
+        if (ec || now - written < STALE_TEMP_AGE) continue;
+        fs::remove(it->path(), ec);
+    }
+}
+
 std::optional<std::string> save_pdf_output(std::shared_ptr<PdfOutput> output, const std::filesystem::path& target,
                                            const std::vector<std::filesystem::path>& sources,
-                                           const ReplaceFile& replace) {
+                                           const ReplaceFile& replace, bool* repaired) {
     namespace fs = std::filesystem;
     for (const auto& source : sources)
         if (same_file(source, target)) return std::string(PDF_TARGET_IS_SOURCE);
     std::error_code ec;
     if (fs::is_directory(target, ec)) return std::string("the chosen path is a folder");
+    // A save killed midway leaves its temporary file; the next save into the folder sweeps it.
+    remove_stale_pdf_temp_files(target.parent_path());
     std::random_device random;
     fs::path temp = target;
     std::string suffix = ".";  // built in steps: GCC 12 warns falsely on "." + to_string
@@ -159,6 +200,7 @@ std::optional<std::string> save_pdf_output(std::shared_ptr<PdfOutput> output, co
         fs::remove(temp, ec);
         return std::string(error.what());
     }
+    if (repaired) *repaired = output->repaired();
     output.reset();  // the sources are closed before anything takes the target's place
     const std::optional<std::string> failed = replace ? replace(temp, target) : rename_replace_file(temp, target);
     if (failed) fs::remove(temp, ec);

@@ -92,8 +92,11 @@ private:
 
 // "{n} document(s) sélectionné(s)."
 std::string pdf_count_status(std::size_t count);
-// "Fichier créé : {destination}"
-std::string pdf_created_status(const std::filesystem::path& destination);
+inline constexpr std::string_view PDF_REPAIRED_NOTE =
+    "un document d’origine était endommagé et a été réparé : vérifiez les pages.";
+
+// "Fichier créé : {destination}", and PDF_REPAIRED_NOTE after a dash when a source was repaired.
+std::string pdf_created_status(const std::filesystem::path& destination, bool repaired = false);
 // lead, a blank line, detail; detail alone when lead is empty.
 std::string pdf_error_text(std::string_view lead, std::string_view detail);
 // How a path is shown: UTF-8.
@@ -103,9 +106,17 @@ std::string pdf_display_path(const std::filesystem::path& path);
 // the caller handed over the only reference) and
 // puts the file in target's place with replace (empty: a plain rename). A target that is one
 // of the sources is refused and nothing is written. On any failure target is as it was, no
-// temporary file is left, and the reason comes back; nullopt on success.
+// temporary file is left, and the reason comes back; nullopt on success. repaired, when given,
+// tells whether the library had to repair a source. Temporary files that an interrupted save
+// left in target's folder, older than a minute, are removed first.
 std::optional<std::string> save_pdf_output(std::shared_ptr<PdfOutput> output, const std::filesystem::path& target,
                                            const std::vector<std::filesystem::path>& sources,
-                                           const ReplaceFile& replace);
+                                           const ReplaceFile& replace, bool* repaired = nullptr);
+
+// Whether name is one that save_pdf_output gives its temporary files: "<name>.pdf.<digits>.tmp".
+bool is_pdf_temp_name(std::string_view name);
+// Removes, in folder, the temporary files of earlier saves last written over a minute ago
+// (younger ones may belong to a save still running); never through a link.
+void remove_stale_pdf_temp_files(const std::filesystem::path& folder);
 
 }  // namespace tovrin::extra_tools

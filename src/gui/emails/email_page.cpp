@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/app/constants.h"
 #include "core/emails/email_feature.h"
 #include "core/text/strings.h"
 #include "gui/app/fonts.h"
@@ -239,8 +240,15 @@ void EmailPage::refresh_email_restore_button() {
 void EmailPage::save_emails(bool silent) {
     std::vector<std::string> values;
     for (const EmailEntry* entry : email_entries_) values.push_back(get_email_value(entry));
-    feature_.save_emails(values);
-    if (!silent) feature_.show_email_feedback(app_.t("email_saved_short"));
+    const std::optional<std::string> failed = feature_.save_emails(values);
+    if (silent) return;
+    if (failed) {
+        // The rows stay as typed, so the user can free the file and press Save again.
+        feature_.show_email_feedback(app_.t("email_not_saved_short"));
+        app_.dialogs().show_error(std::string(APP_NAME), app_.t("email_save_failed") + "\n\n" + *failed);
+        return;
+    }
+    feature_.show_email_feedback(app_.t("email_saved_short"));
 }
 
 void EmailPage::copy_text(const std::string& value) {

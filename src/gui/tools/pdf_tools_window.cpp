@@ -269,23 +269,23 @@ void PdfToolsPanel::save(std::shared_ptr<PdfOutput> output, PdfOperation operati
         [holder, target = *target, sources, replace = app_.replace_file()] {
             // Moved out so the sources close before the file takes the target's place.
             std::shared_ptr<PdfOutput> mine = std::move(*holder);
-            std::optional<std::string> failed;
+            Saved saved;
             try {
-                failed = kit::save_pdf_output(std::move(mine), target, sources, replace);
+                saved.failed = kit::save_pdf_output(std::move(mine), target, sources, replace, &saved.repaired);
             } catch (const std::exception& error) {
-                failed = std::string(error.what());
+                saved.failed = std::string(error.what());
             }
-            return failed;
+            return saved;
         },
-        [this, target = *target](std::optional<std::string>& failed) {
+        [this, target = *target](Saved& saved) {
             set_busy(false);
-            if (failed) {
+            if (saved.failed) {
                 app_.dialogs().show_error(std::string(kit::PDF_SAVE_ERROR_TITLE),
-                                          kit::pdf_error_text(kit::PDF_SAVE_ERROR, *failed));
+                                          kit::pdf_error_text(kit::PDF_SAVE_ERROR, *saved.failed));
                 set_status(std::string(kit::PDF_SAVE_INTERRUPTED));
                 return;
             }
-            set_status(kit::pdf_created_status(target));
+            set_status(kit::pdf_created_status(target, saved.repaired));
         });
 }
 

@@ -49,6 +49,10 @@ private:
         std::shared_ptr<PdfOutput> output;
         std::string error;
     };
+    struct Saved {
+        std::optional<std::string> failed;
+        bool repaired = false;
+    };
     void build_tools();
     void set_busy(bool busy);
     void set_status(const std::string& text);
