@@ -1,5 +1,5 @@
-// Stands in for Windows' tasklist in the Windows backend tests: it lies next to the test
-// programs, where a child's program is looked for first, and prints a canned CSV listing.
+// Stands in for Windows' tasklist in the Windows backend tests, started by its full path: it
+// prints a canned CSV listing.
 //   TOVRIN_FAKE_TASKLIST_PID   also list this PID, as "tovrin_windows_tests.exe"
 //   TOVRIN_FAKE_TASKLIST_EXIT  exit with this status instead
 #include <cstdio>

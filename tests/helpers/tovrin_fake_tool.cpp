@@ -1,5 +1,6 @@
-// Stands in for a system tool under Wine: copied as powershell.exe or nvidia-smi.exe into a
-// test's folder, it prints the canned answer kept beside it and exits with its code.
+// Stands in for a system tool under Wine: copied as powershell.exe, nvidia-smi.exe... into a
+// test's folder, it prints the canned answer kept beside it and exits with its code. The
+// <name>.args it leaves in its working folder is also the mark that it ran.
 //   <name>.<part>.out   what to print; part is "disk" when an argument names
 //                        Get-PhysicalDisk, "monitor" for LibreHardwareMonitor, else "out"
 //   <name>.<part>.code  the exit code (0 when missing)

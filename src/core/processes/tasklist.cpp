@@ -85,16 +85,16 @@ std::vector<ProcessEntry> parse_tasklist_csv(std::string_view output) {
     return entries;
 }
 
-std::vector<std::string> tasklist_argv() { return {"tasklist", "/fo", "csv", "/nh"}; }
+std::vector<std::string> tasklist_argv(const std::string& program) { return {program, "/fo", "csv", "/nh"}; }
 
-std::optional<std::vector<ProcessEntry>> read_tasklist(ProcessRunner& runner) {
+std::optional<std::vector<ProcessEntry>> read_tasklist(ProcessRunner& runner, const std::string& program) {
     RunOptions options;
     options.timeout_seconds = 4.0;
     // A few thousand processes print well under a megabyte.
     options.max_output_bytes = std::size_t{8} << 20;
     RunResult result;
     try {
-        result = runner.run(tasklist_argv(), options);
+        result = runner.run(tasklist_argv(program), options);
     } catch (...) {
         return std::nullopt;
     }

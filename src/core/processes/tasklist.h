@@ -18,10 +18,12 @@ std::vector<std::vector<std::string>> parse_csv_records(std::string_view text);
 // least five fields and a decimal PID; other records are skipped. Processor times are left unknown.
 std::vector<ProcessEntry> parse_tasklist_csv(std::string_view output);
 
-std::vector<std::string> tasklist_argv();
+// program: the bare name, which the runner finds among the system's programs, or a full path.
+std::vector<std::string> tasklist_argv(const std::string& program = "tasklist");
 
 // Runs tasklist hidden (4 s). None when it cannot start, times out, exits non-zero, prints
 // more than a listing can hold, or lists nothing: the caller keeps what it had.
-std::optional<std::vector<ProcessEntry>> read_tasklist(ProcessRunner& runner);
+std::optional<std::vector<ProcessEntry>> read_tasklist(ProcessRunner& runner,
+                                                       const std::string& program = "tasklist");
 
 }  // namespace tovrin

@@ -1,9 +1,10 @@
-// Child processes on POSIX: posix_spawnp with pipes, poll over the pipes and a pidfd, and a
+// Child processes on POSIX: posix_spawn with pipes, poll over the pipes and a pidfd, and a
 // process-group kill on time-out.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "core/text/utf8.h"
@@ -57,6 +60,42 @@ public:
     posix_spawnattr_t attr_;
 };
 
+// Where posix_spawnp would look when PATH is unset, without its working folder.
+constexpr std::string_view DEFAULT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+struct Located {
+    std::string path;
+    int error = 0;
+};
+
+// A bare name is looked for in PATH's absolute folders only: an empty or relative entry means
+// the working folder, where anything may have been put. A name with a slash is taken as given.
+Located locate(const std::string& program) {
+    if (program.empty()) return {{}, ENOENT};
+    if (program.find('/') != std::string::npos) return {program, 0};
+    const char* value = std::getenv("PATH");
+    const std::string_view path = value ? std::string_view(value) : DEFAULT_PATH;
+    int error = ENOENT;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const std::string_view dir = path.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir.front() != '/') continue;
+        std::string candidate(dir);
+        if (candidate.back() != '/') candidate += '/';
+        candidate += program;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::access(candidate.c_str(), X_OK) != 0) {
+            error = EACCES;  // as posix_spawnp: reported only when no later folder has it
+            continue;
+        }
+        return {candidate, 0};
+    }
+    return {{}, error};
+}
+
 std::vector<char*> to_argv(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -93,9 +132,14 @@ Spawned spawn(const std::vector<std::string>& args, const RunOptions& options, i
     sigaddset(&defaults, SIGTERM);
     posix_spawnattr_setsigdefault(&s.attr_, &defaults);
 
-    auto argv = to_argv(args);
     Spawned result;
-    result.error = posix_spawnp(&result.pid, argv[0], &s.actions_, &s.attr_, argv.data(), environ);
+    const Located program = locate(args[0]);
+    if (program.error != 0) {
+        result.error = program.error;
+        return result;
+    }
+    auto argv = to_argv(args);
+    result.error = posix_spawn(&result.pid, program.path.c_str(), &s.actions_, &s.attr_, argv.data(), environ);
     return result;
 }
 

@@ -1,6 +1,9 @@
 // Child processes on Windows: CreateProcessW with overlapped pipes that one thread waits on
 // together with the child, the child in a job object so that a time-out also ends whatever
-// the child started.
+// the child started. The program is always handed over as a full path, so CreateProcessW
+// never searches for it.
+#include "platform/windows/process_runner_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -56,9 +59,36 @@ private:
 };
 
 struct Command {
-    std::wstring line;  // CreateProcessW may write into it, so it is ours, not a literal
+    std::wstring program;  // full path
+    std::wstring line;     // CreateProcessW may write into it, so it is ours, not a literal
     std::wstring cwd;
 };
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool is_absolute(std::wstring_view path) {
+    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+                       path[1] == L':' && is_separator(path[2]);
+    const bool unc = path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]);
+    return drive || unc;
+}
+
+std::wstring system_folder(UINT (WINAPI* query)(LPWSTR, UINT)) {
+    std::wstring folder(MAX_PATH, L'\0');
+    UINT length = query(folder.data(), static_cast<UINT>(folder.size()));
+    if (length >= folder.size()) {
+        folder.resize(length);
+        length = query(folder.data(), static_cast<UINT>(folder.size()));
+    }
+    folder.resize(length < folder.size() ? length : 0);
+    while (!folder.empty() && is_separator(folder.back())) folder.pop_back();
+    return folder;
+}
+
+bool is_file(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 std::optional<Command> prepare(const std::vector<std::string>& argv, const RunOptions& options,
                                std::string& error_text) {
@@ -73,7 +103,12 @@ std::optional<Command> prepare(const std::vector<std::string>& argv, const RunOp
             return std::nullopt;
         }
     }
-    return Command{to_wide(build_windows_command_line(argv)), to_wide(options.cwd)};
+    auto program = resolve_system_program(argv[0], error_text);
+    if (!program) return std::nullopt;
+    // The child sees the file it really is as its first argument.
+    std::vector<std::string> line = argv;
+    line[0] = to_utf8(*program);
+    return Command{std::move(*program), to_wide(build_windows_command_line(line)), to_wide(options.cwd)};
 }
 
 DWORD creation_flags(const RunOptions& options) {
@@ -281,7 +316,7 @@ public:
         const DWORD flags = creation_flags(options) | CREATE_SUSPENDED |
                             (inherit_list.get() ? EXTENDED_STARTUPINFO_PRESENT : 0);
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, command->line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+        if (!CreateProcessW(command->program.c_str(), command->line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                             cwd_or_null(*command), &startup.StartupInfo, &info)) {
             result.error_text = system_error_text(GetLastError());
             return result;
@@ -364,7 +399,7 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, command->line.data(), nullptr, nullptr, FALSE, creation_flags(options),
+        if (!CreateProcessW(command->program.c_str(), command->line.data(), nullptr, nullptr, FALSE, creation_flags(options),
                             nullptr, cwd_or_null(*command), &startup, &info)) {
             result.error_text = system_error_text(GetLastError());
             return result;
@@ -378,6 +413,32 @@ public:
 };
 
 }  // namespace
+
+std::optional<std::wstring> resolve_system_program(std::string_view program, std::string& error_text) {
+    const std::wstring name = to_wide(program);
+    if (name.empty()) {
+        error_text = "aucun programme indiqué";
+        return std::nullopt;
+    }
+    if (is_absolute(name)) return name;
+    if (name.find_first_of(L"\\/:") != std::wstring::npos || name.find_first_not_of(L'.') == std::wstring::npos) {
+        error_text = "chemin de programme relatif refusé : " + std::string(program);
+        return std::nullopt;
+    }
+    const std::wstring file = name.find(L'.') == std::wstring::npos ? name + L".exe" : name;
+    const std::wstring system = system_folder(GetSystemDirectoryW);
+    const std::wstring windows = system_folder(GetWindowsDirectoryW);
+    std::vector<std::wstring> folders;
+    if (!system.empty()) folders.push_back(system);
+    if (!windows.empty()) folders.push_back(windows);  // explorer.exe, regedit.exe
+    if (!system.empty()) folders.push_back(system + L"\\WindowsPowerShell\\v1.0");
+    for (const std::wstring& folder : folders) {
+        std::wstring candidate = folder + L"\\" + file;
+        if (is_file(candidate)) return candidate;
+    }
+    error_text = "programme système introuvable : " + std::string(program);
+    return std::nullopt;
+}
 
 std::unique_ptr<ProcessRunner> make_process_runner() {
     return std::make_unique<WindowsProcessRunner>();

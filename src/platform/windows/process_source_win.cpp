@@ -67,7 +67,7 @@ std::optional<ProcessTimes> process_times(long long pid) {
 }
 
 std::optional<ProcessListing> WindowsProcessSource::list_processes() {
-    auto entries = read_tasklist(*runner_);
+    auto entries = read_tasklist(*runner_, tasklist_);
     if (!entries) return std::nullopt;
     ProcessListing listing;
     listing.cpu_count = logical_processors();

@@ -2,6 +2,7 @@
 // Processes on Windows: tasklist for the listing, GetProcessTimes for the processor time of
 // each listed PID, PowerShell for the details, taskkill and ntdll's suspend and resume.
 #include <memory>
+#include <string>
 
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
@@ -10,7 +11,9 @@ namespace tovrin::platform {
 
 class WindowsProcessSource : public ProcessSource {
 public:
-    explicit WindowsProcessSource(std::shared_ptr<ProcessRunner> runner) : runner_(std::move(runner)) {}
+    // tasklist: the program that lists the processes, by default the system's own.
+    explicit WindowsProcessSource(std::shared_ptr<ProcessRunner> runner, std::string tasklist = "tasklist")
+        : runner_(std::move(runner)), tasklist_(std::move(tasklist)) {}
 
     std::optional<ProcessListing> list_processes() override;
     ProcessDetails process_details(long long pid) override;
@@ -21,6 +24,7 @@ public:
 
 private:
     std::shared_ptr<ProcessRunner> runner_;
+    std::string tasklist_;
 };
 
 // Processor time (seconds) and creation time of pid through a limited-query handle; none

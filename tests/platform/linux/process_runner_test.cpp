@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -108,6 +110,91 @@ TEST(PosixRunner, MissingProgramFailsToStart) {
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(r.error_text.empty());
     EXPECT_FALSE(runner->start({"tovrin-no-such-program"}, {}).started);
+}
+
+// PATH for one test, restored (or unset again) afterwards.
+class PathValue {
+public:
+    explicit PathValue(const char* value) {
+        if (const char* old = std::getenv("PATH")) saved_ = old;
+        set(value);
+    }
+    ~PathValue() { set(saved_ ? saved_->c_str() : nullptr); }
+    PathValue(const PathValue&) = delete;
+    PathValue& operator=(const PathValue&) = delete;
+    void set(const char* value) {
+        if (value) {
+            ::setenv("PATH", value, 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(PosixRunner, ABareNameIsLookedForOnlyInTheAbsoluteFoldersOfPath) {
+    namespace fs = std::filesystem;
+    const tovrin::testing::TempDir scratch;
+    const fs::path work = scratch / "work";
+    const fs::path bin = scratch / "bin";
+    const fs::path unusable = scratch / "noexec";
+    const fs::path marker = scratch / "planted-ran";
+    for (const fs::path& dir : {work / "sub", bin, unusable}) fs::create_directories(dir);
+    // Planted in the working folder and below it: each leaves a marker when it runs.
+    for (const fs::path& planted : {work / "tovrin-probe", work / "sub" / "tovrin-probe"}) {
+        std::ofstream(planted) << "#!/bin/sh\necho \"$0\" >> '" << marker.string() << "'\n";
+        fs::permissions(planted, fs::perms::owner_all);
+    }
+    fs::copy_file(child(), bin / "tovrin-probe");
+    fs::copy_file(child(), unusable / "tovrin-probe");
+    fs::permissions(unusable / "tovrin-probe", fs::perms::owner_read | fs::perms::owner_write);
+
+    struct InWork {
+        explicit InWork(const fs::path& dir) : previous(fs::current_path()) { fs::current_path(dir); }
+        ~InWork() { fs::current_path(previous); }
+        fs::path previous;
+    } in_work_folder(work);
+    auto runner = tovrin::platform::make_process_runner();
+    tovrin::RunOptions in_work;
+    in_work.cwd = work.string();
+    {
+        PathValue path("");
+        for (const char* value : {"", ":", ".", "sub", "./sub", "::sub:", "work/sub"}) {
+            path.set(value);
+            for (const tovrin::RunOptions& options : {tovrin::RunOptions{}, in_work}) {
+                const auto r = runner->run({"tovrin-probe", "out", "ran"}, options);
+                EXPECT_FALSE(r.started) << "PATH=" << value;
+                EXPECT_EQ(r.error_text, std::strerror(ENOENT)) << "PATH=" << value;
+                EXPECT_FALSE(runner->start({"tovrin-probe", "out", "ran"}, options).started) << "PATH=" << value;
+            }
+        }
+        // An absolute folder is searched whatever comes before it; a file there that may not
+        // be run is passed over, and alone it is refused for what it is.
+        const std::string with_bin = ":sub:" + unusable.string() + ":" + bin.string();
+        path.set(with_bin.c_str());
+        const auto found = runner->run({"tovrin-probe", "out", "ran"}, in_work);
+        ASSERT_TRUE(found.started) << found.error_text;
+        EXPECT_EQ(found.out, "ran");
+        const auto started = runner->start({"tovrin-probe", "exit", "0"}, {});
+        EXPECT_TRUE(started.started) << started.error_text;
+        path.set(unusable.string().c_str());
+        EXPECT_EQ(runner->run({"tovrin-probe", "out", "ran"}, {}).error_text, std::strerror(EACCES));
+        // A name with a slash is a path, taken as given: the planted programs do leave a marker.
+        EXPECT_FALSE(fs::exists(marker));
+        EXPECT_EQ(runner->run({"./tovrin-probe"}, {}).exit_code, 0);
+        EXPECT_TRUE(fs::exists(marker));
+        fs::remove(marker);
+    }
+    {
+        // Without PATH the usual system folders are searched, still not the working folder.
+        PathValue path(nullptr);
+        const auto r = runner->run({"sh", "-c", "exit 3"}, in_work);
+        EXPECT_EQ(r.exit_code, 3) << r.error_text;
+        EXPECT_FALSE(runner->run({"tovrin-probe"}, in_work).started);
+    }
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST(PosixRunner, WorkingDirectoryAndStart) {

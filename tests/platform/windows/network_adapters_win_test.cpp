@@ -1,5 +1,5 @@
 // The Internet switch's adapters on Windows: the read through a stand-in powershell.exe in the
-// working folder printing canned lines, the changes through a stand-in under a Windows folder
+// working folder (started by full path) printing canned lines, the changes through a stand-in under a Windows folder
 // of the test's own, which records the script it was handed.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -53,7 +53,7 @@ protected:
     fs::path windows_ = dir_.path() / L"Windows";
     fs::path log_ = dir_.path() / L"log.jsonl";
     fs::path previous_;
-    std::shared_ptr<ProcessRunner> runner_{platform::make_process_runner()};
+    std::shared_ptr<ProcessRunner> runner_{std::make_shared<test::FakeProgramsRunner>(dir_.path(), Names{"powershell"})};
 };
 
 TEST_F(FakeAdapters, ReadGivesOneNameALineAndNothingOnFailure) {

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<extra_tools::DeviceRow>;
 
-// The fake answers from the working folder; CreateProcess looks there before the system's.
+// The fake lies in the working folder and answers from it; the runner reaches it by full path.
 class FakeArp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,6 +35,7 @@ protected:
 
     testing::TempDir dir_;
     fs::path previous_;
+    test::FakeProgramsRunner runner_{dir_.path(), {"arp"}};
 };
 
 TEST_F(FakeArp, FrenchOutputWithTwoInterfaces) {
@@ -46,8 +47,7 @@ TEST_F(FakeArp, FrenchOutputWithTwoInterfaces) {
            "\r\nInterface : 10.8.0.2 --- 0x12\r\n"
            "  Adresse Internet      Adresse physique      Type\r\n"
            "  10.8.0.1              00-ff-6a-10-20-30     dynamique\r\n");
-    const auto runner = platform::make_process_runner();
-    EXPECT_EQ(extra_tools::discover_devices(*runner, ToolHost::windows),
+    EXPECT_EQ(extra_tools::discover_devices(runner_, ToolHost::windows),
               (Rows{{"192.168.0.254", "e4-9e-12-aa-bb-cc"}, {"192.168.0.255", "ff-ff-ff-ff-ff-ff"}, {"10.8.0.1", "00-ff-6a-10-20-30"}}));
     EXPECT_EQ(arguments(), "-a\n");
 }
@@ -55,8 +55,7 @@ TEST_F(FakeArp, FrenchOutputWithTwoInterfaces) {
 TEST_F(FakeArp, EmptyCacheWithAnErrorCodeListsNothing) {
     answer("arp.out.out", "Aucune entr\x82" "e ARP trouv\x82" "e.\r\n");  // OEM code page bytes
     answer("arp.out.code", "1");
-    const auto runner = platform::make_process_runner();
-    EXPECT_TRUE(extra_tools::discover_devices(*runner, ToolHost::windows).empty());
+    EXPECT_TRUE(extra_tools::discover_devices(runner_, ToolHost::windows).empty());
 }
 
 }  // namespace

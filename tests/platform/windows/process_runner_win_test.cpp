@@ -313,9 +313,12 @@ TEST_F(WinProcessRunner, FailuresToStartAreReportedWithTheirReason) {
 }
 
 TEST_F(WinProcessRunner, MissingProgramGivesTheSystemText) {
-    const RunResult r = runner->run({"tovrin-no-such-program-4711"}, {});
+    const RunResult r = runner->run({utf8_path(test::test_program_dir() / L"tovrin-no-such-program-4711.exe")}, {});
     EXPECT_EQ(r.error_text, platform::system_error_text(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(r.error_text.find('\n'), std::string::npos);
+    // A bare name is looked for among the system's programs only.
+    EXPECT_EQ(runner->run({"tovrin-no-such-program-4711"}, {}).error_text,
+              "programme système introuvable : tovrin-no-such-program-4711");
 }
 
 TEST_F(WinProcessRunner, ConcurrentRunsKeepTheirOwnOutput) {

@@ -1,5 +1,5 @@
-// The Windows process source: tasklist (a fake built by the tests), GetProcessTimes, and
-// suspend, resume and stop of a child the test starts.
+// The Windows process source: tasklist (a fake built by the tests, handed over by full path),
+// GetProcessTimes, and suspend, resume and stop of a child the test starts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,8 +21,12 @@ struct EnvVar {
     const char* name_;
 };
 
+WindowsProcessSource fake_tasklist_source() {
+    return WindowsProcessSource(make_process_runner(), test::utf8_path(test::test_program_dir() / L"tovrin_fake_tasklist.exe"));
+}
+
 TEST(WindowsProcesses, ListsTheFakeTasklistWithProcessorTimes) {
-    WindowsProcessSource source(make_process_runner());
+    WindowsProcessSource source = fake_tasklist_source();
     const EnvVar pid("TOVRIN_FAKE_TASKLIST_PID", std::to_string(GetCurrentProcessId()));
     // Some processor time of our own to be seen.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
@@ -47,7 +51,7 @@ TEST(WindowsProcesses, ListsTheFakeTasklistWithProcessorTimes) {
 }
 
 TEST(WindowsProcesses, AFailingTasklistGivesNoListing) {
-    WindowsProcessSource source(make_process_runner());
+    WindowsProcessSource source = fake_tasklist_source();
     const EnvVar code("TOVRIN_FAKE_TASKLIST_EXIT", "1");
     EXPECT_FALSE(source.list_processes());
 }

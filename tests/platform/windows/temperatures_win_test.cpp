@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using R = TemperatureReading;
 
-// The fakes answer from the working folder; CreateProcess looks there before the system's.
+// The fakes lie in the working folder and answer from it; the runner reaches them by full path.
 class FakeTools : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,6 +31,7 @@ protected:
 
     testing::TempDir dir_;
     fs::path previous_;
+    test::FakeProgramsRunner runner_{dir_.path(), {"powershell", "nvidia-smi"}};
 };
 
 TEST_F(FakeTools, ThreeSourcesThroughTheirPrograms) {
@@ -39,8 +40,7 @@ TEST_F(FakeTools, ThreeSourcesThroughTheirPrograms) {
            "{\"Name\":\"CPU Package\",\"Parent\":\"/amdcpu/0\",\"Value\":52.4}]\r\n");
     answer("nvidia-smi.out.out", "NVIDIA GeForce RTX 3070, 48\r\nNVIDIA GeForce GTX 1060, [N/A]\r\n");
     answer("powershell.disk.out", "{\"Name\":\"Samsung SSD 980\",\"Temperature\":38}\r\n");
-    const auto runner = platform::make_process_runner();
-    auto readings = platform::collect_hardware_temperatures(*runner);
+    auto readings = platform::collect_hardware_temperatures(runner_);
     std::sort(readings.begin(), readings.end(), [](const R& a, const R& b) { return a.name < b.name; });
     EXPECT_EQ(readings, (std::vector<R>{{"CPU", "CPU Package", "52 °C"},
                                         {"GPU", "NVIDIA GeForce RTX 3070", "48 °C"},
@@ -52,8 +52,7 @@ TEST_F(FakeTools, BrokenAnswersGiveNothing) {
     answer("nvidia-smi.out.out", "NVIDIA GeForce RTX 3070, 48\r\n");
     answer("nvidia-smi.out.code", "6");
     answer("powershell.disk.out", "Get-PhysicalDisk : Access is denied.");
-    const auto runner = platform::make_process_runner();
-    EXPECT_TRUE(platform::collect_hardware_temperatures(*runner).empty());
+    EXPECT_TRUE(platform::collect_hardware_temperatures(runner_).empty());
 }
 
 TEST(PdhGpuLoad, ACounterThatCannotBeOpenedIsNotMeasured) {

@@ -2,16 +2,20 @@
 // Shared by the Windows backend tests: where the test programs lie, text.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/text/strings.h"
 #include "helpers/temp_dir.h"
+#include "platform/platform.h"
 #include "platform/windows/win_text.h"
 
 namespace tovrin::test {
@@ -71,6 +75,36 @@ public:
 
 private:
     std::filesystem::path canned_, log_;
+};
+
+// The real runner, except that the system programs a test stands fakes in for start from the
+// fake's full path in folder: the runner itself finds a bare name only among the system's.
+// A name matches with or without ".exe", in any case.
+class FakeProgramsRunner final : public ProcessRunner {
+public:
+    FakeProgramsRunner(std::filesystem::path folder, std::vector<std::string> names)
+        : folder_(std::move(folder)), names_(std::move(names)) {}
+
+    RunResult run(const std::vector<std::string>& argv, const RunOptions& options) override {
+        return runner_->run(redirected(argv), options);
+    }
+    StartResult start(const std::vector<std::string>& argv, const RunOptions& options) override {
+        return runner_->start(redirected(argv), options);
+    }
+
+private:
+    std::vector<std::string> redirected(std::vector<std::string> argv) const {
+        if (argv.empty()) return argv;
+        std::string name = to_lower_ascii(argv[0]);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+        if (std::find(names_.begin(), names_.end(), name) != names_.end())
+            argv[0] = utf8_path(folder_ / platform::to_wide(name + ".exe"));
+        return argv;
+    }
+
+    std::filesystem::path folder_;
+    std::vector<std::string> names_;
+    std::unique_ptr<ProcessRunner> runner_ = platform::make_process_runner();
 };
 
 }  // namespace tovrin::test
