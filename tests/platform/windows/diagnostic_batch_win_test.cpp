@@ -25,9 +25,12 @@ TEST(DiagnosticBatch, RunsInItsOwnFolderWhateverTheFolderIsCalled) {
     testing::TempDir dir;
     const fs::path folder = dir.path() / L"Tovrin & Co ^ (x86) %PATH% 100%" / L"runtimes";
     fs::create_directories(folder);
-    // The marker is written where the batch says it lives, holding that folder as it saw it.
+    // The marker is written where the batch says it lives (%~dp0), holding that folder as it
+    // saw it. Taken through a for variable: Wine's cmd expands the text %~dp0 gives once more,
+    // %PATH% in it included, where Windows' cmd does not; %%~dpF is the same folder without
+    // that second pass.
     std::ofstream(folder / L"install_all.bat", std::ios::binary)
-        << "@echo off\r\necho \"%~dp0\">\"%~dp0marker.txt\"\r\n";
+        << "@echo off\r\nfor %%F in (%0) do echo \"%%~dpF\">\"%%~dpFmarker.txt\"\r\n";
 
     testing::ManualScheduler scheduler;
     testing::ManualTaskRunner tasks;
@@ -53,10 +56,10 @@ TEST(DiagnosticBatch, RunsInItsOwnFolderWhateverTheFolderIsCalled) {
     ASSERT_GE(seen.size(), 2u);
     ASSERT_EQ(seen.front(), '"');
     ASSERT_EQ(seen.back(), '"');
-    const std::string text = seen.substr(1, seen.size() - 2);
+    std::string text = seen.substr(1, seen.size() - 2);
+    if (!text.empty() && text.back() == '\\') text.pop_back();
     // Nothing expanded and nothing cut: the folder the batch saw is this one, by name.
-    EXPECT_NE(text.find("Tovrin & Co ^ (x86) %PATH% 100%"), std::string::npos) << text;
-    EXPECT_TRUE(fs::equivalent(fs::path(text), folder)) << text;
+    EXPECT_EQ(fs::path(text).wstring(), folder.wstring()) << text;
 }
 
 }  // namespace
