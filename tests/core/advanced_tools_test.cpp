@@ -9,6 +9,8 @@
 #include "core/tools/advanced_tools_drawing.h"
 #include "core/tools/tool_kit.h"
 #include "fakes/fake_registry.h"
+#include "fakes/manual_scheduler.h"
+#include "fakes/manual_task_runner.h"
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_runner.h"
 #include "helpers/temp_dir.h"
@@ -20,6 +22,9 @@ using testing::FakeRegistry;
 using testing::ScriptedDialogs;
 using testing::ScriptedRunner;
 using Kind = LaunchDecision::Kind;
+
+const std::string WINDOWS = "D:\\Win dows";
+const std::string POWERSHELL = "D:\\Win dows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
 
 ProgramLookup installed(std::set<std::string> programs) {
     return [programs = std::move(programs)](const std::string& p) { return programs.count(p) > 0; };
@@ -52,17 +57,17 @@ TEST(LaunchTool, WindowsDispatchOfEveryRowAndLetterCase) {
         {"devmgmt.msc", {"mmc.exe", "devmgmt.msc"}},
         {"services.msc", {"mmc.exe", "services.msc"}},
         {"regedit.exe", {"regedit.exe"}},
-        {"powershell.exe", {"cmd.exe", "/c", "start", "", "powershell.exe", "-NoExit"}},
+        {"powershell.exe", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
         {"diskmgmt.msc", {"mmc.exe", "diskmgmt.msc"}},
         {"msconfig.exe", {"msconfig.exe"}},
         {"dxdiag.exe", {"dxdiag.exe"}},
-        {"POWERSHELL", {"cmd.exe", "/c", "start", "", "powershell.exe", "-NoExit"}},
-        {"PowerShell.exe", {"cmd.exe", "/c", "start", "", "powershell.exe", "-NoExit"}},
+        {"POWERSHELL", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
+        {"PowerShell.exe", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
         {"DevMgmt.MSC", {"mmc.exe", "DevMgmt.MSC"}},
         {".msc", {".msc"}},
     };
     for (const auto& [command, argv] : processes) {
-        const LaunchDecision d = decide_launch(command, ToolHost::windows, nothing);
+        const LaunchDecision d = decide_launch(command, ToolHost::windows, nothing, WINDOWS);
         EXPECT_EQ(d.kind, Kind::start_process) << command;
         EXPECT_EQ(d.argv, argv) << command;
     }
@@ -144,29 +149,38 @@ TEST(LaunchTool, PathLookupFindsOnlyExecutableFiles) {
 
 struct ToolsFixture {
     explicit ToolsFixture(ToolHost host = ToolHost::windows, std::set<std::string> programs = {}) {
-        AdvancedToolsFeature::Services s{registry, &runner, &dialogs, host, installed(std::move(programs))};
-        feature = std::make_unique<AdvancedToolsFeature>(s);
+        AdvancedToolsFeature::Services s{registry, runner, &dialogs, host, installed(std::move(programs)), WINDOWS};
+        feature = std::make_unique<AdvancedToolsFeature>(workers, s);
         feature->language_changed(Language::fr);
+    }
+    // Every worker and hand-over, until nothing is left to run now.
+    void settle() {
+        do scheduler.advance(0);
+        while (tasks.run_all() > 0);
+        scheduler.advance(0);
     }
     bool inproc_exists() const {
         return registry->key_exists(RegistryHive::current_user, std::string(CLASSIC_CONTEXT_MENU_INPROC_KEY),
                                     RegistryView::view_64);
     }
     std::shared_ptr<FakeRegistry> registry = std::make_shared<FakeRegistry>();
-    ScriptedRunner runner;
+    std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
     ScriptedDialogs dialogs;
+    testing::ManualScheduler scheduler;
+    testing::ManualTaskRunner tasks;
+    Workers workers{scheduler, tasks};
     std::unique_ptr<AdvancedToolsFeature> feature;
 };
 
 TEST(LaunchTool, StartsVisibleWithoutWaitingAndReportsFailures) {
     ToolsFixture f;
-    const std::vector<std::string> ps = {"cmd.exe", "/c", "start", "", "powershell.exe", "-NoExit"};
-    f.runner.on(ps, testing::exited(0));
+    const std::vector<std::string> ps = {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"};
+    f.runner->on(ps, testing::exited(0));
     f.feature->launch_tool("PowerShell", "powershell.exe", {});
-    ASSERT_EQ(f.runner.calls().size(), 1u);
-    EXPECT_EQ(f.runner.calls()[0].argv, ps);
-    EXPECT_FALSE(f.runner.calls()[0].waited);
-    EXPECT_EQ(f.runner.calls()[0].options.creation_flags, std::optional<std::uint32_t>(0));
+    ASSERT_EQ(f.runner->calls().size(), 1u);
+    EXPECT_EQ(f.runner->calls()[0].argv, ps);
+    EXPECT_FALSE(f.runner->calls()[0].waited);
+    EXPECT_EQ(f.runner->calls()[0].options.creation_flags, std::optional<std::uint32_t>(0));
     EXPECT_TRUE(f.dialogs.shown.empty());
 
     f.feature->launch_tool("Services", "services.msc", {});  // mmc refused
@@ -182,7 +196,7 @@ TEST(LaunchTool, StartsVisibleWithoutWaitingAndReportsFailures) {
                            [](const std::string&) { throw std::runtime_error("window failed"); });
     ASSERT_EQ(f.dialogs.shown.size(), 2u);
     EXPECT_EQ(f.dialogs.shown[1].message, "Impossible de lancer Outils PDF.\n\nwindow failed");
-    EXPECT_EQ(f.runner.calls().size(), 2u);  // no window key reached the system
+    EXPECT_EQ(f.runner->calls().size(), 2u);  // no window key reached the system
 }
 
 TEST(LaunchTool, LinuxNamesWhatToInstallInBothLanguages) {
@@ -195,20 +209,22 @@ TEST(LaunchTool, LinuxNamesWhatToInstallInBothLanguages) {
     f.feature->language_changed(Language::en);
     f.feature->launch_tool("Registry Editor", "regedit.exe", {});
     EXPECT_EQ(f.dialogs.shown[1].message, "No tool installed for “Registry Editor”. Install for example: dconf-editor.");
-    EXPECT_TRUE(f.runner.calls().empty());
-    f.runner.on({"xterm"}, testing::exited(0));
+    EXPECT_TRUE(f.runner->calls().empty());
+    f.runner->on({"xterm"}, testing::exited(0));
     f.feature->launch_tool("PowerShell", "powershell.exe", {});
-    ASSERT_EQ(f.runner.calls().size(), 1u);
-    EXPECT_EQ(f.runner.calls()[0].argv, std::vector<std::string>{"xterm"});
+    ASSERT_EQ(f.runner->calls().size(), 1u);
+    EXPECT_EQ(f.runner->calls()[0].argv, std::vector<std::string>{"xterm"});
 }
 
 TEST(ClassicContextMenu, EnableWritesTheSubkeyAndOffersTheRestart) {
     ToolsFixture f;
     EXPECT_FALSE(f.feature->is_classic_context_menu_enabled());
-    f.runner.on(explorer_kill_argv(), testing::exited(128));
-    f.runner.on(explorer_start_argv(), testing::exited(0));
+    f.runner->on(explorer_kill_argv(), testing::exited(128));
+    f.runner->on(explorer_start_argv(), testing::exited(0));
     f.dialogs.answer(true);
     f.feature->set_classic_context_menu(true);
+    EXPECT_TRUE(f.runner->calls().empty());  // the restart runs on a worker
+    f.settle();
     EXPECT_TRUE(f.feature->is_classic_context_menu_enabled());
     EXPECT_EQ(f.registry->value(RegistryHive::current_user, std::string(CLASSIC_CONTEXT_MENU_INPROC_KEY), "",
                                 RegistryView::view_64),
@@ -217,11 +233,12 @@ TEST(ClassicContextMenu, EnableWritesTheSubkeyAndOffersTheRestart) {
     EXPECT_EQ(f.dialogs.shown[0].kind, "question");
     EXPECT_EQ(f.dialogs.shown[0].message,
               "Menu clic droit classique activé.\n\nRedémarrer Explorer maintenant pour appliquer ?");
-    const auto calls = f.runner.calls();
+    const auto calls = f.runner->calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].argv, explorer_kill_argv());
     EXPECT_TRUE(calls[0].waited);
     EXPECT_EQ(calls[0].options.creation_flags, std::optional<std::uint32_t>(CREATE_NO_WINDOW_FLAG));
+    EXPECT_EQ(calls[0].options.timeout_seconds, EXPLORER_KILL_TIMEOUT_S);
     EXPECT_EQ(calls[1].argv, explorer_start_argv());
     EXPECT_FALSE(calls[1].waited);
     // The kill's exit code is not looked at.
@@ -229,8 +246,9 @@ TEST(ClassicContextMenu, EnableWritesTheSubkeyAndOffersTheRestart) {
 
     // Enabling again asks again; "no" restarts nothing.
     f.feature->set_classic_context_menu(true);
+    f.settle();
     EXPECT_EQ(f.dialogs.shown.size(), 2u);
-    EXPECT_EQ(f.runner.calls().size(), 2u);
+    EXPECT_EQ(f.runner->calls().size(), 2u);
 }
 
 TEST(ClassicContextMenu, DisableRemovesBothKeysAndSkipsMissingOnes) {
@@ -265,15 +283,48 @@ TEST(ClassicContextMenu, ForeignSubkeysAndRefusedWritesReportAndOfferNoRestart) 
     EXPECT_FALSE(f.feature->is_classic_context_menu_enabled());
     ASSERT_EQ(f.dialogs.shown.size(), 2u);
     EXPECT_EQ(f.dialogs.shown[1].kind, "error");
-    EXPECT_TRUE(f.runner.calls().empty());
+    EXPECT_TRUE(f.runner->calls().empty());
 }
 
 TEST(ClassicContextMenu, ExplorerRestartFailureIsReported) {
     ToolsFixture f;
     f.feature->restart_explorer();  // taskkill cannot start
+    f.settle();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].message, "Impossible de redémarrer Explorer.\n\nNo such file or directory");
-    EXPECT_EQ(f.runner.calls().size(), 1u);
+    EXPECT_EQ(f.runner->calls().size(), 1u);
+}
+
+// A kill that hangs is ended at its time-out: the shell is started all the same (Explorer may
+// be gone), the time-out is reported, and the next restart may run.
+TEST(ClassicContextMenu, AHungExplorerKillTimesOutAndIsReported) {
+    ToolsFixture f;
+    f.runner->on(explorer_kill_argv(), testing::timed_out());
+    f.runner->on(explorer_start_argv(), testing::exited(0));
+    f.feature->restart_explorer();
+    EXPECT_TRUE(f.feature->explorer_restarting());
+    f.feature->restart_explorer();  // dropped while the first runs
+    f.settle();
+    EXPECT_FALSE(f.feature->explorer_restarting());
+    auto calls = f.runner->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].options.timeout_seconds, EXPLORER_KILL_TIMEOUT_S);
+    EXPECT_EQ(calls[1].argv, explorer_start_argv());
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, "error");
+    EXPECT_EQ(f.dialogs.shown[0].message, "Impossible de redémarrer Explorer.\n\nPas de réponse à temps.");
+
+    f.runner->on(explorer_kill_argv(), testing::exited(0));
+    f.feature->language_changed(Language::en);
+    f.feature->restart_explorer();
+    f.settle();
+    EXPECT_EQ(f.runner->calls().size(), 4u);
+    EXPECT_EQ(f.dialogs.shown.size(), 1u);  // a kill that answers reports nothing
+    f.runner->on(explorer_kill_argv(), testing::timed_out());
+    f.feature->restart_explorer();
+    f.settle();
+    ASSERT_EQ(f.dialogs.shown.size(), 2u);
+    EXPECT_EQ(f.dialogs.shown[1].message, "Unable to restart Explorer.\n\nNo answer in time.");
 }
 
 TEST(ClassicContextMenu, CardShowsTheStateAndItsThreeButtons) {

@@ -49,7 +49,8 @@ TEST(Cleanup, RecycleBinIsOneHiddenCallWaitedForAndCountsNothing) {
     ASSERT_EQ(runner.calls().size(), 1u);
     EXPECT_EQ(runner.calls()[0].argv, (std::vector<std::string>{"powershell.exe", "-NoProfile", "-Command",
                                                                 "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"}));
-    EXPECT_FALSE(runner.calls()[0].options.timeout_seconds);
+    ASSERT_TRUE(runner.calls()[0].options.timeout_seconds);  // a hung PowerShell never holds the window
+    EXPECT_GT(*runner.calls()[0].options.timeout_seconds, 0);
     EXPECT_EQ(runner.calls()[0].options.creation_flags, CREATE_NO_WINDOW_FLAG);
     EXPECT_EQ(run_cleanup({.recycle_bin = false, .temp_files = true, .browsers = {"Edge"}}, places, tree, runner), 0u);
     EXPECT_EQ(runner.calls().size(), 1u);

@@ -48,6 +48,7 @@ struct DiagnosticFixture {
             return true;
         };
         s.runtime_pack_folder = pack.path();
+        s.system_root = "C:\\Windows";
         feature = std::make_unique<DiagnosticFeature>(workers, std::move(s));
         subs.push_back(feature->checks_shown.subscribe([this](const std::vector<CheckResult>& c) { shown.push_back(c); }));
         subs2.push_back(feature->error_shown.subscribe([this](const std::string& e) { errors.push_back(e); }));
@@ -204,17 +205,32 @@ TEST(DiagnosticFeature, FullPackAndDirectXActions) {
     EXPECT_TRUE(f.dialogs.shown[0].message.ends_with("install_all.bat"));
 
     std::ofstream(f.pack.path() / "install_all.bat") << "@echo off";
-    const auto bat8 = (f.pack.path() / "install_all.bat").u8string();
+    const auto dir8 = f.pack.path().u8string();
+    f.processes.on({"C:\\Windows\\System32\\cmd.exe", "/d", "/c", ".\\install_all.bat"}, exited(0));
     f.feature->run_vc_all_in_one();
     ASSERT_EQ(f.processes.calls().size(), 1u);
+    // The folder reaches cmd only as the working folder, never on its command line.
     EXPECT_EQ(f.processes.calls()[0].argv,
-              (std::vector<std::string>{"cmd", "/c", std::string(bat8.begin(), bat8.end())}));
+              (std::vector<std::string>{"C:\\Windows\\System32\\cmd.exe", "/d", "/c", ".\\install_all.bat"}));
+    EXPECT_EQ(f.processes.calls()[0].options.cwd, std::string(dir8.begin(), dir8.end()));
+    EXPECT_FALSE(f.processes.calls()[0].waited);
+    EXPECT_EQ(f.dialogs.shown.size(), 1u);  // no new message
 
     CheckResult directx;
     directx.action = CheckAction::open_directx_page;
     directx.state = "good";
     f.feature->run_check_action(directx);
     EXPECT_EQ(f.opened, std::vector<std::string>{"https://www.microsoft.com/en-us/download/details.aspx?id=35"});
+}
+
+TEST(DiagnosticFeature, OnlyAPlainBatchNameReachesCmd) {
+    EXPECT_EQ(batch_in_its_folder_argv("cmd.exe", "install_all.bat"),
+              (std::vector<std::string>{"cmd.exe", "/d", "/c", ".\\install_all.bat"}));
+    EXPECT_EQ(batch_in_its_folder_argv("cmd.exe", "Setup-2.1_x64.cmd").back(), ".\\Setup-2.1_x64.cmd");
+    for (const char* name : {"", "a b.bat", "a&b.bat", "a^b.bat", "%PATH%.bat", "(x).bat", "a\"b.bat", "..\\x.bat",
+                             "sub\\x.bat", "x/y.bat", ".hidden.bat", "\xC3\xA9t\xC3\xA9.bat"}) {
+        EXPECT_TRUE(batch_in_its_folder_argv("cmd.exe", name).empty()) << name;
+    }
 }
 
 TEST(DiagnosticFeature, WithoutRegistryNothingRunsOrStarts) {

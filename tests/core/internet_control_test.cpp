@@ -56,7 +56,7 @@ TEST(PowerShellAdapterPort, ReadsTheLinesAndChangesThroughTheWaitForm) {
     EXPECT_EQ(port.active_adapters(), (Names{"Ethernet 2", "Wi-Fi d'été"}));
     runner->on(read, exited(1, "Ethernet\r\n"));
     EXPECT_EQ(port.active_adapters(), Names{});
-    EXPECT_EQ(runner->calls()[1].options.timeout_seconds, std::nullopt);
+    EXPECT_EQ(runner->calls()[1].options.timeout_seconds, ADAPTER_READ_TIMEOUT_S);
 
     const std::string ps = system_powershell_path("C:\\Windows");
     runner->on(elevated_wait_argv(adapter_disable_script(AWKWARD), false, ps), exited(0));
@@ -64,11 +64,17 @@ TEST(PowerShellAdapterPort, ReadsTheLinesAndChangesThroughTheWaitForm) {
     EXPECT_TRUE(port.cut(AWKWARD));
     EXPECT_FALSE(port.restore(AWKWARD));  // no stored adapter could be enabled
     EXPECT_FALSE(port.cut({"Ethernet"}));  // PowerShell could not be started
+    for (const auto& call : runner->calls()) {
+        if (call.argv == read) continue;
+        EXPECT_EQ(call.options.timeout_seconds, ADAPTER_CHANGE_TIMEOUT_S);
+        EXPECT_TRUE(call.waited);
+    }
 }
 
 // A dashboard and the Internet control over a scripted port, with time and workers in hand.
 struct Rig {
-    explicit Rig(bool online) {
+    // adapters: the port the feature uses instead of the scripted one.
+    explicit Rig(bool online, std::shared_ptr<NetworkAdapterPort> adapters = nullptr) : other(std::move(adapters)) {
         dashboard.state().internet_switch_online = online;
         dashboard.sampler().network_online = online;
         dashboard.sampler().network_level = 40;
@@ -76,7 +82,7 @@ struct Rig {
     }
     InternetServices services() {
         InternetServices s;
-        s.adapters = port;
+        s.adapters = other ? other : port;
         s.dialogs = &dialogs;
         s.read_config = [this] { return config->snapshot(); };
         s.save_config = [this](const std::function<void(ConfigData&)>& edit) { return config->update_and_save(edit); };
@@ -102,6 +108,7 @@ struct Rig {
     Workers workers{scheduler, tasks};
     DashboardFeature dashboard{std::make_shared<testing::FakeMetricsSource>()};
     std::shared_ptr<testing::ScriptedAdapterPort> port = std::make_shared<testing::ScriptedAdapterPort>();
+    std::shared_ptr<NetworkAdapterPort> other;
     testing::ScriptedDialogs dialogs;
     std::vector<int> sleeps;
     InternetFeature internet{workers, dashboard, services()};
@@ -161,6 +168,45 @@ TEST(InternetControl, EveryFailurePutsTheSwitchBack) {
                       "Tovrin afin d’identifier la carte à réactiver.");
         }
         EXPECT_EQ(rig.scheduler.pending(), 0u);  // no status burst after a failure
+    }
+}
+
+// PowerShell that never answers: each child is killed at its time-out, the step takes the
+// failure path, and the switch is free for the next press.
+TEST(InternetControl, TimedOutChildrenPutTheSwitchBackAndUnlockIt) {
+    auto runner = std::make_shared<testing::ScriptedRunner>();
+    const std::vector<std::string> read = {"powershell", "-NoProfile", "-Command", active_adapters_command()};
+    const std::string ps = system_powershell_path("C:\\Windows");
+    Rig rig(true, std::make_shared<PowerShellAdapterPort>(
+                      runner, ElevationHost{[] { return false; }, "C:\\Windows", {}, {}}));
+    auto press_and_check = [&rig](bool before, const char* step) {
+        SCOPED_TRACE(step);
+        const std::size_t boxes = rig.dialogs.shown.size();
+        rig.dashboard.state().internet_switch_online = before;
+        ASSERT_TRUE(rig.dashboard.press_internet_switch());
+        rig.settle();
+        EXPECT_EQ(rig.switch_on(), before);
+        EXPECT_FALSE(rig.dashboard.state().internet_action_in_progress);
+        ASSERT_EQ(rig.dialogs.shown.size(), boxes + 1);
+        EXPECT_EQ(rig.dialogs.shown.back().kind, "error");
+        EXPECT_EQ(rig.dialogs.shown.back().message, ERROR_TEXT);
+    };
+    runner->on(read, testing::timed_out());
+    press_and_check(true, "the read that finds what to cut hangs");
+    EXPECT_TRUE(rig.port->cuts.empty());
+
+    runner->on(read, exited(0, "Ethernet\r\n"));
+    runner->on(elevated_wait_argv(adapter_disable_script({"Ethernet"}), false, ps), testing::timed_out());
+    press_and_check(true, "the elevated cut hangs");
+
+    runner->on(elevated_wait_argv(adapter_enable_script({"Ethernet"}), false, ps), testing::timed_out());
+    press_and_check(false, "the elevated restore hangs");
+
+    const auto calls = runner->calls();
+    ASSERT_EQ(calls.size(), 5u);  // read; read, cut, verification read; restore
+    for (const auto& call : calls) {
+        const double bound = call.argv == read ? ADAPTER_READ_TIMEOUT_S : ADAPTER_CHANGE_TIMEOUT_S;
+        EXPECT_EQ(call.options.timeout_seconds, bound);
     }
 }
 

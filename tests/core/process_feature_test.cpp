@@ -145,18 +145,39 @@ TEST(ProcessFeature, StopAsksThenActsAndADenialIsShown) {
 
     f.dialogs.answer(true);
     f.feature.kill_selected_process();
-    EXPECT_EQ(f.source->actions.back().first, "stop");
-    EXPECT_EQ(f.tasks.waiting(), 1u);  // the refresh
+    EXPECT_TRUE(f.source->actions.empty());  // on the worker, not in the click
+    const std::size_t asked = f.dialogs.shown.size();
+    f.feature.kill_selected_process();       // dropped while the stop runs, asks nothing
+    EXPECT_EQ(f.dialogs.shown.size(), asked);
+    ASSERT_TRUE(f.tasks.run_next());
+    EXPECT_EQ(f.source->actions, (std::vector<std::pair<std::string, std::string>>{{"stop", "100"}}));
+    EXPECT_EQ(f.tasks.waiting(), 0u);
+    f.scheduler.advance(0);
+    EXPECT_EQ(f.tasks.waiting(), 1u);  // the refresh, once back on the GUI thread
     f.tasks.run_all();
     f.scheduler.advance(0);
 
     f.source->answer = ProcessActionResult{false, {}, "  ERROR: The process \"100\" not found.\n"};
     f.dialogs.answer(true);
     f.feature.kill_selected_process();
+    f.tasks.run_all();
+    f.scheduler.advance(0);
     EXPECT_EQ(f.dialogs.shown.back().kind, "warning");
     EXPECT_EQ(f.dialogs.shown.back().title, "Action denied");
     EXPECT_EQ(f.dialogs.shown.back().message, "ERROR: The process \"100\" not found.");
     EXPECT_EQ(f.tasks.waiting(), 0u);  // the table is left as it was
+
+    // A stop that timed out is refused in the page's language, and the next one may start.
+    f.source->answer = ProcessActionResult{false, "windows_stop_timed_out", {}};
+    f.dialogs.answer(true);
+    f.feature.kill_selected_process();
+    f.tasks.run_all();
+    f.scheduler.advance(0);
+    EXPECT_EQ(f.dialogs.shown.back().message, "Windows did not stop the process in time.");
+    f.dialogs.answer(false);
+    const std::size_t before = f.dialogs.shown.size();
+    f.feature.kill_selected_process();
+    EXPECT_EQ(f.dialogs.shown.size(), before + 1);  // asked again: nothing is left locked
 
     f.source->answer = ProcessActionResult{false, "windows_open_denied", {}};
     f.dialogs.answer(true);

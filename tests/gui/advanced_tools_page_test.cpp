@@ -99,6 +99,36 @@ TEST(AdvancedToolsPage, ContextMenuCardFollowsTheRegistry) {
     EXPECT_EQ(f.dialogs->shown.size(), 1u);
 }
 
+// The restart button leaves the Explorer kill to a worker; a kill that hangs is reported once
+// it has timed out.
+TEST(AdvancedToolsPage, RestartButtonRunsTheKillOffTheClick) {
+    AppFixture f("advanced_restart");
+    f.registry = std::make_shared<tovrin::testing::FakeRegistry>();
+    f.runner->on(tovrin::explorer_kill_argv(), tovrin::testing::timed_out());
+    f.runner->on(tovrin::explorer_start_argv(), tovrin::testing::exited(0));
+    auto& w = f.start();
+    w.resize(1300, 900);
+    w.show();
+    w.show_page("avances");
+    auto* page = w.page_as<AdvancedToolsPage>("avances");
+    CanvasView* card = page->classic_menu_card();
+    ASSERT_NE(card, nullptr);
+    std::optional<tovrin::draw::Bounds> restart;
+    for (const auto& [key, bounds] : page->classic_menu_action_bounds())
+        if (key == "restart") restart = bounds;
+    ASSERT_TRUE(restart);
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(int(restart->x1 + 10), int(restart->y1 + 10)));
+    EXPECT_TRUE(f.runner->calls().empty());
+    EXPECT_TRUE(f.dialogs->shown.empty());
+    f.run_workers();
+    const auto calls = f.runner->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].argv, tovrin::explorer_kill_argv());
+    EXPECT_EQ(calls[0].options.timeout_seconds, tovrin::EXPLORER_KILL_TIMEOUT_S);
+    ASSERT_EQ(f.dialogs->shown.size(), 1u);
+    EXPECT_EQ(f.dialogs->shown[0].message, "Impossible de redémarrer Explorer.\n\nPas de réponse à temps.");
+}
+
 namespace {
 
 // A window of the kit, as the later tool windows build theirs.

@@ -124,6 +124,24 @@ TEST(ProcessesPage, SelectionFillsTheDetailsAndSurvivesARefresh) {
     EXPECT_EQ(s.f.dialogs->shown.back().title, "Processus protégé");
 }
 
+// The stop button asks, then leaves the stop (a taskkill waited for) to a worker: the click
+// returns before anything is stopped, the table is read again once it is done.
+TEST(ProcessesPage, StopRunsOffTheClick) {
+    Started s("proc_stop", 30);
+    s.feature().selected_process = s.feature().process_rows()[5];
+    const long long pid = s.feature().selected_process->pid;
+    s.f.dialogs->answer(true);
+    QTest::mouseClick(s.page->action_button("stop"), Qt::LeftButton);
+    EXPECT_EQ(s.f.dialogs->shown.back().kind, "question");
+    EXPECT_TRUE(s.f.processes->actions.empty());
+    const int listings = s.f.processes->listings;
+    s.f.run_workers();  // the stop; its hand-over starts the new reading
+    ASSERT_EQ(s.f.processes->actions.size(), 1u);
+    EXPECT_EQ(s.f.processes->actions[0], (std::pair<std::string, std::string>{"stop", std::to_string(pid)}));
+    s.f.run_workers();
+    EXPECT_EQ(s.f.processes->listings, listings + 1);
+}
+
 TEST(ProcessesPage, TheHomePageListsTheFiveLargestProcesses) {
     Started s("proc_top", 12);
     s.f.app->show_page("accueil");

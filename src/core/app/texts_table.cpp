@@ -70,6 +70,7 @@ constexpr TextEntry FR[] = {
     {"action_denied", "Action refusée"},
     {"windows_open_denied", "Windows a refusé l’ouverture du processus."},
     {"windows_suspend_denied", "Windows a refusé la suspension du processus."},
+    {"windows_stop_timed_out", "Windows n’a pas terminé le processus à temps."},
 
     {"firewall_title", "Contrôle du pare-feu"},
     {"firewall_hint", "Blocage Internet par exécutable. Les actions créent des règles entrantes et sortantes dans le pare-feu Windows."},
@@ -126,6 +127,7 @@ constexpr TextEntry FR[] = {
     {"restart_explorer_prompt", "Redémarrer Explorer maintenant pour appliquer ?"},
     {"classic_menu_error", "Impossible de modifier le menu contextuel."},
     {"restart_explorer_error", "Impossible de redémarrer Explorer."},
+    {"no_answer_in_time", "Pas de réponse à temps."},
     {"tool_launch_error", "Impossible de lancer {name}."},
     {"tool_not_installed", "Aucun outil installé pour « {name} ». Installez par exemple : {programs}."},
 
@@ -233,6 +235,7 @@ constexpr TextEntry EN[] = {
     {"action_denied", "Action denied"},
     {"windows_open_denied", "Windows denied access to the process."},
     {"windows_suspend_denied", "Windows denied the process suspension."},
+    {"windows_stop_timed_out", "Windows did not stop the process in time."},
 
     {"firewall_title", "Firewall control"},
     {"firewall_hint", "Internet blocking by executable. Actions create inbound and outbound Windows Firewall block rules."},
@@ -289,6 +292,7 @@ constexpr TextEntry EN[] = {
     {"restart_explorer_prompt", "Restart Explorer now to apply the change?"},
     {"classic_menu_error", "Unable to modify the context menu."},
     {"restart_explorer_error", "Unable to restart Explorer."},
+    {"no_answer_in_time", "No answer in time."},
     {"tool_launch_error", "Unable to launch {name}."},
     {"tool_not_installed", "No tool installed for “{name}”. Install for example: {programs}."},
 

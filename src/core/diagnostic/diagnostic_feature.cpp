@@ -1,5 +1,6 @@
 #include "core/diagnostic/diagnostic_feature.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/app/constants.h"
@@ -26,6 +27,18 @@ bool file_exists(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> batch_in_its_folder_argv(std::string_view cmd_program, std::string_view file_name) {
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    };
+    if (file_name.empty() || file_name.front() == '.' || !std::all_of(file_name.begin(), file_name.end(), plain))
+        return {};
+    // "/d": no AutoRun command of the registry runs first. ".\": the working folder, never a
+    // same-named program further on PATH.
+    return {std::string(cmd_program), "/d", "/c", ".\\" + std::string(file_name)};
+}
 
 DiagnosticFeature::DiagnosticFeature(Workers& workers, DiagnosticServices services)
     : workers_(workers), services_(std::move(services)) {
@@ -174,10 +187,15 @@ void DiagnosticFeature::run_vc_all_in_one() {
         return;
     }
     if (!services_.runner) return;
+    // The folder is the install path, which may hold '&', '^', '%' or parentheses: it goes to
+    // the child as its working folder, and cmd is handed only the fixed file name.
+    const std::string cmd = services_.system_root.empty()
+                                ? std::string("cmd.exe")
+                                : services_.system_root + "\\System32\\cmd.exe";
     RunOptions options;
     options.cwd = path_text(bat.parent_path());
     try {
-        popen_hidden(*services_.runner, {"cmd", "/c", path_text(bat)}, options);
+        popen_hidden(*services_.runner, batch_in_its_folder_argv(cmd, VC_ALL_IN_ONE_BAT_NAME), options);
     } catch (const ProcessError&) {
     }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app/feature.h"
@@ -23,6 +24,12 @@ inline constexpr std::string_view DIRECTX_DOWNLOAD_URL = "https://www.microsoft.
 inline constexpr std::string_view VC_ALL_IN_ONE_BAT_NAME = "install_all.bat";
 inline constexpr int UAC_REFRESH_DELAY_MS = 2500;
 
+// How cmd.exe (named in full) runs a batch file with the batch's own folder as the working
+// folder: "/d /c .\<name>". The folder never reaches cmd's command-line parser, which would
+// split it at '&' or '^' and expand any %name% in it; only the file name does, so a name
+// other than letters, digits, '.', '_' and '-' is refused (empty result).
+std::vector<std::string> batch_in_its_folder_argv(std::string_view cmd_program, std::string_view file_name);
+
 struct DiagnosticServices {
     std::shared_ptr<const Registry> registry;  // none: no component checks on this system
     std::shared_ptr<ElevatedRunner> elevated;
@@ -30,6 +37,7 @@ struct DiagnosticServices {
     Dialogs* dialogs = nullptr;
     std::function<bool(const std::string&)> browser;
     std::filesystem::path runtime_pack_folder;
+    std::string system_root;                // the Windows folder, for cmd.exe
     ComponentChecks::MonotonicClock clock;  // none: the steady clock
 };
 

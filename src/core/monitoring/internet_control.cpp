@@ -74,6 +74,7 @@ std::vector<std::string> PowerShellAdapterPort::active_adapters() {
         PowerShellCall call;
         call.script = active_adapters_command();
         RunOptions options;
+        options.timeout_seconds = ADAPTER_READ_TIMEOUT_S;
         options.max_output_bytes = MAX_ADAPTER_OUTPUT_BYTES;
         const std::string out = check_output_hidden(*runner_, powershell_argv(call), options);
         return adapter_names_from_output(decode_utf8_lossy(out));
@@ -82,12 +83,25 @@ std::vector<std::string> PowerShellAdapterPort::active_adapters() {
     }
 }
 
-bool PowerShellAdapterPort::cut(const std::vector<std::string>& names) {
-    return elevated_.run_elevated_powershell_wait(adapter_disable_script(names));
+// The elevated runner's wait form, bounded: a launcher that never returns would hold the
+// switch locked until the program is restarted.
+bool PowerShellAdapterPort::change(const std::string& script) {
+    try {
+        RunOptions options;
+        options.capture = false;
+        options.timeout_seconds = ADAPTER_CHANGE_TIMEOUT_S;
+        const RunResult result = run_hidden(
+            *runner_, elevated_wait_argv(script, elevated_.is_running_as_admin(), elevated_.powershell()), options);
+        return result.exit_code == 0;
+    } catch (...) {
+        return false;  // not started or timed out
+    }
 }
 
+bool PowerShellAdapterPort::cut(const std::vector<std::string>& names) { return change(adapter_disable_script(names)); }
+
 bool PowerShellAdapterPort::restore(const std::vector<std::string>& names) {
-    return elevated_.run_elevated_powershell_wait(adapter_enable_script(names));
+    return change(adapter_enable_script(names));
 }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

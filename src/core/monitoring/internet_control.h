@@ -22,6 +22,12 @@ inline constexpr int RESTORE_READS = 16;
 inline constexpr int RESTORE_READ_PAUSE_MS = 500;
 // Re-reads after a successful restore, counted from its completion.
 inline constexpr int NETWORK_STATUS_BURST_MS[] = {1000, 2500, 4500, 7000, 10000};
+// A read takes a second or two; one still running after this is hung, and counts as no
+// adapter up, so the switch is put back and usable again.
+inline constexpr double ADAPTER_READ_TIMEOUT_S = 15;
+// A change includes the consent prompt on Windows and nmcli's own 90 s activation wait, so it
+// is given the time a person takes to answer the prompt.
+inline constexpr double ADAPTER_CHANGE_TIMEOUT_S = 120;
 
 // The physical adapters that are up, Bluetooth left out, one name a line.
 std::string active_adapters_command();
@@ -45,6 +51,8 @@ public:
     bool restore(const std::vector<std::string>& names) override;
 
 private:
+    bool change(const std::string& script);
+
     std::shared_ptr<ProcessRunner> runner_;
     ElevatedRunner elevated_;
 };

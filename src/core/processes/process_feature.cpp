@@ -184,13 +184,18 @@ void ProcessFeature::kill_selected_process() {
         dialogs_.show_warning(t(lang_, "protected_process"), refusal(lang_, "protected_process_stop", row));
         return;
     }
+    if (process_stopping_.busy()) return;  // one stop at a time
     if (!dialogs_.ask_yes_no(t(lang_, "confirm"), question(lang_, "terminate_process_confirm", row))) return;
-    const ProcessActionResult result = source_->stop_process(row.pid);
-    if (result.ok) {
-        load_processes();
-    } else {
-        show_denied(result);
-    }
+    // The stop waits for a child (taskkill) up to its time-out: the window keeps drawing.
+    workers_.run_then(
+        process_stopping_, [source = source_, pid = row.pid] { return source->stop_process(pid); },
+        [this](const ProcessActionResult& result) {
+            if (result.ok) {
+                load_processes();
+            } else {
+                show_denied(result);
+            }
+        });
 }
 
 void ProcessFeature::suspend_selected_process() {

@@ -71,7 +71,8 @@ public:
     bool selected_process_suspended() const;
     bool is_suspended(long long pid) const { return suspended_.count(pid) > 0; }
 
-    // Actions on the selected process; each does nothing without a selection.
+    // Actions on the selected process; each does nothing without a selection. The stop runs
+    // on a worker; a stop asked for while one runs is dropped.
     void kill_selected_process();
     void suspend_selected_process();
     // Only for a process this program suspended.
@@ -114,6 +115,7 @@ private:
     std::map<long long, std::uint64_t> suspended_;  // PID -> start mark, suspended by us
     TimerId refresh_job_ = 0;
     int samples_ = 0;
+    BusyFlag process_stopping_;
 
     // One sampling worker at a time uses it (the loading flag), never the GUI thread.
     struct Tracker {

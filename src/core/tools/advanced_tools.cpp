@@ -9,6 +9,7 @@
 
 #include "core/app/catalog.h"
 #include "core/app/constants.h"
+#include "core/monitoring/elevated_runner.h"
 #include "core/text/strings.h"
 
 namespace tovrin {
@@ -168,7 +169,8 @@ std::string linux_install_hint(std::string_view command) {
     return it == linux_tools().end() ? std::string(command) : it->second.install_hint;
 }
 
-LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed) {
+LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed,
+                             std::string_view system_root) {
     LaunchDecision d;
     const std::string lowered = to_lower_ascii(command);
     if (is_internal_tool_command(lowered)) {
@@ -194,7 +196,8 @@ LaunchDecision decide_launch(std::string_view command, ToolHost host, const Prog
     }
     d.kind = LaunchDecision::Kind::start_process;
     if (lowered == "powershell" || lowered == "powershell.exe") {
-        d.argv = {"cmd.exe", "/c", "start", "", "powershell.exe", "-NoExit"};
+        // cmd's start looks in the working folder before PATH, so PowerShell is named in full.
+        d.argv = {"cmd.exe", "/c", "start", "", system_powershell_path(system_root), "-NoExit"};
     } else if (lowered.size() > 4 && lowered.compare(lowered.size() - 4, 4, ".msc") == 0) {
         d.argv = {"mmc.exe", std::string(command)};
     } else {
@@ -206,7 +209,8 @@ LaunchDecision decide_launch(std::string_view command, ToolHost host, const Prog
 std::vector<std::string> explorer_kill_argv() { return {"taskkill", "/f", "/im", "explorer.exe"}; }
 std::vector<std::string> explorer_start_argv() { return {"explorer.exe"}; }
 
-AdvancedToolsFeature::AdvancedToolsFeature(Services services) : services_(std::move(services)) {
+AdvancedToolsFeature::AdvancedToolsFeature(Workers& workers, Services services)
+    : workers_(workers), services_(std::move(services)) {
     if (!services_.installed) {
         const char* path = std::getenv("PATH");
         services_.installed = path_lookup(path ? path : "");
@@ -249,22 +253,40 @@ void AdvancedToolsFeature::set_classic_context_menu(bool enabled) {
 
 void AdvancedToolsFeature::restart_explorer() {
     if (!services_.runner) return;
-    RunOptions kill;
-    kill.capture = false;
-    kill.creation_flags = CREATE_NO_WINDOW_FLAG;
-    const RunResult killed = services_.runner->run(explorer_kill_argv(), kill);
-    if (!killed.started) return show_error(t(lang_, "restart_explorer_error"), killed.error_text);
-    RunOptions shell;
-    shell.capture = false;
-    shell.creation_flags = 0;
-    const StartResult started = services_.runner->start(explorer_start_argv(), shell);
-    if (!started.started) show_error(t(lang_, "restart_explorer_error"), started.error_text);
+    struct Outcome {
+        bool ok = true;
+        bool timed_out = false;  // the kill
+        std::string error_text;
+    };
+    workers_.run_then(
+        restarting_,
+        [runner = services_.runner] {
+            RunOptions kill;
+            kill.capture = false;
+            kill.creation_flags = CREATE_NO_WINDOW_FLAG;
+            kill.timeout_seconds = EXPLORER_KILL_TIMEOUT_S;
+            const RunResult killed = runner->run(explorer_kill_argv(), kill);
+            if (!killed.started) return Outcome{false, false, killed.error_text};
+            // A kill that hung may have ended Explorer all the same: the shell is started
+            // anyway, so the desktop is never left without one, and the time-out reported.
+            RunOptions shell;
+            shell.capture = false;
+            shell.creation_flags = 0;
+            const StartResult started = runner->start(explorer_start_argv(), shell);
+            if (!started.started) return Outcome{false, false, started.error_text};
+            return Outcome{!killed.timed_out, killed.timed_out, {}};
+        },
+        [this](const Outcome& outcome) {
+            if (outcome.ok) return;
+            show_error(t(lang_, "restart_explorer_error"),
+                       outcome.timed_out ? t(lang_, "no_answer_in_time") : outcome.error_text);
+        });
 }
 
 void AdvancedToolsFeature::launch_tool(const std::string& label, const std::string& command,
                                        const WindowOpener& open_window) {
     const std::string failed = fill_placeholders(t(lang_, "tool_launch_error"), {{"name", label}});
-    const LaunchDecision d = decide_launch(command, services_.host, services_.installed);
+    const LaunchDecision d = decide_launch(command, services_.host, services_.installed, services_.system_root);
     switch (d.kind) {
         case LaunchDecision::Kind::open_window:
             try {

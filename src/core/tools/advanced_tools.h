@@ -10,6 +10,7 @@
 
 #include "core/app/feature.h"
 #include "core/app/language.h"
+#include "core/app/workers.h"
 #include "core/draw/draw_context.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/process_runner.h"
@@ -65,28 +66,32 @@ const std::vector<LinuxToolCandidate>& linux_tool_candidates(std::string_view co
 std::string linux_install_hint(std::string_view command);
 
 // The dispatch on the lower-cased command. On Windows: an internal key opens its window;
-// "powershell"/"powershell.exe" is cmd.exe /c start "" powershell.exe -NoExit; a ".msc"
-// console is mmc.exe with the command as received; anything else is started by itself. On
-// Linux a system-tool command takes its first installed candidate.
-LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed);
+// "powershell"/"powershell.exe" is cmd.exe /c start "" <PowerShell under system_root> -NoExit;
+// a ".msc" console is mmc.exe with the command as received; anything else is started by
+// itself. On Linux a system-tool command takes its first installed candidate.
+LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed,
+                             std::string_view system_root = {});
 
 // The two Explorer commands of a restart: the kill (waited for, hidden), then the new shell.
 std::vector<std::string> explorer_kill_argv();
 std::vector<std::string> explorer_start_argv();
+// taskkill ends Explorer within a second or two; past this it is hung.
+inline constexpr double EXPLORER_KILL_TIMEOUT_S = 15;
 
 class AdvancedToolsFeature final : public Feature {
 public:
     struct Services {
         std::shared_ptr<Registry> registry;  // none: no context-menu switch (Linux)
-        ProcessRunner* runner = nullptr;
+        std::shared_ptr<ProcessRunner> runner;
         Dialogs* dialogs = nullptr;
         ToolHost host = current_tool_host();
         ProgramLookup installed;  // none: the process's PATH
+        std::string system_root;  // the Windows folder (ElevationHost::system_root)
     };
     // Opens the program's own window for an internal key; a throw is a failed launch.
     using WindowOpener = std::function<void(const std::string& key)>;
 
-    explicit AdvancedToolsFeature(Services services);
+    AdvancedToolsFeature(Workers& workers, Services services);
 
     void language_changed(Language lang) override { lang_ = lang; }
 
@@ -96,15 +101,20 @@ public:
     // Writes or removes the keys, reports, offers an Explorer restart; an error changes
     // nothing more and offers no restart.
     void set_classic_context_menu(bool enabled);
+    // On a worker; a failure is reported back on the GUI thread. A restart asked for while
+    // one runs is dropped.
     void restart_explorer();
+    bool explorer_restarting() const { return restarting_.busy(); }
     // label is the row's title, used in the messages.
     void launch_tool(const std::string& label, const std::string& command, const WindowOpener& open_window);
 
 private:
     void show_error(const std::string& message, const std::string& detail);
 
+    Workers& workers_;
     Services services_;
     Language lang_ = Language::fr;
+    BusyFlag restarting_;
 };
 
 }  // namespace tovrin

@@ -148,6 +148,9 @@ std::size_t run_cleanup(const CleanupChoices& choices, const CleanupPlaces& plac
             RunOptions options;
             options.capture = false;
             options.creation_flags = CREATE_NO_WINDOW_FLAG;
+            // Emptying a full bin takes seconds; a PowerShell still running after this is
+            // hung, and the cleanup goes on without it.
+            options.timeout_seconds = 120.0;
             runner.run(places.recycle_command, options);  // its result tells nothing more
         }
         for (const fs::path& dir : places.trash_dirs) _clear_directory(tree, dir);

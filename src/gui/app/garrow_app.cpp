@@ -98,8 +98,8 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     features_.push_back(std::make_unique<UpdateFeature>(*workers_, services_.http, services_.addresses,
                                                         *services_.dialogs, [this](const std::string& url) { open_url(url); }));
     features_.push_back(std::make_unique<AdvancedToolsFeature>(
-        AdvancedToolsFeature::Services{services_.registry, services_.runner.get(), services_.dialogs.get(),
-                                       current_tool_host(), {}}));
+        *workers_, AdvancedToolsFeature::Services{services_.registry, services_.runner, services_.dialogs.get(),
+                                                  current_tool_host(), {}, services_.elevation.system_root}));
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

@@ -32,6 +32,7 @@ DiagnosticServices diagnostic_services(const AppServices& services, GarrowApp& a
     };
     d.runtime_pack_folder =
         services.runtime_pack_folder.empty() ? services.dirs.base_dir / "runtimes" : services.runtime_pack_folder;
+    d.system_root = services.elevation.system_root;
     return d;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/linux/network_adapters_linux.h"
 
 #include "core/app/hidden_process.h"
+#include "core/monitoring/internet_control.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
 #include "platform/platform.h"
@@ -36,6 +37,7 @@ std::vector<std::string> NmcliAdapterPort::active_adapters() {
     std::vector<std::string> names;
     try {
         RunOptions options;
+        options.timeout_seconds = ADAPTER_READ_TIMEOUT_S;
         options.max_output_bytes = MAX_NMCLI_OUTPUT_BYTES;
         const std::string out = decode_utf8_lossy(
             check_output_hidden(*runner_, {"nmcli", "-t", "-f", "DEVICE,TYPE,STATE", "device"}, options));
@@ -55,10 +57,11 @@ bool NmcliAdapterPort::device_command(const char* verb, const std::string& devic
     try {
         RunOptions options;
         options.capture = false;
+        options.timeout_seconds = ADAPTER_CHANGE_TIMEOUT_S;
         const RunResult result = run_hidden(*runner_, {"nmcli", "device", verb, device}, options);
         return result.exit_code == 0;
     } catch (...) {
-        return false;
+        return false;  // nmcli missing or timed out
     }
 }
 

@@ -89,6 +89,7 @@ ProcessDetails WindowsProcessSource::process_details(long long pid) {
 ProcessActionResult WindowsProcessSource::stop_process(long long pid) {
     RunOptions options;
     options.capture = true;
+    options.timeout_seconds = 10.0;  // taskkill /F ends within a second; past this it is hung
     RunResult r;
     try {
         r = runner_->run({"taskkill", "/PID", std::to_string(pid), "/F"}, options);
@@ -96,6 +97,7 @@ ProcessActionResult WindowsProcessSource::stop_process(long long pid) {
         r = RunResult{};
     }
     if (r.started && !r.timed_out && r.exit_code == 0) return {true, {}, {}};
+    if (r.timed_out) return {false, "windows_stop_timed_out", {}};
     for (const std::string* text : {&r.err, &r.out}) {
         std::string trimmed = trim(*text);
         if (!trimmed.empty()) return {false, {}, trimmed};

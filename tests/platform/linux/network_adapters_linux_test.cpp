@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/monitoring/internet_control.h"
+#include "fakes/scripted_runner.h"
 #include "helpers/temp_dir.h"
 #include "platform/linux/network_adapters_linux.h"
 #include "platform/platform.h"
@@ -97,6 +99,25 @@ TEST_F(FakeNmcli, WithoutNmcliNoAdapterIsFound) {
     EXPECT_EQ(port_.active_adapters(), Names{});
     EXPECT_FALSE(port_.cut({"enp3s0"}));
     EXPECT_FALSE(port_.restore({"enp3s0"}));
+}
+
+// An nmcli that hangs is killed at its time-out and counts as a failure, so the switch that
+// waits on it is put back.
+TEST(NmcliPort, EveryCallIsBoundedAndATimeOutIsAFailure) {
+    auto runner = std::make_shared<testing::ScriptedRunner>();
+    const std::vector<std::string> list = {"nmcli", "-t", "-f", "DEVICE,TYPE,STATE", "device"};
+    runner->on(list, testing::timed_out());
+    runner->on({"nmcli", "device", "disconnect", "enp3s0"}, testing::timed_out());
+    runner->on({"nmcli", "device", "connect", "enp3s0"}, testing::timed_out());
+    NmcliAdapterPort port(runner);
+    EXPECT_EQ(port.active_adapters(), Names{});
+    EXPECT_FALSE(port.cut({"enp3s0"}));
+    EXPECT_FALSE(port.restore({"enp3s0"}));
+    const auto calls = runner->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].options.timeout_seconds, ADAPTER_READ_TIMEOUT_S);
+    EXPECT_EQ(calls[1].options.timeout_seconds, ADAPTER_CHANGE_TIMEOUT_S);
+    EXPECT_EQ(calls[2].options.timeout_seconds, ADAPTER_CHANGE_TIMEOUT_S);
 }
 
 TEST(NmcliTerse, EscapedSeparatorsAndBackslashes) {

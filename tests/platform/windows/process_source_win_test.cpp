@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "fakes/scripted_runner.h"
 #include "platform/platform.h"
 #include "platform/windows/process_source_win.h"
 #include "platform/windows/win_test_support.h"
@@ -107,6 +108,20 @@ TEST(WindowsProcesses, SuspendAndResumeAChild) {
     EXPECT_FALSE(gone.ok);
     EXPECT_EQ(gone.message_key, "windows_open_denied");
     EXPECT_FALSE(process_times(pid));
+}
+
+// A taskkill that hangs is killed at its own time-out; the stop is then refused with a text
+// of the page's language instead of waiting for ever.
+TEST(WindowsProcesses, StopIsBoundedAndATimeOutIsRefused) {
+    auto runner = std::make_shared<testing::ScriptedRunner>();
+    runner->on({"taskkill", "/PID", "4321", "/F"}, testing::timed_out());
+    WindowsProcessSource source(runner);
+    const auto stopped = source.stop_process(4321);
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(stopped.message_key, "windows_stop_timed_out");
+    ASSERT_EQ(runner->calls().size(), 1u);
+    ASSERT_TRUE(runner->calls()[0].options.timeout_seconds);
+    EXPECT_GT(*runner->calls()[0].options.timeout_seconds, 0);
 }
 
 }  // namespace
