@@ -144,6 +144,9 @@ TEST(LaunchTool, PathLookupFindsOnlyExecutableFiles) {
     EXPECT_FALSE(lookup(""));
     EXPECT_FALSE(lookup("b/tool"));
     EXPECT_FALSE(path_lookup("")("tool"));
+    // A relative entry is read from the working folder, which the runner never searches.
+    ASSERT_TRUE(fs::relative(b).is_relative());
+    EXPECT_FALSE(path_lookup(fs::relative(b).string())("tool"));
 }
 #endif
 

@@ -66,7 +66,8 @@ ProgramLookup path_lookup(std::string path_value) {
             const std::size_t end = std::min(path_value.find(':', start), path_value.size());
             const std::string dir = path_value.substr(start, end - start);
             start = end + 1;
-            if (dir.empty()) continue;  // the working folder is never searched
+            // Empty and relative entries name the working folder: the runner never looks there.
+            if (dir.empty() || dir.front() != '/') continue;
             std::error_code ec;
             const auto status = std::filesystem::status(std::filesystem::path(dir) / program, ec);
             if (ec || !std::filesystem::is_regular_file(status)) continue;
