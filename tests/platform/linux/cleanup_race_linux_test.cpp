@@ -57,7 +57,8 @@ public:
         : sub_(sub.string()), spare_(spare.string()), canary_(canary.string()) {
         fs::create_directory_symlink(canary, spare);
         thread_ = std::thread([this] { run(); });
-        while (swaps_.load() == 0) std::this_thread::yield();
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (swaps_.load() == 0 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
     }
     ~Swapper() {
         stop_ = true;
@@ -136,6 +137,7 @@ TEST(CleanupRace, AFolderSwappedForALinkNeverLeadsOutside) {
     std::printf("[ race     ] %d rounds, %ld swaps, %d rounds reached the canary (%d files)\n", rounds, swaps,
                 rounds_reaching, files_lost);
     EXPECT_GE(rounds, 20);
+    EXPECT_GE(swaps, rounds);  // every round met the swapping
     EXPECT_EQ(rounds_reaching, 0) << files_lost << " canary files deleted in " << rounds << " rounds";
     EXPECT_FALSE(fs::exists(temp / "plain.tmp"));  // the cleanup did run
 }

@@ -90,11 +90,10 @@ TEST(WinCleanup, AFolderBeingWalkedCannotBeRenamed) {
     {
         const auto held = tree->open_folder(sub);
         ASSERT_TRUE(held);
+        EXPECT_TRUE(held->remove_file_or_link("x.tmp"));  // its own children still go
         EXPECT_FALSE(MoveFileExW(sub.c_str(), away.c_str(), 0));
         EXPECT_FALSE(RemoveDirectoryW(sub.c_str()));
-        EXPECT_TRUE(fs::exists(sub / "x.tmp"));
-        // Its own children still go.
-        EXPECT_TRUE(held->remove_file_or_link("x.tmp"));
+        EXPECT_TRUE(fs::is_directory(sub));
     }
     EXPECT_TRUE(MoveFileExW(sub.c_str(), away.c_str(), 0)) << GetLastError();
 }
