@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "fakes/scripted_runner.h"
 
 namespace tovrin::extra_tools {
@@ -34,16 +37,114 @@ TEST(Cleanup, BrowsersInTheirOrderUnderTheirFolders) {
     EXPECT_EQ(linux_roots[6].root, fs::path("H") / ".mozilla" / "firefox");
 }
 
+// An in-memory tree that, as Windows does, will not remove a folder still held open.
+struct Node {
+    EntryKind kind = EntryKind::directory;
+    std::map<std::string, Node> children;
+    int open = 0;
+};
+
+Node file() { return {EntryKind::file, {}, 0}; }
+Node of(EntryKind kind) { return {kind, {}, 0}; }
+Node folder(std::map<std::string, Node> children) { return {EntryKind::directory, std::move(children), 0}; }
+
+class FakeFolder : public OpenFolder {
+public:
+    FakeFolder(Node& node, std::vector<std::string>& removed) : node_(node), removed_(removed) { ++node_.open; }
+    ~FakeFolder() override { --node_.open; }
+    std::optional<std::vector<FolderEntry>> entries() override {
+        std::vector<FolderEntry> out;
+        for (const auto& [name, child] : node_.children) out.push_back({name, child.kind, !name.starts_with("other-")});
+        return out;
+    }
+    EntryKind kind(const fs::path& name) override {
+        const auto it = node_.children.find(name.string());
+        return it == node_.children.end() ? EntryKind::missing : it->second.kind;
+    }
+    std::unique_ptr<OpenFolder> open_folder(const fs::path& name) override {
+        const auto it = node_.children.find(name.string());
+        if (it == node_.children.end() || it->second.kind != EntryKind::directory) return nullptr;
+        return std::make_unique<FakeFolder>(it->second, removed_);
+    }
+    bool remove_file_or_link(const fs::path& name) override {
+        const auto it = node_.children.find(name.string());
+        if (it == node_.children.end() || (it->second.kind != EntryKind::file && it->second.kind != EntryKind::link)) {
+            return false;
+        }
+        return erase(it);
+    }
+    bool remove_empty_folder(const fs::path& name) override {
+        const auto it = node_.children.find(name.string());
+        if (it == node_.children.end() || it->second.kind != EntryKind::directory || !it->second.children.empty() ||
+            it->second.open != 0) {
+            return false;
+        }
+        return erase(it);
+    }
+
+private:
+    bool erase(std::map<std::string, Node>::iterator it) {
+        removed_.push_back(it->first);
+        node_.children.erase(it);
+        return true;
+    }
+    Node& node_;
+    std::vector<std::string>& removed_;
+};
+
+struct FakeTree : FileTree {
+    Node root = folder({});
+    std::vector<std::string> removed;
+    EntryKind kind(const fs::path& path) const override { return path == "root" ? EntryKind::directory : EntryKind::missing; }
+    std::unique_ptr<OpenFolder> open_folder(const fs::path& path) override {
+        return path == "root" ? std::make_unique<FakeFolder>(root, removed) : nullptr;
+    }
+};
+
+TEST(Cleanup, ClearingCountsTopEntriesAndStopsAFolderAtItsFirstRefusal) {
+    FakeTree tree;
+    tree.root = folder({
+        {"a.tmp", file()},
+        {"link", of(EntryKind::link)},
+        {"pipe", of(EntryKind::special)},
+        {"other-user.tmp", file()},
+        {"build", folder({{"x.o", file()}, {"deep", folder({{"y.o", file()}, {"inner link", of(EntryKind::link)}})}})},
+        {"busy", folder({{"1 first", file()}, {"2 socket", of(EntryKind::special)}, {"3 last", file()}})},
+    });
+    // a.tmp, link, build; the pipe is a program's and stays, and so does the folder holding a socket.
+    EXPECT_EQ(_clear_directory(tree, "root", /*own_entries_only=*/true), 3u);
+    std::vector<std::string> left;
+    for (const auto& [name, node] : tree.root.children) left.push_back(name);
+    EXPECT_EQ(left, (std::vector<std::string>{"busy", "other-user.tmp", "pipe"}));
+    const auto& busy = tree.root.children.at("busy").children;
+    EXPECT_FALSE(busy.contains("1 first"));
+    EXPECT_TRUE(busy.contains("3 last"));  // not reached
+    EXPECT_EQ(tree.root.open, 0);
+
+    EXPECT_EQ(_clear_directory(tree, "root"), 1u);  // the other user's file, now that it counts
+    EXPECT_EQ(_clear_directory(tree, "elsewhere"), 0u);
+}
+
+TEST(Cleanup, CookieDatabasesGoChromiumFirstWhereverTheyAre) {
+    FakeTree tree;
+    tree.root = folder({
+        {"a firefox", folder({{"cookies.sqlite", file()}, {"places.sqlite", file()}})},
+        {"b chromium", folder({{"Network", folder({{"Cookies", file()}, {"Cookies-journal", file()}})}})},
+        {"c", folder({{"COOKIES", of(EntryKind::link)}, {"cookies", folder({})}})},
+    });
+    EXPECT_EQ(delete_cookie_databases(tree, "root"), 2u);
+    EXPECT_EQ(tree.removed, (std::vector<std::string>{"Cookies", "cookies.sqlite"}));
+    EXPECT_EQ(tree.root.open, 0);
+    EXPECT_EQ(delete_cookie_databases(tree, "no browser"), 0u);
+}
+
 TEST(Cleanup, RecycleBinIsOneHiddenCallWaitedForAndCountsNothing) {
     testing::ScriptedRunner runner;
     CleanupPlaces places;
     places.recycle_command = recycle_bin_command();
     struct NoTree : FileTree {
         EntryKind kind(const fs::path&) const override { return EntryKind::missing; }
-        bool owned_by_user(const fs::path&) const override { return true; }
-        std::optional<std::vector<fs::path>> children(const fs::path&) const override { return std::nullopt; }
-        bool remove_file_or_link(const fs::path&) override { return false; }
-        bool remove_empty_folder(const fs::path&) override { return false; }
+        std::unique_ptr<OpenFolder> open_folder(const fs::path&) override { return nullptr; }
     } tree;
     EXPECT_EQ(run_cleanup({.recycle_bin = true, .temp_files = false, .browsers = {}}, places, tree, runner), 0u);
     ASSERT_EQ(runner.calls().size(), 1u);

@@ -2,7 +2,13 @@
 // Port: what deleting a folder's content needs, seen without ever following a link. A
 // symbolic link, a junction or a mount point is a link: it is removed as a link and never
 // entered, so a link planted in a folder being emptied cannot lead the deletion elsewhere.
+//
+// The walk goes through opened folders, never through paths: a folder is opened once,
+// refusing a link, and everything below it is named relative to it. A folder swapped for a
+// link after it was listed is then either refused when opened or never seen at all; the
+// folder already opened is the one walked.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,19 +22,36 @@ enum class EntryKind {
     special,    // a socket, a pipe, a device: belongs to a running program, never deleted
 };
 
+struct FolderEntry {
+    std::filesystem::path name;  // a single name in the folder
+    EntryKind kind = EntryKind::missing;
+    bool owned_by_user = true;   // always true where the folder is the user's own
+};
+
+// A real folder held open. Every name is one entry directly in it; none is followed when
+// it is a link.
+class OpenFolder {
+public:
+    virtual ~OpenFolder() = default;
+    // The entries, as they are when listed; none when the folder cannot be listed.
+    virtual std::optional<std::vector<FolderEntry>> entries() = 0;
+    // What the entry is now.
+    virtual EntryKind kind(const std::filesystem::path& name) = 0;
+    // The entry opened as a real folder; none when it is anything else by now, a link above all.
+    virtual std::unique_ptr<OpenFolder> open_folder(const std::filesystem::path& name) = 0;
+    // Deletes a file, or a link itself (whatever it points to is left alone); never a folder.
+    virtual bool remove_file_or_link(const std::filesystem::path& name) = 0;
+    // Deletes a real folder that is already empty (close it first where it was opened).
+    virtual bool remove_empty_folder(const std::filesystem::path& name) = 0;
+};
+
 class FileTree {
 public:
     virtual ~FileTree() = default;
     // What path itself is; a link is never followed.
     virtual EntryKind kind(const std::filesystem::path& path) const = 0;
-    // Whether the current user owns path itself (always true where the folder is the user's own).
-    virtual bool owned_by_user(const std::filesystem::path& path) const = 0;
-    // The entries directly in a real folder; none when it cannot be listed.
-    virtual std::optional<std::vector<std::filesystem::path>> children(const std::filesystem::path& folder) const = 0;
-    // Deletes a file, or a link itself (whatever it points to is left alone).
-    virtual bool remove_file_or_link(const std::filesystem::path& path) = 0;
-    // Deletes a folder that is already empty.
-    virtual bool remove_empty_folder(const std::filesystem::path& path) = 0;
+    // path opened as a real folder; none when it is missing, no folder, or itself a link.
+    virtual std::unique_ptr<OpenFolder> open_folder(const std::filesystem::path& path) = 0;
 };
 
 }  // namespace tovrin

@@ -13,26 +13,53 @@ std::string file_name(const fs::path& path) {
     return {text.begin(), text.end()};
 }
 
-// Everything below folder, depth first; stops at the first entry that will not go.
-bool delete_tree(FileTree& tree, const fs::path& folder) {
-    const auto entries = tree.children(folder);
-    if (!entries) return false;
-    for (const fs::path& entry : *entries) {
-        switch (tree.kind(entry)) {
-            case EntryKind::missing:
-                continue;  // gone meanwhile
-            case EntryKind::file:
-            case EntryKind::link:
-                if (!tree.remove_file_or_link(entry)) return false;
-                continue;
-            case EntryKind::directory:
-                if (!delete_tree(tree, entry)) return false;
-                continue;
-            case EntryKind::special:
-                return false;
+// The folder named in parent with everything below it, depth first; stops at the first entry
+// that will not go. Everything is reached through the folder opened, never by a path again.
+bool delete_tree(OpenFolder& parent, const fs::path& name) {
+    {
+        const std::unique_ptr<OpenFolder> folder = parent.open_folder(name);
+        if (!folder) return false;
+        const auto entries = folder->entries();
+        if (!entries) return false;
+        for (const FolderEntry& entry : *entries) {
+            switch (entry.kind) {
+                case EntryKind::missing:
+                    continue;  // gone meanwhile
+                case EntryKind::file:
+                case EntryKind::link:
+                    if (!folder->remove_file_or_link(entry.name)) return false;
+                    continue;
+                case EntryKind::directory:
+                    if (!delete_tree(*folder, entry.name)) return false;
+                    continue;
+                case EntryKind::special:
+                    return false;
+            }
         }
+    }  // closed first: a folder held open cannot go on Windows
+    return parent.remove_empty_folder(name);
+}
+
+struct CookieFile {
+    std::shared_ptr<OpenFolder> folder;  // held until the file is deleted
+    fs::path name;
+};
+
+void find_cookie_databases(const std::shared_ptr<OpenFolder>& folder, std::vector<CookieFile>& chromium,
+                           std::vector<CookieFile>& firefox) {
+    const auto entries = folder->entries();
+    if (!entries) return;
+    for (const FolderEntry& entry : *entries) {
+        if (entry.kind == EntryKind::directory) {
+            if (std::shared_ptr<OpenFolder> child = folder->open_folder(entry.name)) {
+                find_cookie_databases(child, chromium, firefox);
+            }
+        }
+        if (entry.kind != EntryKind::file) continue;
+        const std::string name = to_lower_ascii(file_name(entry.name));
+        if (name == "cookies") chromium.push_back({folder, entry.name});
+        if (name == "cookies.sqlite") firefox.push_back({folder, entry.name});
     }
-    return tree.remove_empty_folder(folder);
 }
 
 }  // namespace
@@ -81,20 +108,21 @@ bool is_cookie_database(std::string_view name) {
 }
 
 std::size_t _clear_directory(FileTree& tree, const fs::path& root, bool own_entries_only) {
-    if (tree.kind(root) != EntryKind::directory) return 0;
-    const auto entries = tree.children(root);
+    const std::unique_ptr<OpenFolder> folder = tree.open_folder(root);
+    if (!folder) return 0;
+    const auto entries = folder->entries();
     if (!entries) return 0;
     std::size_t removed = 0;
-    for (const fs::path& entry : *entries) {
-        if (own_entries_only && !tree.owned_by_user(entry)) continue;
+    for (const FolderEntry& entry : *entries) {
+        if (own_entries_only && !entry.owned_by_user) continue;
         bool gone = false;
-        switch (tree.kind(entry)) {
+        switch (entry.kind) {
             case EntryKind::file:
             case EntryKind::link:
-                gone = tree.remove_file_or_link(entry);
+                gone = folder->remove_file_or_link(entry.name);
                 break;
             case EntryKind::directory:
-                gone = delete_tree(tree, entry);
+                gone = delete_tree(*folder, entry.name);
                 break;
             case EntryKind::missing:
             case EntryKind::special:
@@ -106,27 +134,16 @@ std::size_t _clear_directory(FileTree& tree, const fs::path& root, bool own_entr
 }
 
 std::size_t delete_cookie_databases(FileTree& tree, const fs::path& root) {
-    if (tree.kind(root) != EntryKind::directory) return 0;
-    std::vector<fs::path> chromium, firefox;
-    std::vector<fs::path> pending{root};
-    while (!pending.empty()) {
-        const fs::path folder = std::move(pending.back());
-        pending.pop_back();
-        const auto entries = tree.children(folder);
-        if (!entries) continue;
-        for (const fs::path& entry : *entries) {
-            const EntryKind kind = tree.kind(entry);
-            if (kind == EntryKind::directory) pending.push_back(entry);
-            if (kind != EntryKind::file) continue;
-            const std::string name = to_lower_ascii(file_name(entry));
-            if (name == "cookies") chromium.push_back(entry);
-            if (name == "cookies.sqlite") firefox.push_back(entry);
-        }
-    }
+    const std::shared_ptr<OpenFolder> folder = tree.open_folder(root);
+    if (!folder) return 0;
+    std::vector<CookieFile> chromium, firefox;
+    find_cookie_databases(folder, chromium, firefox);
     std::size_t removed = 0;
     for (const auto* list : {&chromium, &firefox}) {
-        for (const fs::path& file : *list) {
-            if (tree.kind(file) == EntryKind::file && tree.remove_file_or_link(file)) ++removed;
+        for (const CookieFile& file : *list) {
+            if (file.folder->kind(file.name) == EntryKind::file && file.folder->remove_file_or_link(file.name)) {
+                ++removed;
+            }
         }
     }
     return removed;

@@ -1,9 +1,13 @@
-// GetFileAttributesW's FILE_ATTRIBUTE_REPARSE_POINT marks symbolic links, junctions and mount
-// points alike; such an entry is removed itself (RemoveDirectoryW for a folder link,
-// DeleteFileW for a file link) and never entered. The temporary folder is the user's own.
+// Every entry is opened with FILE_FLAG_OPEN_REPARSE_POINT, so a symbolic link, a junction or a
+// mount point is opened itself and never followed; its kind is read from the handle and only
+// then is it deleted, through that same handle (FileDispositionInfo). A folder being walked
+// is held open without FILE_SHARE_DELETE: nobody can rename it or put a junction in its place
+// while its children are named by a path through it. The temporary folder is the user's own.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/ports/file_tree.h"
 #include "platform/platform.h"
@@ -12,55 +16,154 @@ namespace tovrin::platform {
 
 namespace {
 
-class WinFileTree final : public FileTree {
+namespace fs = std::filesystem;
+
+constexpr DWORD OPEN_FLAGS = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class Handle {
 public:
-    EntryKind kind(const std::filesystem::path& path) const override {
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::missing;
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::link;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::directory;
-        if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::special;
-        return EntryKind::file;
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid()) CloseHandle(handle_);
     }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
 
-    bool owned_by_user(const std::filesystem::path&) const override { return true; }
+private:
+    HANDLE handle_;
+};
 
-    std::optional<std::vector<std::filesystem::path>> children(const std::filesystem::path& folder) const override {
-        WIN32_FIND_DATAW data;
-        const std::wstring pattern = (folder / L"*").wstring();
-        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-        if (find == INVALID_HANDLE_VALUE) {
-            // An empty folder still lists "." and ".."; anything else is a failure.
-            return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional<std::vector<std::filesystem::path>>(std::vector<std::filesystem::path>{}) : std::nullopt;
+EntryKind kind_of(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::directory;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return EntryKind::special;
+    return EntryKind::file;
+}
+
+EntryKind kind_of(HANDLE handle, DWORD* attributes = nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return EntryKind::missing;
+    if (attributes) *attributes = info.dwFileAttributes;
+    const EntryKind kind = kind_of(info.dwFileAttributes);
+    if (kind == EntryKind::file && GetFileType(handle) != FILE_TYPE_DISK) return EntryKind::special;
+    return kind;
+}
+
+HANDLE open_entry(const fs::path& path, DWORD access, DWORD share) {
+    return CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, OPEN_FLAGS, nullptr);
+}
+
+// Read-attributes access is never refused for another program's way of sharing the file.
+EntryKind kind_at(const fs::path& path) {
+    const Handle entry(open_entry(path, FILE_READ_ATTRIBUTES, SHARE_ALL));
+    return entry.valid() ? kind_of(entry.get()) : EntryKind::missing;
+}
+
+bool set_attributes(HANDLE handle, DWORD attributes) {
+    FILE_BASIC_INFO info{};  // times left at 0 stay as they are
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != 0;
+}
+
+// Deletes the entry opened at path when it is of the kind wanted, by its handle, so what is
+// deleted is what was checked. A file another program holds without delete sharing is
+// refused when opened.
+bool delete_entry(const fs::path& path, bool folder) {
+    const Handle entry(open_entry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, SHARE_ALL));
+    if (!entry.valid()) return false;
+    DWORD attributes = 0;
+    const EntryKind kind = kind_of(entry.get(), &attributes);
+    const bool wanted = folder ? kind == EntryKind::directory : kind == EntryKind::file || kind == EntryKind::link;
+    if (!wanted) return false;
+    const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (read_only) set_attributes(entry.get(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition, sizeof disposition)) return true;
+    if (read_only) set_attributes(entry.get(), attributes);  // left as it was found
+    return false;
+}
+
+// One entry directly in the folder: anything else ("..", "a\b", "file:stream") reaches
+// something other than an entry of it.
+bool single_name(const fs::path& name) {
+    const std::wstring& text = name.native();
+    return !text.empty() && text != L"." && text != L".." && text.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+std::unique_ptr<OpenFolder> open_folder_at(const fs::path& path);
+
+class HeldFolder final : public OpenFolder {
+public:
+    HeldFolder(fs::path path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
+
+    // Listed through the handle held, not through the path.
+    std::optional<std::vector<FolderEntry>> entries() override {
+        std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
+        const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+        std::vector<FolderEntry> entries;
+        for (bool first = true;; first = false) {
+            const FILE_INFO_BY_HANDLE_CLASS info_class = first ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+            if (!GetFileInformationByHandleEx(handle_.get(), info_class, buffer.data(), size)) {
+                const DWORD error = GetLastError();
+                if (error == ERROR_NO_MORE_FILES || (first && error == ERROR_FILE_NOT_FOUND)) break;
+                return std::nullopt;
+            }
+            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+            for (DWORD offset = 0;;) {
+                const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
+                const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+                if (name != L"." && name != L"..") entries.push_back({name, kind_of(info->FileAttributes), true});
+                if (info->NextEntryOffset == 0) break;
+                offset += info->NextEntryOffset;
+            }
         }
-        std::vector<std::filesystem::path> entries;
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            entries.push_back(folder / name);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
         return entries;
     }
 
-    bool remove_file_or_link(const std::filesystem::path& path) override {
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-        if (attributes & FILE_ATTRIBUTE_READONLY) {
-            SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-        }
-        // A junction or a folder symbolic link is a directory entry: RemoveDirectoryW takes the
-        // link away and leaves its target untouched.
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryW(path.c_str()) != 0;
-        return DeleteFileW(path.c_str()) != 0;
+    EntryKind kind(const fs::path& name) override { return single_name(name) ? kind_at(path_ / name) : EntryKind::missing; }
+
+    std::unique_ptr<OpenFolder> open_folder(const fs::path& name) override {
+        return single_name(name) ? open_folder_at(path_ / name) : nullptr;
     }
 
-    bool remove_empty_folder(const std::filesystem::path& path) override {
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-            SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    bool remove_file_or_link(const fs::path& name) override { return single_name(name) && delete_entry(path_ / name, false); }
+
+    bool remove_empty_folder(const fs::path& name) override { return single_name(name) && delete_entry(path_ / name, true); }
+
+private:
+    const fs::path path_;
+    const Handle handle_;
+};
+
+// Held without FILE_SHARE_DELETE: renaming or deleting the folder needs delete access, which
+// is now refused to everyone, so the path keeps naming this folder. A junction found here
+// is refused by its handle's kind.
+std::unique_ptr<OpenFolder> open_folder_at(const fs::path& path) {
+    HANDLE handle = open_entry(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (kind_of(handle) != EntryKind::directory) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return std::make_unique<HeldFolder>(path, handle);
+}
+
+class WinFileTree final : public FileTree {
+public:
+    EntryKind kind(const fs::path& path) const override { return kind_at(path); }
+
+    std::unique_ptr<OpenFolder> open_folder(const fs::path& path) override {
+        std::wstring text = path.native();
+        // "C:\Temp\" names the folder itself; "C:\" keeps its separator.
+        while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/') && text[text.size() - 2] != L':') {
+            text.pop_back();
         }
-        return RemoveDirectoryW(path.c_str()) != 0;
+        return text.empty() ? nullptr : open_folder_at(text);
     }
 };
 

@@ -1,6 +1,10 @@
 // The cleanup walk on real folders through this system's FileTree: links are removed as
-// links and what they point to survives.
+// links and what they point to survives; an opened folder acts only on its own entries.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <fstream>
 #include <set>
@@ -26,23 +30,111 @@ std::set<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-// The real tree, with some entries refused or owned by someone else, as the test says.
+// The real tree, with some entries refused or owned by someone else, as their names say.
+class RefusingFolder : public OpenFolder {
+public:
+    explicit RefusingFolder(std::unique_ptr<OpenFolder> real) : real_(std::move(real)) {}
+    static std::unique_ptr<OpenFolder> wrap(std::unique_ptr<OpenFolder> real) {
+        if (!real) return nullptr;
+        return std::make_unique<RefusingFolder>(std::move(real));
+    }
+    std::optional<std::vector<FolderEntry>> entries() override {
+        auto entries = real_->entries();
+        if (entries) {
+            for (FolderEntry& entry : *entries) {
+                if (entry.name.string().starts_with("other-")) entry.owned_by_user = false;
+            }
+        }
+        return entries;
+    }
+    EntryKind kind(const fs::path& name) override { return real_->kind(name); }
+    std::unique_ptr<OpenFolder> open_folder(const fs::path& name) override { return wrap(real_->open_folder(name)); }
+    bool remove_file_or_link(const fs::path& name) override {
+        return !name.string().starts_with("held-") && real_->remove_file_or_link(name);
+    }
+    bool remove_empty_folder(const fs::path& name) override { return real_->remove_empty_folder(name); }
+
+private:
+    std::unique_ptr<OpenFolder> real_;
+};
+
 class RefusingTree : public FileTree {
 public:
     explicit RefusingTree(FileTree& real) : real_(real) {}
     EntryKind kind(const fs::path& p) const override { return real_.kind(p); }
-    bool owned_by_user(const fs::path& p) const override {
-        return !p.filename().string().starts_with("other-") && real_.owned_by_user(p);
-    }
-    std::optional<std::vector<fs::path>> children(const fs::path& folder) const override { return real_.children(folder); }
-    bool remove_file_or_link(const fs::path& p) override {
-        return !p.filename().string().starts_with("held-") && real_.remove_file_or_link(p);
-    }
-    bool remove_empty_folder(const fs::path& p) override { return real_.remove_empty_folder(p); }
+    std::unique_ptr<OpenFolder> open_folder(const fs::path& p) override { return RefusingFolder::wrap(real_.open_folder(p)); }
 
 private:
     FileTree& real_;
 };
+
+std::set<std::string> listed(OpenFolder& folder) {
+    std::set<std::string> names;
+    const auto entries = folder.entries();
+    for (const FolderEntry& entry : entries.value()) names.insert(entry.name.string());
+    return names;
+}
+
+// What the walk relies on from an opened folder, on this system's files.
+TEST(CleanupWalk, AnOpenedFolderActsOnlyOnItsOwnEntries) {
+    TempDir dir;
+    write(dir / "top" / "file.txt");
+    write(dir / "top" / "full" / "inside.txt");
+    fs::create_directories(dir / "top" / "empty");
+    write(dir / "beside.txt");
+    const auto tree = platform::make_file_tree();
+    EXPECT_FALSE(tree->open_folder(dir / "missing"));
+    EXPECT_FALSE(tree->open_folder(dir / "beside.txt"));
+    const auto top = tree->open_folder(dir / "top");
+    ASSERT_TRUE(top);
+
+    // Listed twice, the same: a second listing starts from the beginning again.
+    EXPECT_EQ(listed(*top), (std::set<std::string>{"file.txt", "full", "empty"}));
+    EXPECT_EQ(listed(*top), (std::set<std::string>{"file.txt", "full", "empty"}));
+    const auto entries = top->entries();
+    for (const FolderEntry& entry : entries.value()) {
+        EXPECT_EQ(entry.kind, entry.name == "file.txt" ? EntryKind::file : EntryKind::directory) << entry.name;
+        EXPECT_TRUE(entry.owned_by_user) << entry.name;
+    }
+    EXPECT_EQ(top->kind("full"), EntryKind::directory);
+    EXPECT_EQ(top->kind("gone"), EntryKind::missing);
+    EXPECT_FALSE(top->open_folder("file.txt"));
+
+    // Nothing outside the folder is reached by a name.
+    for (const char* outside : {"..", "../beside.txt", "full/inside.txt", ""}) {
+        EXPECT_FALSE(top->remove_file_or_link(outside)) << outside;
+        EXPECT_FALSE(top->remove_empty_folder(outside)) << outside;
+        EXPECT_FALSE(top->open_folder(outside)) << outside;
+    }
+    EXPECT_TRUE(fs::exists(dir / "beside.txt"));
+    EXPECT_TRUE(fs::exists(dir / "top" / "full" / "inside.txt"));
+
+    // A link to a folder is neither entered nor removed as a folder, only as a link.
+    std::error_code ec;
+    fs::create_directory_symlink(dir / "top" / "full", dir / "top" / "link", ec);
+    if (!ec) {
+        EXPECT_EQ(top->kind("link"), EntryKind::link);
+        EXPECT_FALSE(top->open_folder("link"));
+        EXPECT_FALSE(top->remove_empty_folder("link"));
+        EXPECT_TRUE(top->remove_file_or_link("link"));
+        EXPECT_TRUE(fs::exists(dir / "top" / "full" / "inside.txt"));
+    }
+
+    // A file is no folder and a folder is no file; a full folder stays.
+    EXPECT_FALSE(top->remove_empty_folder("file.txt"));
+    EXPECT_FALSE(top->remove_file_or_link("empty"));
+    EXPECT_FALSE(top->remove_empty_folder("full"));
+    EXPECT_TRUE(top->remove_file_or_link("file.txt"));
+    EXPECT_TRUE(top->remove_empty_folder("empty"));
+    EXPECT_EQ(names_in(dir / "top"), (std::set<std::string>{"full"}));
+    {
+        const auto full = top->open_folder("full");
+        ASSERT_TRUE(full);
+        EXPECT_TRUE(full->remove_file_or_link("inside.txt"));
+    }
+    EXPECT_TRUE(top->remove_empty_folder("full"));
+    EXPECT_TRUE(fs::is_empty(dir / "top"));
+}
 
 TEST(CleanupWalk, LinksAreRemovedAsLinksAndTheCanarySurvives) {
     TempDir dir;
@@ -102,6 +194,23 @@ TEST(CleanupWalk, RefusedEntriesAreSkippedAndTheRestGoesOn) {
     // Without the ownership rule the other user's file goes too.
     EXPECT_EQ(_clear_directory(tree, temp), 1u);
 }
+
+#ifndef _WIN32
+// A pipe belongs to a running program: never deleted, and the folder holding one stays.
+TEST(CleanupWalk, PipesAreLeftAndKeepTheirFolder) {
+    TempDir dir;
+    const fs::path temp = dir / "temp";
+    write(temp / "a.tmp");
+    write(temp / "busy" / "x.tmp");
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((temp / "busy" / "pipe").c_str(), 0600), 0);
+    const auto tree = platform::make_file_tree();
+    EXPECT_EQ(tree->kind(temp / "pipe"), EntryKind::special);
+    EXPECT_EQ(_clear_directory(*tree, temp), 1u);
+    EXPECT_EQ(names_in(temp), (std::set<std::string>{"pipe", "busy"}));
+    EXPECT_TRUE(fs::is_fifo(temp / "busy" / "pipe"));
+}
+#endif
 
 TEST(CleanupWalk, CookieDatabasesAnyCaseNeverThroughALink) {
     TempDir dir;

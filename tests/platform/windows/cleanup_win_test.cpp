@@ -1,5 +1,6 @@
 // The cleanup walk on Windows: junctions planted in the folder being emptied are removed as
-// links and their target survives; a file held open is skipped and the rest goes on.
+// links and their target survives; a file held open is skipped and the rest goes on; a
+// folder being walked is held so it cannot be swapped.
 #include <windows.h>
 #include <winioctl.h>
 
@@ -76,6 +77,38 @@ TEST(WinCleanup, AHeldFileStopsOnlyItsOwnFolder) {
     EXPECT_TRUE(fs::exists(temp / "busy" / "held.tmp"));
     EXPECT_FALSE(fs::exists(temp / "plain"));
     EXPECT_FALSE(fs::exists(temp / "a.tmp"));
+}
+
+// The walk names a folder's children by a path through it: while it is held, nobody can
+// rename it away and put a junction in its place.
+TEST(WinCleanup, AFolderBeingWalkedCannotBeRenamed) {
+    testing::TempDir dir;
+    write(dir / "Temp" / "sub" / "x.tmp");
+    const fs::path sub = dir / "Temp" / "sub";
+    const fs::path away = dir / "Temp" / "away";
+    const auto tree = platform::make_file_tree();
+    {
+        const auto held = tree->open_folder(sub);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->remove_file_or_link("x.tmp"));  // its own children still go
+        EXPECT_FALSE(MoveFileExW(sub.c_str(), away.c_str(), 0));
+        EXPECT_FALSE(RemoveDirectoryW(sub.c_str()));
+        EXPECT_TRUE(fs::is_directory(sub));
+    }
+    EXPECT_TRUE(MoveFileExW(sub.c_str(), away.c_str(), 0)) << GetLastError();
+}
+
+// Read-only entries go too: their attribute is cleared through the handle first.
+TEST(WinCleanup, ReadOnlyEntriesAreDeleted) {
+    testing::TempDir dir;
+    const fs::path temp = dir / "Temp";
+    write(temp / "ro.tmp");
+    write(temp / "ro folder" / "ro inner.tmp");
+    for (const fs::path& p : {temp / "ro.tmp", temp / "ro folder" / "ro inner.tmp", temp / "ro folder"}) {
+        ASSERT_TRUE(SetFileAttributesW(p.c_str(), GetFileAttributesW(p.c_str()) | FILE_ATTRIBUTE_READONLY));
+    }
+    EXPECT_EQ(_clear_directory(*platform::make_file_tree(), temp), 2u);
+    EXPECT_TRUE(fs::is_empty(temp));
 }
 
 TEST(WinCleanup, JunctionsAreRemovedAsLinksAndHeldFilesSkipped) {
