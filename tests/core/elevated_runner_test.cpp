@@ -154,7 +154,7 @@ TEST(ElevatedRunner, WaitFormIsTrueOnlyForExitCodeZero) {
             ASSERT_EQ(f.processes.calls().size(), 1u);
             EXPECT_TRUE(f.processes.calls()[0].waited);
             EXPECT_FALSE(f.processes.calls()[0].options.capture);  // output to the null device
-            EXPECT_FALSE(f.processes.calls()[0].options.timeout_seconds.has_value());
+            EXPECT_EQ(f.processes.calls()[0].options.timeout_seconds, 120.0);  // bounded, with room for consent
         }
     }
 }

@@ -99,10 +99,11 @@ void ElevatedRunner::run_elevated_powershell(const std::string& command) {
     popen_hidden(runner_, elevated_start_argv(command, is_running_as_admin(), powershell()));
 }
 
-bool ElevatedRunner::run_elevated_powershell_wait(const std::string& command) {
+bool ElevatedRunner::run_elevated_powershell_wait(const std::string& command, double timeout_seconds) {
     try {
         RunOptions options;
         options.capture = false;
+        options.timeout_seconds = timeout_seconds;
         const RunResult result = run_hidden(runner_, elevated_wait_argv(command, is_running_as_admin(), powershell()),
                                             options);
         return result.started && !result.timed_out && result.exit_code == 0;

@@ -58,9 +58,9 @@ public:
     // Starts and returns at once; the outcome is never observed. Throws ProcessError when
     // PowerShell cannot be started.
     void run_elevated_powershell(const std::string& command);
-    // True when the script ended with exit code 0; every failure is false. Blocks: worker
-    // threads only.
-    bool run_elevated_powershell_wait(const std::string& command);
+    // True when the script ended with exit code 0; every failure, a time-out among them, is
+    // false. Blocks: worker threads only. The bound leaves time for the consent prompt.
+    bool run_elevated_powershell_wait(const std::string& command, double timeout_seconds = 120);
     // Writes the script to the temporary folder and starts it elevated; returns the file.
     // Throws when the file cannot be written or PowerShell cannot be started.
     std::filesystem::path run_elevated_powershell_script(const std::string& script, const std::string& name);
