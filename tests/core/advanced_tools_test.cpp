@@ -25,6 +25,7 @@ using Kind = LaunchDecision::Kind;
 
 const std::string WINDOWS = "D:\\Win dows";
 const std::string POWERSHELL = "D:\\Win dows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+const std::string SYSTEM32 = "D:\\Win dows\\System32";
 
 ProgramLookup installed(std::set<std::string> programs) {
     return [programs = std::move(programs)](const std::string& p) { return programs.count(p) > 0; };
@@ -54,16 +55,16 @@ TEST(LauncherTable, FourteenRowsInBothLanguagesWithThemeColours) {
 TEST(LaunchTool, WindowsDispatchOfEveryRowAndLetterCase) {
     const auto nothing = installed({});
     const std::vector<std::pair<std::string, std::vector<std::string>>> processes = {
-        {"devmgmt.msc", {"mmc.exe", "devmgmt.msc"}},
-        {"services.msc", {"mmc.exe", "services.msc"}},
+        {"devmgmt.msc", {"mmc.exe", SYSTEM32 + "\\devmgmt.msc"}},
+        {"services.msc", {"mmc.exe", SYSTEM32 + "\\services.msc"}},
         {"regedit.exe", {"regedit.exe"}},
         {"powershell.exe", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
-        {"diskmgmt.msc", {"mmc.exe", "diskmgmt.msc"}},
+        {"diskmgmt.msc", {"mmc.exe", SYSTEM32 + "\\diskmgmt.msc"}},
         {"msconfig.exe", {"msconfig.exe"}},
         {"dxdiag.exe", {"dxdiag.exe"}},
         {"POWERSHELL", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
         {"PowerShell.exe", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
-        {"DevMgmt.MSC", {"mmc.exe", "DevMgmt.MSC"}},
+        {"DevMgmt.MSC", {"mmc.exe", SYSTEM32 + "\\DevMgmt.MSC"}},
         {".msc", {".msc"}},
     };
     for (const auto& [command, argv] : processes) {
@@ -71,6 +72,9 @@ TEST(LaunchTool, WindowsDispatchOfEveryRowAndLetterCase) {
         EXPECT_EQ(d.kind, Kind::start_process) << command;
         EXPECT_EQ(d.argv, argv) << command;
     }
+    // Without the Windows folder known, the console goes to mmc as it was given.
+    EXPECT_EQ(decide_launch("devmgmt.msc", ToolHost::windows, nothing, "").argv,
+              (std::vector<std::string>{"mmc.exe", "devmgmt.msc"}));
     for (std::string_view key : INTERNAL_TOOL_COMMANDS()) {
         for (ToolHost host : {ToolHost::windows, ToolHost::linux}) {
             const LaunchDecision d = decide_launch(key, host, nothing);

@@ -33,6 +33,15 @@ bool draws_text(const CanvasView* canvas, const std::string& text) {
 
 QColor pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
 
+// The page in a window wide enough for the context-menu card's three buttons.
+AdvancedToolsPage* wide_advanced_page(AppFixture& f) {
+    auto& w = f.start();
+    w.resize(1300, 900);
+    w.show();
+    w.show_page("avances");
+    return w.page_as<AdvancedToolsPage>("avances");
+}
+
 }  // namespace
 
 TEST(AdvancedToolsPage, FourteenRowsWithUnsetWindowsDimmed) {
@@ -70,11 +79,7 @@ TEST(AdvancedToolsPage, ContextMenuCardFollowsTheRegistry) {
     AppFixture f("advanced_card");
     auto registry = std::make_shared<tovrin::testing::FakeRegistry>();
     f.registry = registry;
-    auto& w = f.start();
-    w.resize(1300, 900);
-    w.show();
-    w.show_page("avances");
-    auto* page = w.page_as<AdvancedToolsPage>("avances");
+    auto* page = wide_advanced_page(f);
     CanvasView* card = page->classic_menu_card();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(draws_text(card, "Menu Windows 11 moderne"));
@@ -106,11 +111,7 @@ TEST(AdvancedToolsPage, RestartButtonRunsTheKillOffTheClick) {
     f.registry = std::make_shared<tovrin::testing::FakeRegistry>();
     f.runner->on(tovrin::explorer_kill_argv(), tovrin::testing::timed_out());
     f.runner->on(tovrin::explorer_start_argv(), tovrin::testing::exited(0));
-    auto& w = f.start();
-    w.resize(1300, 900);
-    w.show();
-    w.show_page("avances");
-    auto* page = w.page_as<AdvancedToolsPage>("avances");
+    auto* page = wide_advanced_page(f);
     CanvasView* card = page->classic_menu_card();
     ASSERT_NE(card, nullptr);
     std::optional<tovrin::draw::Bounds> restart;

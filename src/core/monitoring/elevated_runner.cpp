@@ -32,10 +32,14 @@ std::string ps_quote(std::string_view value) {
     return quoted;
 }
 
-std::string system_powershell_path(std::string_view system_root) {
+std::string system32_file(std::string_view system_root, std::string_view name) {
     std::string root(system_root);
     while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
-    return root + "\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+    return root + "\\System32\\" + std::string(name);
+}
+
+std::string system_powershell_path(std::string_view system_root) {
+    return system32_file(system_root, "WindowsPowerShell\\v1.0\\powershell.exe");
 }
 
 std::string elevated_start_launcher(std::string_view powershell, std::string_view encoded) {

@@ -21,6 +21,8 @@ std::string ps_quote(std::string_view value);
 
 // Windows PowerShell under the Windows folder; elevation always names it in full, so a
 // powershell.exe in the working folder or earlier on PATH is never the one elevated.
+// name under the System32 folder of the Windows folder system_root.
+std::string system32_file(std::string_view system_root, std::string_view name);
 std::string system_powershell_path(std::string_view system_root);
 
 // Launcher texts given to the unelevated PowerShell after -Command.

@@ -200,7 +200,10 @@ LaunchDecision decide_launch(std::string_view command, ToolHost host, const Prog
         // cmd's start looks in the working folder before PATH, so PowerShell is named in full.
         d.argv = {"cmd.exe", "/c", "start", "", system_powershell_path(system_root), "-NoExit"};
     } else if (lowered.size() > 4 && lowered.compare(lowered.size() - 4, 4, ".msc") == 0) {
-        d.argv = {"mmc.exe", std::string(command)};
+        // mmc reads a bare console name from the working folder, and a console can run script:
+        // the system's own is named in full.
+        const bool bare = command.find_first_of("\\/:") == std::string_view::npos;
+        d.argv = {"mmc.exe", system_root.empty() || !bare ? std::string(command) : system32_file(system_root, command)};
     } else {
         d.argv = {std::string(command)};
     }

@@ -67,7 +67,8 @@ std::string linux_install_hint(std::string_view command);
 
 // The dispatch on the lower-cased command. On Windows: an internal key opens its window;
 // "powershell"/"powershell.exe" is cmd.exe /c start "" <PowerShell under system_root> -NoExit;
-// a ".msc" console is mmc.exe with the command as received; anything else is started by
+// a ".msc" console is mmc.exe with the console under system_root's System32 (as received when
+// system_root is empty or the command holds a path); anything else is started by
 // itself. On Linux a system-tool command takes its first installed candidate.
 LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed,
                              std::string_view system_root = {});
