@@ -193,7 +193,9 @@ TEST(PdfSave, StaleTemporaryFilesOfEarlierSavesAreSweptAndNothingElse) {
     const fs::path outside = dir.path() / "outside.txt";
     const fs::path link = dir.path() / "link.pdf.5.tmp";
     for (const fs::path& file : {stale, young, mine, outside}) std::ofstream(file) << "x";
-    fs::create_symlink(outside, link);
+    // Wine makes no symbolic links: there the link case is left out.
+    std::error_code no_link;
+    fs::create_symlink(outside, link, no_link);
     for (const fs::path& file : {stale, mine, outside}) fs::last_write_time(file, old_time);
 
     // The sweep happens in the target's folder as a save starts.
@@ -203,6 +205,6 @@ TEST(PdfSave, StaleTemporaryFilesOfEarlierSavesAreSweptAndNothingElse) {
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(young));
     EXPECT_TRUE(fs::exists(mine));
-    EXPECT_TRUE(fs::is_symlink(link));
+    if (!no_link) EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read(outside), "x");
 }

@@ -37,8 +37,11 @@ protected:
     void SetUp() override {
         for (const fs::path& folder : {beside_, work_.path()}) {
             for (const char* name : PLANTED) {
-                fs::copy_file(fake_, folder / to_wide(std::string(name) + ".exe"), fs::copy_options::overwrite_existing);
+                // Removed first: a build folder may still hold an older program of that name,
+                // which MinGW's copy will not overwrite under Wine.
                 std::error_code ignored;
+                fs::remove(folder / to_wide(std::string(name) + ".exe"), ignored);
+                fs::copy_file(fake_, folder / to_wide(std::string(name) + ".exe"));
                 fs::remove(folder / to_wide(std::string(name) + ".args"), ignored);
             }
         }
@@ -51,7 +54,7 @@ protected:
         inherited_.timeout_seconds = 30;
     }
     void TearDown() override {
-        fs::current_path(previous_);
+        if (!previous_.empty()) fs::current_path(previous_);
         for (const char* name : PLANTED) {
             std::error_code ignored;
             fs::remove(beside_ / to_wide(std::string(name) + ".exe"), ignored);
