@@ -41,7 +41,8 @@ inline void make_pdf(const std::filesystem::path& file, int page_count, const st
         page.replaceKey("/Resources", resources);
         pages.addPage(QPDFPageObjectHelper(page), false);
     }
-    QPDFWriter writer(pdf, qpdf_name(file).c_str());
+    const std::string name = qpdf_name(file);  // the writer keeps the pointer until write()
+    QPDFWriter writer(pdf, name.c_str());
     writer.setCompressStreams(false);
     if (!user_password.empty())
         writer.setR6EncryptionParameters(user_password.c_str(), "owner", true, true, true, true, true, true,
