@@ -153,7 +153,8 @@ TEST(ComponentChecks, BadRuntimeKeysCountAsMissing) {
     for (const Case& c : cases) {
         FakeRegistry reg;
         runtime_key(reg, "12.0", "x86", c.installed, c.version);
-        const auto& r = row(run(reg), "Visual C++ 2013 x86");
+        const auto checks = run(reg);  // row() points into it
+        const auto& r = row(checks, "Visual C++ 2013 x86");
         EXPECT_TRUE(r.value_to_install) << c.what;
         EXPECT_EQ(r.status_text, "to_install") << c.what;
     }
@@ -176,7 +177,8 @@ TEST(ComponentChecks, EqualVersionsKeepTheRegistryText) {
     FakeRegistry reg;
     runtime_key(reg, "14.0", "x64", std::uint64_t{1}, std::string("v14.40.33810.00"));
     uninstall_entry(reg, "{B}", "Microsoft Visual C++ 2015-2022 Redistributable (x64) - 14.40.33810", "14.40.33810.0");
-    const auto& r = row(run(reg), "Visual C++ 2015-2022 x64");
+    const auto checks = run(reg);  // row() points into it
+    const auto& r = row(checks, "Visual C++ 2015-2022 x64");
     EXPECT_EQ(r.value, "v14.40.33810.00");
     EXPECT_EQ(r.status_text, "installed");
     EXPECT_EQ(r.state, "good");
