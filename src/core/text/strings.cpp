@@ -1,5 +1,7 @@
 #include "core/text/strings.h"
 
+#include <algorithm>
+
 namespace tovrin {
 
 std::string trim(std::string_view text) {
@@ -31,6 +33,18 @@ std::vector<std::string_view> split_lines(std::string_view text) {
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string_view> absolute_search_folders(std::string_view path_value) {
+    std::vector<std::string_view> folders;
+    std::size_t start = 0;
+    while (start <= path_value.size()) {
+        const std::size_t end = std::min(path_value.find(':', start), path_value.size());
+        const std::string_view dir = path_value.substr(start, end - start);
+        start = end + 1;
+        if (!dir.empty() && dir.front() == '/') folders.push_back(dir);
+    }
+    return folders;
 }
 
 }  // namespace tovrin

@@ -13,6 +13,10 @@ std::string trim(std::string_view text);
 // A-Z lowered; every other byte, UTF-8 included, left as it is.
 std::string to_lower_ascii(std::string_view text);
 
+// The absolute folders of a POSIX search path (':' between them), in order. Empty and relative
+// entries are left out: they name the working folder, where anything may have been put.
+std::vector<std::string_view> absolute_search_folders(std::string_view path_value);
+
 // Whether needle occurs in text, A-Z and a-z counting as the same letter.
 bool contains_ascii_ci(std::string_view text, std::string_view needle);
 

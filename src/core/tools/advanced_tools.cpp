@@ -61,13 +61,8 @@ ToolHost current_tool_host() {
 ProgramLookup path_lookup(std::string path_value) {
     return [path_value = std::move(path_value)](const std::string& program) {
         if (program.empty() || program.find('/') != std::string::npos) return false;
-        std::size_t start = 0;
-        while (start <= path_value.size()) {
-            const std::size_t end = std::min(path_value.find(':', start), path_value.size());
-            const std::string dir = path_value.substr(start, end - start);
-            start = end + 1;
-            // Empty and relative entries name the working folder: the runner never looks there.
-            if (dir.empty() || dir.front() != '/') continue;
+        // The folders the runner itself searches.
+        for (const std::string_view dir : absolute_search_folders(path_value)) {
             std::error_code ec;
             const auto status = std::filesystem::status(std::filesystem::path(dir) / program, ec);
             if (ec || !std::filesystem::is_regular_file(status)) continue;

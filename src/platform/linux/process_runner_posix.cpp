@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/text/strings.h"
 #include "core/text/utf8.h"
 #include "platform/platform.h"
 
@@ -76,12 +77,7 @@ Located locate(const std::string& program) {
     const char* value = std::getenv("PATH");
     const std::string_view path = value ? std::string_view(value) : DEFAULT_PATH;
     int error = ENOENT;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find(':', start), path.size());
-        const std::string_view dir = path.substr(start, end - start);
-        start = end + 1;
-        if (dir.empty() || dir.front() != '/') continue;
+    for (const std::string_view dir : absolute_search_folders(path)) {
         std::string candidate(dir);
         if (candidate.back() != '/') candidate += '/';
         candidate += program;
