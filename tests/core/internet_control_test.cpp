@@ -148,7 +148,9 @@ TEST(InternetControl, EveryFailurePutsTheSwitchBack) {
         rig.port->reads(row.reads);
         ASSERT_TRUE(rig.dashboard.press_internet_switch());
         // Moved at once, unless nothing was remembered to restore: then it is back already.
-        if (row.box != "info") EXPECT_NE(rig.switch_on(), row.online);
+        if (row.box != "info") {
+            EXPECT_NE(rig.switch_on(), row.online);
+        }
         rig.settle();
         EXPECT_EQ(rig.switch_on(), row.online);
         EXPECT_FALSE(rig.dashboard.state().internet_action_in_progress);

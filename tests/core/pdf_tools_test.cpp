@@ -205,6 +205,8 @@ TEST(PdfSave, StaleTemporaryFilesOfEarlierSavesAreSweptAndNothingElse) {
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(young));
     EXPECT_TRUE(fs::exists(mine));
-    if (!no_link) EXPECT_TRUE(fs::is_symlink(link));
+    if (!no_link) {
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
     EXPECT_EQ(read(outside), "x");
 }

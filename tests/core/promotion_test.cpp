@@ -68,7 +68,7 @@ TEST(PromoEnabled, TruthRule) {
 
 TEST(RemoteJson, OnlyObjectsOfValidUtf8WithinTheLimits) {
     EXPECT_TRUE(parse_remote_object(R"({"a":1})"));
-    for (const std::string bad : {std::string("[1]"), std::string("\"x\""), std::string("{"), std::string("nope"),
+    for (const std::string& bad : {std::string("[1]"), std::string("\"x\""), std::string("{"), std::string("nope"),
                                   std::string("{\"a\":\"\xff\"}"), std::string(100, '[') + std::string(100, ']'),
                                   "{\"a\":\"" + std::string(REMOTE_JSON_LIMIT, 'x') + "\"}"})
         EXPECT_FALSE(parse_remote_object(bad)) << bad.substr(0, 40);
@@ -245,7 +245,9 @@ TEST(UpdateCheck, VersionComparisonTable) {
         SCOPED_TRACE(c.manifest);
         const UpdateAnswer answer = read_manifest_answer(HttpResponse{true, 200, c.manifest, false, {}, 0}, addresses);
         EXPECT_EQ(answer.ok, c.available.has_value());
-        if (c.available) EXPECT_EQ(answer.available, *c.available);
+        if (c.available) {
+            EXPECT_EQ(answer.available, *c.available);
+        }
     }
     // The version text is shown whole: 32 characters at most.
     const auto with_version = [&](const std::string& version) {

@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "helpers/test_watchdog.h"
 #endif
 
 namespace {
@@ -21,7 +23,7 @@ void log_to_console(QtMsgType type, const QMessageLogContext&, const QString& me
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // Bare line feeds: ctest reads the test names from this output.
+    // Bare line feeds, as on Linux.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
@@ -36,5 +38,15 @@ int main(int argc, char** argv) {
 #endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef _WIN32
+    // Many tests share one program under Wine: one that hangs is named, not only the program.
+    tovrin::test::TestWatchdog watchdog(tovrin::test::test_time_limit());
+    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(&watchdog);
+    const int status = RUN_ALL_TESTS();
+    listeners.Release(&watchdog);
+    return status;
+#else
     return RUN_ALL_TESTS();
+#endif
 }

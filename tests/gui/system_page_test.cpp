@@ -103,7 +103,9 @@ TEST(SystemPage, FortyDisksOrNoneLayOutWithoutOverlap) {
                 const QRect b(tiles[j]->mapTo(page->body(), QPoint(0, 0)), tiles[j]->size());
                 EXPECT_FALSE(a.intersects(b)) << i << " " << j;
             }
-        if (count == 40) EXPECT_GT(page->body()->height(), f.app->height());  // the body scrolls
+        if (count == 40) {
+            EXPECT_GT(page->body()->height(), f.app->height());  // the body scrolls
+        }
     }
 }
 

@@ -1,6 +1,5 @@
 // Entry point of the Windows test programs. Their output goes out with bare line feeds, as
-// on Linux: ctest reads test names from --gtest_list_tests, and a carriage return left at the
-// end of a line would become part of a name.
+// on Linux, so that the test logs read the same on both.
 #include <fcntl.h>
 #include <io.h>
 
@@ -8,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/test_watchdog.h"
+
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    tovrin::test::TestWatchdog watchdog(tovrin::test::test_time_limit());
+    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(&watchdog);
+    const int status = RUN_ALL_TESTS();
+    listeners.Release(&watchdog);
+    return status;
 }

@@ -119,7 +119,7 @@ TEST_F(PromotionLoopback, RefusedAnswersLeaveTheCacheAsItWas) {
         {"not an object", {"[\"https://t.fr/\"]"}},
         {"too large", {campaign() + std::string(PROMO_CONFIG_LIMIT, ' ')}},
         {"error status", {campaign(), 500}},
-        {"not an image", {campaign(), 200, 0, "<html>"}},
+        {"not an image", {campaign(), 200, 0, "<html>", ""}},
         {"javascript target", {R"({"image_url":")" + https("/promo/b.png") + R"(","target_url":"javascript:x"})"}},
     };
     for (const auto& c : cases) {
