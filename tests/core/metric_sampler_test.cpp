@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "core/app/format.h"
 #include "core/monitoring/metric_sampler.h"
 #include "fakes/fake_metrics_source.h"

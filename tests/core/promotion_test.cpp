@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "core/assistance/promotion.h"
 #include "core/assistance/update_check.h"
 #include "fakes/canned_http_client.h"

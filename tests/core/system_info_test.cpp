@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/sysinfo/system_info.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_system_facts.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/app/powershell.h"
 #include "core/text/base64.h"
 #include "core/text/strings.h"

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/app/powershell.h"
 #include "core/firewall/firewall_rules.h"
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/assistance/promotion.h"
 #include "core/assistance/update_check.h"
 

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "core/assistance/promotion.h"
 
 #include <cctype>

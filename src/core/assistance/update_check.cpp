@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "core/assistance/update_check.h"
 
 #include "core/app/constants.h"

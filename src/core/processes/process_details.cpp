@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "core/processes/process_details.h"
 
 #include <cmath>

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/sysinfo/system_info.h"
 #include "platform/platform.h"
 #include "platform/windows/system_info_win.h"
