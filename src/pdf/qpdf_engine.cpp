@@ -24,14 +24,14 @@ using Kind = PdfError::Kind;
 namespace fs = std::filesystem;
 
 std::string pdf_display(const fs::path& path) {
-    const std::u8string text = path.u8string();
+    const auto text = path.u8string();  // std::string before C++20
     return {text.begin(), text.end()};
 }
 
 // The library takes file names as UTF-8 on Windows and as bytes elsewhere.
 std::string library_name(const fs::path& path) {
 #ifdef _WIN32
-    const std::u8string text = path.u8string();
+    const auto text = path.u8string();  // std::string before C++20
     return {text.begin(), text.end()};
 #else
     return path.string();
@@ -194,7 +194,7 @@ private:
         const std::set<int> marked(chosen.begin(), chosen.end());
         auto output = std::make_unique<QpdfOutput>();
         for (int i = 0; i < static_cast<int>(pages.size()); ++i)
-            if (marked.contains(i) == keep_chosen) output->append(pages[static_cast<std::size_t>(i)], source);
+            if ((marked.count(i) != 0) == keep_chosen) output->append(pages[static_cast<std::size_t>(i)], source);
         output->keep(std::move(pdf));
         return output;
     }
