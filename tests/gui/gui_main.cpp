@@ -40,12 +40,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef _WIN32
     // Many tests share one program under Wine: one that hangs is named, not only the program.
-    tovrin::test::TestWatchdog watchdog(tovrin::test::test_time_limit());
-    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    listeners.Append(&watchdog);
-    const int status = RUN_ALL_TESTS();
-    listeners.Release(&watchdog);
-    return status;
+    return tovrin::test::run_all_tests_watched();
 #else
     return RUN_ALL_TESTS();
 #endif

@@ -78,4 +78,14 @@ inline std::chrono::seconds test_time_limit() {
     return std::chrono::seconds(value > 0 ? value : 120);
 }
 
+// RUN_ALL_TESTS() with the watchdog listening.
+inline int run_all_tests_watched() {
+    TestWatchdog watchdog(test_time_limit());
+    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(&watchdog);
+    const int status = RUN_ALL_TESTS();
+    listeners.Release(&watchdog);
+    return status;
+}
+
 }  // namespace tovrin::test

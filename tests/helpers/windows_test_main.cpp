@@ -13,10 +13,5 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     ::testing::InitGoogleTest(&argc, argv);
-    tovrin::test::TestWatchdog watchdog(tovrin::test::test_time_limit());
-    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    listeners.Append(&watchdog);
-    const int status = RUN_ALL_TESTS();
-    listeners.Release(&watchdog);
-    return status;
+    return tovrin::test::run_all_tests_watched();
 }
