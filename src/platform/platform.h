@@ -22,7 +22,7 @@
 #include "core/sysinfo/temperature_reading.h"
 
 namespace tovrin {
-// Declared only: windows.h renames ReplaceFile, which config.h uses, in every file after it.
+// Declared only: config.h stays out of the many files that include this one.
 struct ConfigPaths;
 }  // namespace tovrin
 
@@ -101,7 +101,7 @@ std::filesystem::path user_cache_dir();
 // Opens an address in the user's default browser; false when it could not be handed over.
 bool open_url(const std::string& url);
 
-// Puts temp in place of target in one step (a core ReplaceFile), temp synced to disk first;
+// Puts temp in place of target in one step (a core FileReplacer), temp synced to disk first;
 // a read-only target is refused. On Windows it waits, a few seconds at most, for programs
 // that hold target open (antivirus, backup, indexing); the reason comes back when it still
 // cannot, and temp is then left where it was.

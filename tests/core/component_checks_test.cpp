@@ -7,11 +7,11 @@ namespace tovrin {
 namespace {
 
 using testing::FakeRegistry;
+using testing::POLICIES_SYSTEM_KEY;
 
 const std::string RUNTIMES = "SOFTWARE\\Microsoft\\VisualStudio\\";
 const std::string UNINSTALL = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string UNINSTALL_32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const std::string POLICIES = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 
 void runtime_key(FakeRegistry& reg, const std::string& version, const std::string& arch, RegistryValue installed,
                  RegistryValue text, RegistryView view = RegistryView::view_64) {
@@ -247,7 +247,7 @@ TEST(ComponentChecks, EnableLuaValues) {
     };
     for (const auto& [value, expected] : cases) {
         FakeRegistry reg;
-        if (value) reg.set(POLICIES, "EnableLUA", *value);
+        if (value) reg.set(POLICIES_SYSTEM_KEY, "EnableLUA", *value);
         EXPECT_EQ(get_uac_value(reg), expected);
     }
 }

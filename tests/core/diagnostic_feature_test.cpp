@@ -16,7 +16,6 @@ namespace {
 
 using namespace tovrin::testing;
 
-const std::string POLICIES = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 
 // A registry whose every read fails with the given text.
 class FailingRegistry : public Registry {
@@ -35,7 +34,7 @@ struct DiagnosticFixture {
     explicit DiagnosticFixture(std::shared_ptr<const Registry> reg = nullptr) {
         if (!reg) {
             registry->set("SOFTWARE\\Microsoft\\DirectX", "Version", std::string("4.09.00.0904"));
-            registry->set(POLICIES, "EnableLUA", std::uint64_t{1});
+            registry->set(POLICIES_SYSTEM_KEY, "EnableLUA", std::uint64_t{1});
             reg = registry;
         }
         DiagnosticServices s;

@@ -15,10 +15,6 @@ namespace {
 
 using namespace tovrin::testing;
 
-FirewallRule rule(std::string name, std::string direction = "Inbound", std::string program = {}) {
-    return {std::move(name), std::move(direction), "Block", "True", "Any", std::move(program)};
-}
-
 struct FirewallFixture {
     explicit FirewallFixture(bool with_port = true, std::size_t max_folder_executables = MAX_FOLDER_EXECUTABLES) {
         FirewallServices services;
@@ -55,8 +51,8 @@ TEST(FirewallFeature, ReadsAtStartupOnceAtATimeAndSortsOwnRulesFirst) {
     ASSERT_NE(it, jobs.end());
     EXPECT_EQ(it->delay_ms, 3800);
 
-    f.port->rules = {rule("zeta"), rule("Tovrin - Block - demo - 449181d03e - OUT", "Outbound", "C:\\Games\\demo.exe"),
-                     rule("Alpha", "Outbound", "C:\\A\\a.exe")};
+    f.port->rules = {blocking_rule("zeta"), blocking_rule("Tovrin - Block - demo - 449181d03e - OUT", "Outbound", "C:\\Games\\demo.exe"),
+                     blocking_rule("Alpha", "Outbound", "C:\\A\\a.exe")};
     job();
     EXPECT_TRUE(f.feature->firewall_loading());
     EXPECT_EQ(f.feature->firewall_status(), "Lecture des règles du pare-feu...");
@@ -81,7 +77,7 @@ TEST(FirewallFeature, ReadsAtStartupOnceAtATimeAndSortsOwnRulesFirst) {
 
 TEST(FirewallFeature, BrokenReadKeepsTheLastRulesAndSaysWhy) {
     FirewallFixture f;
-    f.port->rules = {rule("A")};
+    f.port->rules = {blocking_rule("A")};
     f.feature->refresh_firewall_rules_async();
     f.run_workers();
     f.port->answer({{}, std::string("réponse JSON illisible")});
@@ -95,7 +91,7 @@ TEST(FirewallFeature, BrokenReadKeepsTheLastRulesAndSaysWhy) {
 
 TEST(FirewallFeature, HeaderSortTogglesOnTheSameColumnAndReloadRestoresDefaultOrder) {
     FirewallFixture f;
-    f.port->rules = {rule("b"), rule("a", "Outbound"), rule("c")};
+    f.port->rules = {blocking_rule("b"), blocking_rule("a", "Outbound"), blocking_rule("c")};
     f.feature->refresh_firewall_rules_async();
     f.run_workers();
     f.feature->sort_firewall_rules(3);  // Entrant, Entrant, Sortant
@@ -144,7 +140,7 @@ TEST(FirewallFeature, BlockingAFileAsksThenRunsTheScriptAndConfirmsByReading) {
     // Windows took the outbound rule only: the reads at 900, 1800 and 3200 ms wait, the
     // last one says what is missing.
     const auto [out_name, in_name] = firewall_rule_names(path);
-    f.port->rules = {rule(out_name, "Outbound", path)};
+    f.port->rules = {blocking_rule(out_name, "Outbound", path)};
     for (int step : {900, 900, 1400}) {
         f.advance(step);
         f.run_workers();
@@ -162,7 +158,7 @@ TEST(FirewallFeature, BurstSkipsReadsWhileOneRunsAndStopsCheckingOnceAllRulesApp
     const std::string path = "C:\\Games\\demo.exe";
     f.feature->run_firewall_block_rules({path});
     const auto [out_name, in_name] = firewall_rule_names(path);
-    f.port->rules = {rule(out_name, "Outbound", path), rule(in_name, "Inbound", path)};
+    f.port->rules = {blocking_rule(out_name, "Outbound", path), blocking_rule(in_name, "Inbound", path)};
     f.advance(900);
     f.advance(900);  // the 900 ms read still runs: the 1800 ms one is dropped
     f.run_workers();
@@ -217,7 +213,7 @@ TEST(FirewallFeature, FolderBlockingCountsRulesAndRefusesEmptyOrHugeFolders) {
 
 TEST(FirewallFeature, DeletingRemovesTheRowAndReportsARuleThatStays) {
     FirewallFixture f;
-    f.port->rules = {rule("Règle d'$x"), rule("")};
+    f.port->rules = {blocking_rule("Règle d'$x"), blocking_rule("")};
     f.feature->refresh_firewall_rules_async();
     f.run_workers();
     ASSERT_EQ(f.shown_names(), (std::vector<std::string>{"", "Règle d'$x"}));
@@ -247,7 +243,7 @@ TEST(FirewallFeature, DeletingRemovesTheRowAndReportsARuleThatStays) {
 
 TEST(FirewallFeature, AScriptThatCannotStartIsAnErrorAndChangesNothing) {
     FirewallFixture f;
-    f.port->rules = {rule("A")};
+    f.port->rules = {blocking_rule("A")};
     f.feature->refresh_firewall_rules_async();
     f.run_workers();
     f.port->start_error = "CreateProcessW: accès refusé";

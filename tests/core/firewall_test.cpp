@@ -5,6 +5,7 @@
 #include "core/firewall/firewall_rules.h"
 #include "core/firewall/powershell_firewall.h"
 #include "core/text/sha1.h"
+#include "fakes/fake_firewall.h"
 #include "helpers/temp_dir.h"
 
 namespace tovrin {
@@ -140,19 +141,15 @@ TEST(FirewallRead, FailuresAreDescribedAndNeverRules) {
     }
 }
 
-FirewallRule rule(std::string name, std::string direction, std::string program = {}) {
-    return {std::move(name), std::move(direction), "Block", "True", "Any", std::move(program)};
-}
-
 TEST(FirewallOrder, OwnRulesFirstThenNameThenDirectionStable) {
     std::vector<FirewallRule> rules = {
-        rule("zeta", "Inbound"),
-        rule("Tovrin - Block - b - 1 - OUT", "Outbound"),
-        rule("Alpha", "Outbound", "C:\\2.exe"),
-        rule("alpha", "Inbound"),
-        rule("Tovrin - Block - a - 1 - IN", "Inbound"),
-        rule("Alpha", "Outbound", "C:\\1.exe"),
-        rule("Échecs", "Inbound"),
+        blocking_rule("zeta", "Inbound"),
+        blocking_rule("Tovrin - Block - b - 1 - OUT", "Outbound"),
+        blocking_rule("Alpha", "Outbound", "C:\\2.exe"),
+        blocking_rule("alpha", "Inbound"),
+        blocking_rule("Tovrin - Block - a - 1 - IN", "Inbound"),
+        blocking_rule("Alpha", "Outbound", "C:\\1.exe"),
+        blocking_rule("Échecs", "Inbound"),
     };
     order_firewall_rules(rules);
     std::vector<std::string> got;
@@ -189,8 +186,8 @@ TEST(FirewallTable, ProgramPartsDisplayValuesSortAndSummary) {
     EXPECT_EQ(display_firewall_value("enabled", "False", Language::en), "Rule inactive");
     EXPECT_EQ(display_firewall_value("enabled", "Inbound", Language::fr), "Inbound");
 
-    std::vector<FirewallRule> rules = {rule("b", "Outbound", "C:\\Z\\x.exe"), rule("a", "Inbound", "c:\\z\\X.EXE"),
-                                       rule("c", "Outbound", "C:\\Y\\y.exe"), rule("d", "Any")};
+    std::vector<FirewallRule> rules = {blocking_rule("b", "Outbound", "C:\\Z\\x.exe"), blocking_rule("a", "Inbound", "c:\\z\\X.EXE"),
+                                       blocking_rule("c", "Outbound", "C:\\Y\\y.exe"), blocking_rule("d", "Any")};
     sort_firewall_rules_by(rules, 3, false, Language::fr);  // Entrant, Les deux, Sortant, Sortant
     EXPECT_EQ(rules[0].name + rules[1].name + rules[2].name + rules[3].name, "adbc");
     sort_firewall_rules_by(rules, 3, true, Language::fr);  // equal texts keep their order

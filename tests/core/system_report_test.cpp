@@ -146,7 +146,7 @@ TEST(SystemReport, FileNameBytesAndWrite) {
     // reports a reason and leaves no temporary file behind.
     EXPECT_TRUE(write_report_file(dir.path(), "x\n", {}));
     EXPECT_TRUE(write_report_file(dir.path() / "missing" / "r.txt", "x\n", {}));
-    const ReplaceFile refuse = [](const std::filesystem::path&, const std::filesystem::path&) {
+    const FileReplacer refuse = [](const std::filesystem::path&, const std::filesystem::path&) {
         return std::optional<std::string>("disk full");
     };
     EXPECT_EQ(write_report_file(target, "new\n", refuse), std::optional<std::string>("disk full"));

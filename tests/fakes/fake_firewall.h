@@ -12,6 +12,11 @@
 
 namespace tovrin::testing {
 
+// A blocking rule, enabled, for any profile.
+inline FirewallRule blocking_rule(std::string name, std::string direction = "Inbound", std::string program = {}) {
+    return {std::move(name), std::move(direction), "Block", "True", "Any", std::move(program)};
+}
+
 class FakeFirewall : public FirewallPort {
 public:
     struct Script {

@@ -14,6 +14,9 @@
 
 namespace tovrin::testing {
 
+// Where the user account control settings live.
+inline const std::string POLICIES_SYSTEM_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+
 class FakeRegistry : public Registry {
 public:
     FakeRegistry& set(const std::string& path, const std::string& name, RegistryValue value,

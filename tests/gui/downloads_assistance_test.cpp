@@ -1,4 +1,5 @@
 // The Downloads, e-mail copier and Assistance pages, and the header banner.
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,7 +24,6 @@
 #include "gui/emails/email_page.h"
 #include "gui/widgets/canvas_view.h"
 #include "helpers/list_probe.h"
-// Last: on Windows it brings windows.h, whose ReplaceFile macro would rename the port type.
 #include "helpers/loopback_http_server.h"
 #include "platform/platform.h"
 
@@ -33,6 +33,13 @@ using tovrin::testing::AppFixture;
 using tovrin::testing::text_tagged_or_none;
 
 namespace {
+
+// Under Wine the GUI test programs share one display and another may hold the active window,
+// so focus would only be noted, not moved: ours is made the active one first.
+void give_focus(QWidget* widget) {
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus();
+}
 
 std::string png_bytes(int w, int h, QColor color) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -156,19 +163,19 @@ TEST(EmailPage, HintsEditSaveCopyAndFeedback) {
     EXPECT_TRUE(page->feedback_label()->text().isEmpty());
 
     // Focus clears the hint; typed text becomes the value.
-    entries[0]->setFocus();
+    give_focus(entries[0]);
     QCoreApplication::processEvents();
     EXPECT_FALSE(entries[0]->is_placeholder());
     EXPECT_EQ(entries[0]->text().toStdString(), "");
     QTest::keyClicks(entries[0], " a@b.fr ");
-    entries[2]->setFocus();
+    give_focus(entries[2]);
     QCoreApplication::processEvents();
     QGuiApplication::clipboard()->setText("  a@b.fr \n");
     QTest::keyClick(entries[2], Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(entries[2]->text().toStdString(), "a@b.fr");  // pasted trimmed, once
-    entries[3]->setFocus();
+    give_focus(entries[3]);
     QTest::keyClicks(entries[3], "c@d.fr");
-    entries[1]->setFocus();  // leaves row 3; row 1 stays empty and gets its empty hint back later
+    give_focus(entries[1]);  // leaves row 3; row 1 stays empty and gets its empty hint back later
     QCoreApplication::processEvents();
 
     QTest::mousePress(w.page("outils")->findChild<CanvasView*>("email_save"), Qt::LeftButton, {}, QPoint(10, 10));

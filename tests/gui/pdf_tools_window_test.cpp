@@ -20,8 +20,8 @@
 #endif
 
 namespace fs = std::filesystem;
-namespace kit = tovrin::extra_tools;
-using kit::PdfOperation;
+namespace pdf = tovrin::extra_tools;
+using pdf::PdfOperation;
 using tovrin::gui::PdfToolsPanel;
 using tovrin::testing::AppFixture;
 
@@ -74,7 +74,7 @@ TEST(PdfToolsWindow, WithoutALibraryOneLineAndNoButtons) {
         EXPECT_EQ(dynamic_cast<tovrin::gui::extra_tools::ToolButton*>(child), nullptr);
     std::vector<std::string> texts;
     for (auto* label : panel->findChildren<QLabel*>()) texts.push_back(label->text().toStdString());
-    EXPECT_EQ(texts, std::vector<std::string>{std::string(kit::PDF_NO_ENGINE)});
+    EXPECT_EQ(texts, std::vector<std::string>{std::string(pdf::PDF_NO_ENGINE)});
 }
 
 #ifdef TOVRIN_HAVE_QPDF
@@ -131,7 +131,7 @@ struct PdfWindowFixture {
 TEST(PdfToolsWindow, ListKeepsEachFileOnceAndExtractUsesTheFirst) {
     PdfWindowFixture w("pdf_flow");
     ASSERT_NE(w.panel, nullptr);
-    EXPECT_EQ(status(w.panel), kit::PDF_START_STATUS);
+    EXPECT_EQ(status(w.panel), pdf::PDF_START_STATUS);
     const fs::path a = w.sample("a.pdf", 3, "A"), b = w.sample("b.pdf", 10, "B"), c = w.sample("c.pdf", 2, "C");
     w.add({a, b, a});
     w.add({b, c});
@@ -153,7 +153,7 @@ TEST(PdfToolsWindow, ListKeepsEachFileOnceAndExtractUsesTheFirst) {
     EXPECT_FALSE(w.panel->busy());
     EXPECT_TRUE(all_enabled(w.panel, true));
     EXPECT_EQ(tovrin::testing::page_texts(out), (std::vector<std::string>{"A 2", "A 3"}));
-    EXPECT_EQ(status(w.panel), kit::pdf_created_status(out));
+    EXPECT_EQ(status(w.panel), pdf::pdf_created_status(out));
     const auto& request = w.f.dialogs->save_requests.back();
     EXPECT_EQ(request.initial_name, "PDF_pages_extraites.pdf");
     EXPECT_EQ(request.default_extension, ".pdf");
@@ -186,10 +186,10 @@ TEST(PdfToolsWindow, EachFailureGivesItsMessageAndKeepsTheList) {
         std::string title, message;
     };
     const std::vector<Case> cases = {
-        {PdfOperation::extract, "5-3", "Extraire des pages", std::string(kit::PDF_BAD_FORMAT)},
-        {PdfOperation::extract, "1,x", "Extraire des pages", std::string(kit::PDF_BAD_FORMAT)},
-        {PdfOperation::extract, "99", "Extraire des pages", std::string(kit::PDF_NO_VALID_PAGE)},
-        {PdfOperation::delete_pages, "1-10", "Supprimer des pages", std::string(kit::PDF_KEEP_ONE_PAGE)},
+        {PdfOperation::extract, "5-3", "Extraire des pages", std::string(pdf::PDF_BAD_FORMAT)},
+        {PdfOperation::extract, "1,x", "Extraire des pages", std::string(pdf::PDF_BAD_FORMAT)},
+        {PdfOperation::extract, "99", "Extraire des pages", std::string(pdf::PDF_NO_VALID_PAGE)},
+        {PdfOperation::delete_pages, "1-10", "Supprimer des pages", std::string(pdf::PDF_KEEP_ONE_PAGE)},
     };
     for (const Case& c : cases) {
         w.f.dialogs->shown.clear();
@@ -236,8 +236,8 @@ TEST(PdfToolsWindow, EachFailureGivesItsMessageAndKeepsTheList) {
     w.finish();
     ASSERT_EQ(w.errors().size(), 1u);
     EXPECT_EQ(w.errors()[0].title, "Outils PDF");
-    EXPECT_EQ(w.errors()[0].message, kit::pdf_error_text(kit::PDF_SAVE_ERROR, kit::PDF_TARGET_IS_SOURCE));
-    EXPECT_EQ(status(w.panel), kit::PDF_SAVE_INTERRUPTED);
+    EXPECT_EQ(w.errors()[0].message, pdf::pdf_error_text(pdf::PDF_SAVE_ERROR, pdf::PDF_TARGET_IS_SOURCE));
+    EXPECT_EQ(status(w.panel), pdf::PDF_SAVE_INTERRUPTED);
     EXPECT_EQ(tovrin::testing::file_bytes(ten), ten_bytes);
 }
 
@@ -268,7 +268,7 @@ TEST(PdfToolsWindow, StaysResponsiveDuringATwoThousandPageMerge) {
     EXPECT_GT(ticks_while_busy, 2);
     EXPECT_TRUE(disabled_while_busy);
     EXPECT_TRUE(all_enabled(w.panel, true));
-    EXPECT_EQ(status(w.panel), kit::pdf_created_status(out));
+    EXPECT_EQ(status(w.panel), pdf::pdf_created_status(out));
     const auto texts = tovrin::testing::page_texts(out);
     ASSERT_EQ(texts.size(), 4000u);
     EXPECT_EQ(texts[1999], "C 2000");

@@ -24,8 +24,8 @@ namespace {
 
 const std::vector<std::string> APT = {"apt-get", "-s", "-o", "Debug::NoLocking=1", "dist-upgrade"};
 
-struct UpdateWindow {
-    explicit UpdateWindow(AppFixture& f) : window(tk::find_tool_window(*f.app, "__windows_update__")) {
+struct UpdateWindowView {
+    explicit UpdateWindowView(AppFixture& f) : window(tk::find_tool_window(*f.app, "__windows_update__")) {
         if (!window) return;
         search = window->findChild<tk::ToolButton*>("wu_search");
         open = window->findChild<tk::ToolButton*>("wu_open");
@@ -51,7 +51,7 @@ TEST(WindowsUpdateWindow, OpensOnceTheBarMovesWhileSearchingAndTheCountFollows) 
     auto& app = f.start();
     app.show();
     tovrin::gui::open_windows_update(app, ToolHost::linux);
-    UpdateWindow w(f);
+    UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin \u2014 Mises à jour du système");
     EXPECT_EQ(w.status_text(), "Aucune action en cours.");
@@ -91,7 +91,7 @@ TEST(WindowsUpdateWindow, WindowsSearchAndSettingsPage) {
     auto& app = f.start();
     app.show();
     tovrin::gui::open_windows_update(app, ToolHost::windows);
-    UpdateWindow w(f);
+    UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin \u2014 Windows Update");
     w.press(w.search);
@@ -118,7 +118,7 @@ TEST(WindowsUpdateWindow, LinuxOpensTheInstalledUpdaterElseNamesTheCommand) {
     auto& app = f.start();
     app.show();
     tovrin::gui::open_windows_update(app, ToolHost::linux);
-    UpdateWindow w(f);
+    UpdateWindowView w(f);
     w.press(w.open);
     EXPECT_EQ(w.status_text(), "Aucun gestionnaire de mises à jour graphique installé. Mettez le système à jour avec : "
                                "sudo apt update && sudo apt full-upgrade");
@@ -148,7 +148,7 @@ TEST(WindowsUpdateWindow, ScreenshotOfThisMachine) {
     auto& app = f.start();
     app.show();
     tovrin::gui::open_windows_update(app, ToolHost::linux);
-    UpdateWindow w(f);
+    UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     f.advance(0);
     w.press(w.search);

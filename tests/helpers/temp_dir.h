@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,6 +19,12 @@
 #endif
 
 namespace tovrin::testing {
+
+// file with text in it, its folders made first.
+inline void write_file(const std::filesystem::path& file, const std::string& text = "x") {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 class TempDir {
 public:

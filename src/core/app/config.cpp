@@ -171,7 +171,7 @@ std::string dump_config(const ConfigData& data) {
 }
 
 std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data,
-                                       const ReplaceFile& replace) {
+                                       const FileReplacer& replace) {
     if (!nesting_within(data, MAX_CONFIG_NESTING)) {
         return "cannot save " + path_text(paths.config_path) + ": settings nested more than " +
                std::to_string(MAX_CONFIG_NESTING) + " levels deep";
@@ -208,7 +208,7 @@ std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigDat
     return std::nullopt;
 }
 
-ConfigStore::ConfigStore(ConfigPaths paths, ReplaceFile replace)
+ConfigStore::ConfigStore(ConfigPaths paths, FileReplacer replace)
     : paths_(std::move(paths)), replace_(std::move(replace)) {
     remove_stale_temp_files(paths_.config_path);
     if (const fs::path target = resolve_links(paths_.config_path); target != paths_.config_path) {

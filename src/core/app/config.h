@@ -45,7 +45,7 @@ std::string dump_config(const ConfigData& data);
 // on failure (data nested too deep, a read-only file); the old file then stays as it was
 // and the temporary file is removed.
 std::optional<std::string> save_config(const ConfigPaths& paths, const ConfigData& data,
-                                       const ReplaceFile& replace = {});
+                                       const FileReplacer& replace = {});
 
 // config_data shared between the GUI thread and workers: edits and saves never overlap.
 class ConfigStore {
@@ -53,7 +53,7 @@ public:
     // replace: how a save puts its file in place (empty: rename_replace_file). Removes the
     // temporary files that saves cut short left beside config.json. An unreadable
     // config.json is copied to config.json.bad before the first save goes over it.
-    explicit ConfigStore(ConfigPaths paths, ReplaceFile replace = {});
+    explicit ConfigStore(ConfigPaths paths, FileReplacer replace = {});
 
     const ConfigPaths& paths() const { return paths_; }
 
@@ -72,7 +72,7 @@ private:
     std::optional<std::string> save_locked();
 
     ConfigPaths paths_;
-    ReplaceFile replace_;
+    FileReplacer replace_;
     mutable std::mutex mutex_;
     ConfigData data_;
     bool keep_unreadable_ = false;  // copy config.json aside before the next save

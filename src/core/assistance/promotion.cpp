@@ -142,7 +142,7 @@ std::optional<std::string> write_file(const fs::path& path, std::string_view byt
     return std::nullopt;
 }
 
-bool put_in_place(const fs::path& temp, const fs::path& target, const ReplaceFile& replace) {
+bool put_in_place(const fs::path& temp, const fs::path& target, const FileReplacer& replace) {
     const auto failed = replace ? replace(temp, target) : rename_replace_file(temp, target);
     if (failed) {
         std::error_code ec;
@@ -209,7 +209,7 @@ PromoChoice choose_startup_promotion(const fs::path& cache_dir, const MakerAddre
 
 std::optional<std::string> refresh_remote_promotion(HttpClient& http, const MakerAddresses& addresses,
                                                     const fs::path& cache_dir, const ImageCheck& is_image,
-                                                    const PromoClock& clock, const ReplaceFile& replace) {
+                                                    const PromoClock& clock, const FileReplacer& replace) {
     if (cache_dir.empty() || !is_remote_https(addresses.promo_config_url)) return std::nullopt;
     HttpRequest request;
     request.url = addresses.promo_config_url;

@@ -79,7 +79,7 @@ using ImageCheck = std::function<bool(const std::filesystem::path&)>;
 std::optional<std::string> refresh_remote_promotion(HttpClient& http, const MakerAddresses& addresses,
                                                     const std::filesystem::path& cache_dir,
                                                     const ImageCheck& is_image, const PromoClock& clock,
-                                                    const ReplaceFile& replace = {});
+                                                    const FileReplacer& replace = {});
 
 // "Tovrin/1.07".
 std::string user_agent();

@@ -3,7 +3,7 @@
 namespace tovrin {
 
 PromotionFeature::PromotionFeature(Workers& workers, std::shared_ptr<HttpClient> http, MakerAddresses addresses,
-                                   std::filesystem::path cache_dir, ImageCheck is_image, ReplaceFile replace)
+                                   std::filesystem::path cache_dir, ImageCheck is_image, FileReplacer replace)
     : workers_(workers),
       http_(std::move(http)),
       addresses_(std::move(addresses)),

@@ -16,7 +16,7 @@ class PromotionFeature final : public Feature {
 public:
     // cache_dir empty: no per-user cache (only the shipped banners). http none: no refresh.
     PromotionFeature(Workers& workers, std::shared_ptr<HttpClient> http, MakerAddresses addresses,
-                     std::filesystem::path cache_dir, ImageCheck is_image, ReplaceFile replace = {});
+                     std::filesystem::path cache_dir, ImageCheck is_image, FileReplacer replace = {});
 
     std::function<void()> startup_job(std::string_view name) override;
 
@@ -38,7 +38,7 @@ private:
     MakerAddresses addresses_;
     std::filesystem::path cache_dir_;
     ImageCheck is_image_;
-    ReplaceFile replace_;
+    FileReplacer replace_;
 };
 
 }  // namespace tovrin

@@ -27,7 +27,7 @@ std::optional<std::string> rename_replace_file(const std::filesystem::path& temp
 }
 
 std::optional<std::string> write_file_replacing(const std::filesystem::path& target, std::string_view bytes,
-                                                const ReplaceFile& replace) {
+                                                const FileReplacer& replace) {
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec)) return std::string("the chosen path is a folder");
     std::random_device rd;

@@ -14,7 +14,7 @@ namespace tovrin {
 // same folder; on failure the caller removes temp. A target marked read-only is refused
 // (READ_ONLY_REASON), although the folder would let it be renamed over. Backends make the
 // new file durable: temp is flushed to disk before it takes target's place.
-using ReplaceFile = std::function<std::optional<std::string>(const std::filesystem::path& temp,
+using FileReplacer = std::function<std::optional<std::string>(const std::filesystem::path& temp,
                                                              const std::filesystem::path& target)>;
 
 inline constexpr const char* READ_ONLY_REASON = "the file is read-only";
@@ -32,6 +32,6 @@ std::optional<std::string> rename_replace_file(const std::filesystem::path& temp
 // rename when empty): a failed write leaves target as it was. A folder is refused. Returns
 // the system's reason on failure.
 std::optional<std::string> write_file_replacing(const std::filesystem::path& target, std::string_view bytes,
-                                                const ReplaceFile& replace);
+                                                const FileReplacer& replace);
 
 }  // namespace tovrin

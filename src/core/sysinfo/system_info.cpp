@@ -18,7 +18,6 @@ constexpr const char* CURRENT_VERSION_KEY = "SOFTWARE\\Microsoft\\Windows NT\\Cu
 constexpr const char* PROCESSOR_KEY = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 constexpr const char* BIOS_KEY = "HARDWARE\\DESCRIPTION\\System\\BIOS";
 
-std::string or_dash(std::string text) { return text.empty() ? "-" : std::move(text); }
 
 std::string value_text(const RegistryValue& value) {
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
@@ -37,6 +36,8 @@ bool only_digits(const std::string& text) {
 }
 
 }  // namespace
+
+std::string or_dash(std::string fact) { return fact.empty() ? "-" : std::move(fact); }
 
 const std::vector<std::string>& system_info_keys() {
     static const std::vector<std::string> keys = {

@@ -70,6 +70,9 @@ public:
     virtual SystemInfo fetch_system_info_fast() const = 0;
 };
 
+// The fact itself, or "-" when the system did not tell it.
+std::string or_dash(std::string fact);
+
 // Stands in place of a record when the collection failed.
 SystemInfo system_info_error_record(const std::string& text);
 bool is_system_info_error(const SystemInfo& record);

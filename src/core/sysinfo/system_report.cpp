@@ -24,8 +24,6 @@ std::string pad_to(std::string_view label, std::size_t width) {
     return out;
 }
 
-std::string or_dash(const std::string& s) { return s.empty() ? "-" : s; }
-
 std::string two(int v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02d", v);
@@ -143,7 +141,7 @@ std::string report_file_bytes(std::string_view text) {
 }
 
 std::optional<std::string> write_report_file(const std::filesystem::path& target, std::string_view text,
-                                             const ReplaceFile& replace) {
+                                             const FileReplacer& replace) {
     return write_file_replacing(target, report_file_bytes(text), replace);
 }
 

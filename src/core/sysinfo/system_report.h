@@ -50,6 +50,6 @@ std::string report_file_bytes(std::string_view text);
 // (a plain rename when empty): a failed write leaves the target as it was. Returns the
 // system's reason on failure.
 std::optional<std::string> write_report_file(const std::filesystem::path& target, std::string_view text,
-                                             const ReplaceFile& replace);
+                                             const FileReplacer& replace);
 
 }  // namespace tovrin

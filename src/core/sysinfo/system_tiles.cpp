@@ -14,8 +14,6 @@ namespace {
 using draw::Anchor;
 using draw::Font;
 
-std::string or_dash(const std::string& s) { return s.empty() ? "-" : s; }
-
 void line(draw::DisplayList& c, double x1, double y1, double x2, double y2, const std::string& color, double width) {
     c.add(draw::Line{{{x1, y1}, {x2, y2}}, color, width});
 }

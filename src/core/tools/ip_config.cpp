@@ -293,7 +293,7 @@ std::string ip_export_file_name(const LocalTime& now) {
 }
 
 std::optional<std::string> write_ip_export(const std::filesystem::path& target, std::string_view text,
-                                           const ReplaceFile& replace) {
+                                           const FileReplacer& replace) {
     return write_file_replacing(target, text, replace);
 }
 

@@ -81,6 +81,6 @@ std::string ip_export_file_name(const LocalTime& now);
 // folder put in place by replace (a plain rename when empty); a failed write leaves the
 // target as it was. Returns the system's reason on failure.
 std::optional<std::string> write_ip_export(const std::filesystem::path& target, std::string_view text,
-                                           const ReplaceFile& replace);
+                                           const FileReplacer& replace);
 
 }  // namespace tovrin

@@ -179,7 +179,7 @@ void remove_stale_pdf_temp_files(const std::filesystem::path& folder) {
 
 std::optional<std::string> save_pdf_output(std::shared_ptr<PdfOutput> output, const std::filesystem::path& target,
                                            const std::vector<std::filesystem::path>& sources,
-                                           const ReplaceFile& replace, bool* repaired) {
+                                           const FileReplacer& replace, bool* repaired) {
     namespace fs = std::filesystem;
     for (const auto& source : sources)
         if (same_file(source, target)) return std::string(PDF_TARGET_IS_SOURCE);

@@ -111,7 +111,7 @@ std::string pdf_display_path(const std::filesystem::path& path);
 // left in target's folder, older than a minute, are removed first.
 std::optional<std::string> save_pdf_output(std::shared_ptr<PdfOutput> output, const std::filesystem::path& target,
                                            const std::vector<std::filesystem::path>& sources,
-                                           const ReplaceFile& replace, bool* repaired = nullptr);
+                                           const FileReplacer& replace, bool* repaired = nullptr);
 
 // Whether name is one that save_pdf_output gives its temporary files: "<name>.pdf.<digits>.tmp".
 bool is_pdf_temp_name(std::string_view name);

@@ -67,7 +67,7 @@ struct AppServices {
     std::shared_ptr<Dialogs> dialogs;      // none: the toolkit's message boxes
     std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
     std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
-    ReplaceFile replace_file;              // none: a plain rename
+    FileReplacer replace_file;              // none: a plain rename
     std::shared_ptr<Registry> registry;         // none: no Windows components, no context-menu switch
     std::shared_ptr<FirewallPort> firewall;     // none: no Windows Firewall
     std::shared_ptr<FileTree> file_tree;        // none: the cleanup window deletes nothing
@@ -131,7 +131,7 @@ public:
     Dialogs& dialogs() { return *services_.dialogs; }
     const AppDirs& dirs() const { return services_.dirs; }
     LocalTime local_now() const { return services_.clock->local_now(); }
-    const ReplaceFile& replace_file() const { return services_.replace_file; }
+    const FileReplacer& replace_file() const { return services_.replace_file; }
     ProcessRunner& runner() { return *services_.runner; }
     // The PDF library shared by the PDF windows; none in a build without one.
     const std::shared_ptr<PdfEngine>& pdf_engine() const { return services_.pdf; }

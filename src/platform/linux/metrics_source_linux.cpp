@@ -37,7 +37,7 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
     return text;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_view(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
     return s;
@@ -58,7 +58,7 @@ std::vector<std::string_view> words(std::string_view line) {
 
 template <typename Number>
 std::optional<Number> parse_number(std::string_view text) {
-    text = trim(text);
+    text = trim_view(text);
     Number value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -167,7 +167,7 @@ std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
         const std::size_t colon = line.find(':');
         // The two heading lines have their colon-free or "|" forms.
         if (colon == std::string_view::npos || line.find('|') != std::string_view::npos) return true;
-        const std::string name(trim(line.substr(0, colon)));
+        const std::string name(trim_view(line.substr(0, colon)));
         const auto fields = words(line.substr(colon + 1));
         if (name.empty() || fields.size() < 9) {
             malformed = true;
@@ -185,12 +185,12 @@ std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
         row.in_octets = *received;
         row.out_octets = *sent;
         const auto state = read_text(sys / "operstate");
-        row.oper_status = state ? oper_status_of(trim(*state)) : 4;
+        row.oper_status = state ? oper_status_of(trim_view(*state)) : 4;
         // An interface keeps its hardware type for as long as it exists.
         auto known = loopback_.find(name);
         if (known == loopback_.end()) {
             const auto type = read_text(sys / "type");
-            known = loopback_.emplace(name, name == "lo" || (type && trim(*type) == ARPHRD_LOOPBACK_TEXT)).first;
+            known = loopback_.emplace(name, name == "lo" || (type && trim_view(*type) == ARPHRD_LOOPBACK_TEXT)).first;
         }
         seen.push_back(name);
         const bool loopback = known->second;
@@ -286,7 +286,7 @@ std::optional<double> LinuxMetricsSource::read_disk_counter() {
 std::uint64_t LinuxMetricsSource::tick_count_ms() {
     const auto text = read_text(root_ / "proc/uptime");
     if (!text) return 0;
-    const auto fields = words(trim(*text));
+    const auto fields = words(trim_view(*text));
     if (fields.empty()) return 0;
     // Seconds with a fraction; read as digits so no locale or binary rounding interferes.
     const std::string_view up = fields[0];

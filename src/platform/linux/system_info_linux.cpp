@@ -34,7 +34,6 @@ std::optional<std::string> read_file(const fs::path& path) {
 
 std::string read_trimmed(const fs::path& path) { return trim(read_file(path).value_or("")); }
 
-std::string or_dash(std::string text) { return text.empty() ? "-" : std::move(text); }
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

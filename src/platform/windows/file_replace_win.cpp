@@ -1,5 +1,4 @@
 // Replacing a file in one step while other programs may be reading it.
-// Before windows.h, whose ReplaceFile macro would rename the port's type.
 #include "core/ports/file_replace.h"
 
 #include <windows.h>

@@ -11,6 +11,7 @@
 
 #include "core/ports/file_tree.h"
 #include "platform/platform.h"
+#include "platform/windows/win_api.h"
 
 namespace tovrin::platform {
 
@@ -20,21 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr DWORD OPEN_FLAGS = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 EntryKind kind_of(DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::link;
@@ -58,8 +44,8 @@ HANDLE open_entry(const fs::path& path, DWORD access, DWORD share) {
 
 // Read-attributes access is never refused for another program's way of sharing the file.
 EntryKind kind_at(const fs::path& path) {
-    const Handle entry(open_entry(path, FILE_READ_ATTRIBUTES, SHARE_ALL));
-    return entry.valid() ? kind_of(entry.get()) : EntryKind::missing;
+    const OwnedHandle entry(open_entry(path, FILE_READ_ATTRIBUTES, SHARE_ALL));
+    return entry ? kind_of(entry.get()) : EntryKind::missing;
 }
 
 bool set_attributes(HANDLE handle, DWORD attributes) {
@@ -72,8 +58,8 @@ bool set_attributes(HANDLE handle, DWORD attributes) {
 // deleted is what was checked. A file another program holds without delete sharing is
 // refused when opened.
 bool delete_entry(const fs::path& path, bool folder) {
-    const Handle entry(open_entry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, SHARE_ALL));
-    if (!entry.valid()) return false;
+    const OwnedHandle entry(open_entry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, SHARE_ALL));
+    if (!entry) return false;
     DWORD attributes = 0;
     const EntryKind kind = kind_of(entry.get(), &attributes);
     const bool wanted = folder ? kind == EntryKind::directory : kind == EntryKind::file || kind == EntryKind::link;
@@ -136,7 +122,7 @@ public:
 
 private:
     const fs::path path_;
-    const Handle handle_;
+    const OwnedHandle handle_;
 };
 
 // Held without FILE_SHARE_DELETE: renaming or deleting the folder needs delete access, which

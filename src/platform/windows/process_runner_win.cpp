@@ -20,6 +20,7 @@
 #include "core/app/windows_cmdline.h"
 #include "core/text/utf8.h"
 #include "platform/platform.h"
+#include "platform/windows/win_api.h"
 #include "platform/windows/win_text.h"
 
 namespace tovrin::platform {
@@ -30,33 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long a killed child may take to disappear and release its pipes.
 constexpr auto KILL_GRACE = std::chrono::seconds(5);
-
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            h_ = std::exchange(other.h_, nullptr);
-        }
-        return *this;
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-    void reset() {
-        if (h_) CloseHandle(h_);
-        h_ = nullptr;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
 
 struct Command {
     std::wstring program;  // full path
@@ -121,16 +95,16 @@ const wchar_t* cwd_or_null(const Command& command) {
 
 // Our end is overlapped, so one thread can wait on both pipes and the child and stop reading
 // whenever it chooses. It stays private; only the child's end may be inherited.
-bool make_pipe(Handle& read_end, Handle& write_end) {
+bool make_pipe(OwnedHandle& read_end, OwnedHandle& write_end) {
     static std::atomic<unsigned long> serial{0};
     wchar_t name[96];
     std::swprintf(name, 96, L"\\\\.\\pipe\\tovrin-run-%lu-%lu", GetCurrentProcessId(), ++serial);
-    read_end = Handle(CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+    read_end = OwnedHandle(CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 64 * 1024, 0,
                                        nullptr));
     if (!read_end) return false;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    write_end = Handle(CreateFileW(name, GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr));
+    write_end = OwnedHandle(CreateFileW(name, GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr));
     return static_cast<bool>(write_end);
 }
 
@@ -138,7 +112,7 @@ bool make_pipe(Handle& read_end, Handle& write_end) {
 // are read and dropped so the child never blocks on a full pipe.
 class PipeReader {
 public:
-    PipeReader(Handle pipe, std::size_t cap)
+    PipeReader(OwnedHandle pipe, std::size_t cap)
         : pipe_(std::move(pipe)), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), cap_(cap),
           buffer_(64 * 1024), open_(pipe_ && event_) {}
     PipeReader(const PipeReader&) = delete;
@@ -201,8 +175,8 @@ private:
         data_.append(buffer_.data(), std::min<std::size_t>(got, room));
     }
 
-    Handle pipe_;
-    Handle event_;
+    OwnedHandle pipe_;
+    OwnedHandle event_;
     std::size_t cap_;
     std::vector<char> buffer_;
     std::string data_;
@@ -243,8 +217,8 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-Handle make_kill_on_close_job() {
-    Handle job(CreateJobObjectW(nullptr, nullptr));
+OwnedHandle make_kill_on_close_job() {
+    OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
     if (!job) return job;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
     info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -284,13 +258,13 @@ public:
         const auto deadline = deadline_of(options);
 
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        OwnedHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
         if (!nul) {
             result.error_text = system_error_text(GetLastError());
             return result;
         }
-        Handle out_read, out_write, err_read, err_write;
+        OwnedHandle out_read, out_write, err_read, err_write;
         if (options.capture &&
             (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write))) {
             result.error_text = system_error_text(GetLastError());
@@ -321,14 +295,14 @@ public:
             result.error_text = system_error_text(GetLastError());
             return result;
         }
-        Handle process(info.hProcess);
-        Handle thread(info.hThread);
+        OwnedHandle process(info.hProcess);
+        OwnedHandle thread(info.hThread);
         // Our copies of the child's ends would keep the pipes from ever reporting their end.
         out_write.reset();
         err_write.reset();
         nul.reset();
 
-        Handle job = make_kill_on_close_job();
+        OwnedHandle job = make_kill_on_close_job();
         const bool in_job = job && AssignProcessToJobObject(job.get(), process.get());
         ResumeThread(thread.get());
         thread.reset();

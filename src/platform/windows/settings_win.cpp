@@ -1,5 +1,4 @@
 // The settings location with Windows' own checks.
-// Before windows.h, whose ReplaceFile macro would rename config.h's type.
 #include "core/app/settings_location.h"
 
 #include <windows.h>

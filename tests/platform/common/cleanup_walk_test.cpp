@@ -19,10 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-void write(const fs::path& file, const std::string& text = "x") {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
+using testing::write_file;
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
@@ -78,10 +75,10 @@ std::set<std::string> listed(OpenFolder& folder) {
 // What the walk relies on from an opened folder, on this system's files.
 TEST(CleanupWalk, AnOpenedFolderActsOnlyOnItsOwnEntries) {
     TempDir dir;
-    write(dir / "top" / "file.txt");
-    write(dir / "top" / "full" / "inside.txt");
+    write_file(dir / "top" / "file.txt");
+    write_file(dir / "top" / "full" / "inside.txt");
     fs::create_directories(dir / "top" / "empty");
-    write(dir / "beside.txt");
+    write_file(dir / "beside.txt");
     const auto tree = platform::make_file_tree();
     EXPECT_FALSE(tree->open_folder(dir / "missing"));
     EXPECT_FALSE(tree->open_folder(dir / "beside.txt"));
@@ -139,14 +136,14 @@ TEST(CleanupWalk, AnOpenedFolderActsOnlyOnItsOwnEntries) {
 TEST(CleanupWalk, LinksAreRemovedAsLinksAndTheCanarySurvives) {
     TempDir dir;
     const fs::path canary = dir / "canary";
-    write(canary / "keep.txt", "precious");
-    write(canary / "sub" / "keep too.txt", "precious");
+    write_file(canary / "keep.txt", "precious");
+    write_file(canary / "sub" / "keep too.txt", "precious");
     const fs::path temp = dir / "temp";
-    write(temp / "a.tmp");
-    write(temp / "b.tmp");
-    write(temp / "c.tmp");
-    write(temp / "build" / "deep" / "obj.o");
-    write(temp / "cache" / "x.bin");
+    write_file(temp / "a.tmp");
+    write_file(temp / "b.tmp");
+    write_file(temp / "c.tmp");
+    write_file(temp / "build" / "deep" / "obj.o");
+    write_file(temp / "cache" / "x.bin");
     std::error_code ec;
     fs::create_directory_symlink(canary, temp / "to canary", ec);
     if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
@@ -176,14 +173,14 @@ TEST(CleanupWalk, LinksAreRemovedAsLinksAndTheCanarySurvives) {
 TEST(CleanupWalk, RefusedEntriesAreSkippedAndTheRestGoesOn) {
     TempDir dir;
     const fs::path temp = dir / "temp";
-    write(temp / "1.tmp");
-    write(temp / "held-2.tmp");
-    write(temp / "3.tmp");
-    write(temp / "other-user.tmp");
-    write(temp / "plain" / "x");
-    write(temp / "locked" / "a first");
-    write(temp / "locked" / "held-file");
-    write(temp / "locked" / "z last");
+    write_file(temp / "1.tmp");
+    write_file(temp / "held-2.tmp");
+    write_file(temp / "3.tmp");
+    write_file(temp / "other-user.tmp");
+    write_file(temp / "plain" / "x");
+    write_file(temp / "locked" / "a first");
+    write_file(temp / "locked" / "held-file");
+    write_file(temp / "locked" / "z last");
     const auto real = platform::make_file_tree();
     RefusingTree tree(*real);
 
@@ -200,8 +197,8 @@ TEST(CleanupWalk, RefusedEntriesAreSkippedAndTheRestGoesOn) {
 TEST(CleanupWalk, PipesAreLeftAndKeepTheirFolder) {
     TempDir dir;
     const fs::path temp = dir / "temp";
-    write(temp / "a.tmp");
-    write(temp / "busy" / "x.tmp");
+    write_file(temp / "a.tmp");
+    write_file(temp / "busy" / "x.tmp");
     ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((temp / "busy" / "pipe").c_str(), 0600), 0);
     const auto tree = platform::make_file_tree();
@@ -215,14 +212,14 @@ TEST(CleanupWalk, PipesAreLeftAndKeepTheirFolder) {
 TEST(CleanupWalk, CookieDatabasesAnyCaseNeverThroughALink) {
     TempDir dir;
     const fs::path root = dir / "User Data";
-    write(root / "Default" / "Cookies");
-    write(root / "Default" / "Cookies-journal");
-    write(root / "Profile 1" / "Network" / "COOKIES");
-    write(root / "Default" / "History");
+    write_file(root / "Default" / "Cookies");
+    write_file(root / "Default" / "Cookies-journal");
+    write_file(root / "Profile 1" / "Network" / "COOKIES");
+    write_file(root / "Default" / "History");
     fs::create_directories(root / "Guest" / "cookies" / "inside");  // a folder of that name (its own profile:
     // beside a Cookies file it would be the same name on Windows)
-    write(dir / "firefox" / "abcd.default" / "Cookies.SQLite");
-    write(dir / "elsewhere" / "Cookies", "someone else's");
+    write_file(dir / "firefox" / "abcd.default" / "Cookies.SQLite");
+    write_file(dir / "elsewhere" / "Cookies", "someone else's");
     std::error_code ec;
     fs::create_directory_symlink(dir / "elsewhere", root / "Linked", ec);
     const bool linked = !ec;

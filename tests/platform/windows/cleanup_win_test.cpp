@@ -20,10 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& file, const std::string& text = "x") {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
+using testing::write_file;
 
 // A directory junction at link to target, as "mklink /J" makes it: a mount-point reparse
 // point set on an empty folder.
@@ -62,11 +59,11 @@ bool make_junction(const fs::path& link, const fs::path& target) {
 TEST(WinCleanup, AHeldFileStopsOnlyItsOwnFolder) {
     testing::TempDir dir;
     const fs::path temp = dir / "Temp";
-    write(temp / "a.tmp");
-    write(temp / "b.tmp");
-    write(temp / "c.tmp");
-    write(temp / "plain" / "x.tmp");
-    write(temp / "busy" / "held.tmp");
+    write_file(temp / "a.tmp");
+    write_file(temp / "b.tmp");
+    write_file(temp / "c.tmp");
+    write_file(temp / "plain" / "x.tmp");
+    write_file(temp / "busy" / "held.tmp");
     HANDLE held = CreateFileW((temp / "busy" / "held.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -83,7 +80,7 @@ TEST(WinCleanup, AHeldFileStopsOnlyItsOwnFolder) {
 // rename it away and put a junction in its place.
 TEST(WinCleanup, AFolderBeingWalkedCannotBeRenamed) {
     testing::TempDir dir;
-    write(dir / "Temp" / "sub" / "x.tmp");
+    write_file(dir / "Temp" / "sub" / "x.tmp");
     const fs::path sub = dir / "Temp" / "sub";
     const fs::path away = dir / "Temp" / "away";
     const auto tree = platform::make_file_tree();
@@ -102,8 +99,8 @@ TEST(WinCleanup, AFolderBeingWalkedCannotBeRenamed) {
 TEST(WinCleanup, ReadOnlyEntriesAreDeleted) {
     testing::TempDir dir;
     const fs::path temp = dir / "Temp";
-    write(temp / "ro.tmp");
-    write(temp / "ro folder" / "ro inner.tmp");
+    write_file(temp / "ro.tmp");
+    write_file(temp / "ro folder" / "ro inner.tmp");
     for (const fs::path& p : {temp / "ro.tmp", temp / "ro folder" / "ro inner.tmp", temp / "ro folder"}) {
         ASSERT_TRUE(SetFileAttributesW(p.c_str(), GetFileAttributesW(p.c_str()) | FILE_ATTRIBUTE_READONLY));
     }
@@ -114,14 +111,14 @@ TEST(WinCleanup, ReadOnlyEntriesAreDeleted) {
 TEST(WinCleanup, JunctionsAreRemovedAsLinksAndHeldFilesSkipped) {
     testing::TempDir dir;
     const fs::path canary = dir / "canary";
-    write(canary / "keep.txt", "precious");
-    write(canary / "sub" / "keep too.txt", "precious");
+    write_file(canary / "keep.txt", "precious");
+    write_file(canary / "sub" / "keep too.txt", "precious");
     const fs::path temp = dir / "Temp";
-    write(temp / "a.tmp");
-    write(temp / "b.tmp");
-    write(temp / "c.tmp");
-    write(temp / "plain" / "x.tmp");
-    write(temp / "busy" / "held.tmp");
+    write_file(temp / "a.tmp");
+    write_file(temp / "b.tmp");
+    write_file(temp / "c.tmp");
+    write_file(temp / "plain" / "x.tmp");
+    write_file(temp / "busy" / "held.tmp");
     if (!make_junction(temp / "planted", canary) || !make_junction(temp / "plain" / "inner", canary)) {
         GTEST_SKIP() << "this system makes no junctions: error " << GetLastError();
     }
@@ -149,8 +146,8 @@ TEST(WinCleanup, JunctionsAreRemovedAsLinksAndHeldFilesSkipped) {
 
 TEST(WinCleanup, CookiesBehindAJunctionAreNotTouched) {
     testing::TempDir dir;
-    write(dir / "elsewhere" / "Cookies", "someone else's");
-    write(dir / "User Data" / "Default" / "Network" / "Cookies");
+    write_file(dir / "elsewhere" / "Cookies", "someone else's");
+    write_file(dir / "User Data" / "Default" / "Network" / "Cookies");
     if (!make_junction(dir / "User Data" / "Linked", dir / "elsewhere")) {
         GTEST_SKIP() << "this system makes no junctions: error " << GetLastError();
     }
