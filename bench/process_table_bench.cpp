@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/processes/process_view.h"
 #include "gui/processes/process_table_model.h"
 

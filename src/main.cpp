@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/command_line.h"
+#include "core/settings/command_line.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/system_clock.h"
 #include "pdf/pdf_engine_factory.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/app/resources.h"
-#include "core/monitoring/elevated_runner.h"
+#include "core/settings/resources.h"
+#include "core/programs/elevated_runner.h"
 #include "core/ports/file_tree.h"
 #include "core/ports/firewall.h"
 #include "core/ports/gpu_load.h"

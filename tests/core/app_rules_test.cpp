@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/language.h"
-#include "core/app/clock_text.h"
-#include "core/app/geometry.h"
+#include "core/text/clock_text.h"
+#include "core/look/geometry.h"
 #include "core/app/language.h"
-#include "core/app/resources.h"
+#include "core/settings/resources.h"
 #include "core/draw/rgba_image.h"
 #include "helpers/temp_dir.h"
 

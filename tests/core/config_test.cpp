@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 #include "helpers/concurrent_saves.h"
 #include "helpers/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/downloads/downloads.h"
 #include "core/emails/email_feature.h"
 

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "core/app/hidden_process.h"
-#include "core/app/powershell.h"
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/hidden_process.h"
+#include "core/programs/powershell.h"
+#include "core/programs/elevated_runner.h"
 #include "core/text/sha256.h"
 #include "fakes/scripted_runner.h"
 #include "helpers/fake_powershell_logic.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/hidden_process.h"
+#include "core/programs/hidden_process.h"
 #include "fakes/scripted_runner.h"
 
 using tovrin::ProcessError;

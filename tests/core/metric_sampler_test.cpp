@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/format.h"
+#include "core/text/format.h"
 #include "core/monitoring/metric_sampler.h"
 #include "fakes/fake_metrics_source.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/scrollbar.h"
 
 using namespace tovrin::draw;

@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "core/app/command_line.h"
-#include "core/app/config.h"
-#include "core/app/settings_location.h"
+#include "core/settings/command_line.h"
+#include "core/settings/config.h"
+#include "core/settings/settings_location.h"
 #include "helpers/temp_dir.h"
 
 namespace fs = std::filesystem;

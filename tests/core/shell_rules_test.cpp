@@ -2,10 +2,10 @@
 
 #include "helpers/list_probe.h"
 
-#include "core/app/glyphs.h"
-#include "core/app/navigation.h"
-#include "core/app/shell_drawing.h"
-#include "core/app/styles.h"
+#include "core/look/glyphs.h"
+#include "core/look/navigation.h"
+#include "core/look/shell_drawing.h"
+#include "core/look/styles.h"
 #include "core/draw/draw_context.h"
 #include "core/monitoring/shutdown.h"
 

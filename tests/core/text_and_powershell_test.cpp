@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 #include "core/text/base64.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/catalog.h"
-#include "core/app/texts_table.h"
+#include "core/text/catalog.h"
+#include "core/text/texts_table.h"
 
 namespace tovrin {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 
 namespace fs = std::filesystem;
 

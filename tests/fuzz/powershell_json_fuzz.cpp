@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 #include "core/firewall/firewall_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

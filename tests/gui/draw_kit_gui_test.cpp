@@ -6,7 +6,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/kit.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/generated_images.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/firewall/firewall_feature.h"
 #include "fakes/fake_firewall.h"
 #include "gui/app_fixture.h"

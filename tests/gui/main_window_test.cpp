@@ -8,8 +8,8 @@
 
 #include "helpers/list_probe.h"
 
-#include "core/app/catalog.h"
-#include "core/app/geometry.h"
+#include "core/text/catalog.h"
+#include "core/look/geometry.h"
 #include <QThread>
 #include <thread>
 #include "gui/app_fixture.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/scrollbar.h"
 #include "gui/widgets/scroll_widgets.h"
 

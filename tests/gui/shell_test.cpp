@@ -5,10 +5,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/feature.h"
-#include "core/app/navigation.h"
-#include "core/app/palette.h"
+#include "core/look/navigation.h"
+#include "core/look/palette.h"
 #include "core/draw/kit.h"
 #include "gui/app_fixture.h"
 #include "gui/widgets/canvas_view.h"

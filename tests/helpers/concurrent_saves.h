@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 
 namespace tovrin::testing {
 

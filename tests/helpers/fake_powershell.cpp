@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/elevated_runner.h"
 #include "helpers/fake_powershell_logic.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // Failed comparisons of records print their JSON form instead of raw bytes.
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "core/sysinfo/system_info.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/geometry.h"
-#include "core/app/palette.h"
+#include "core/look/geometry.h"
+#include "core/look/palette.h"
 #include "helpers/temp_dir.h"
 
 namespace tovrin {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/draw/kit.h"
 
 namespace tovrin {

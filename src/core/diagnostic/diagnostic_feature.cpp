@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "core/app/constants.h"
-#include "core/app/hidden_process.h"
-#include "core/app/navigation.h"
+#include "core/programs/hidden_process.h"
+#include "core/look/navigation.h"
 
 namespace tovrin {
 

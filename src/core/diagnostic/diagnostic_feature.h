@@ -14,7 +14,7 @@
 #include "core/app/notifier.h"
 #include "core/app/workers.h"
 #include "core/diagnostic/component_checks.h"
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/elevated_runner.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/process_runner.h"
 

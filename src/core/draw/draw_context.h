@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/app/language.h"
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 
 namespace tovrin {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/display_list.h"
 
 namespace tovrin::draw {

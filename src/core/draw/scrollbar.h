@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/display_list.h"
 
 namespace tovrin::draw {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 #include "core/app/feature.h"
 #include "core/app/notifier.h"
 #include "core/app/text_var.h"

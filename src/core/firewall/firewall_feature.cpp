@@ -4,8 +4,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/app/catalog.h"
-#include "core/app/navigation.h"
+#include "core/text/catalog.h"
+#include "core/look/navigation.h"
 #include "core/text/strings.h"
 
 namespace tovrin {

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/catalog.h"
-#include "core/monitoring/elevated_runner.h"
+#include "core/text/catalog.h"
+#include "core/programs/elevated_runner.h"
 #include "core/text/case_fold.h"
 #include "core/text/outside_json.h"
 #include "core/text/sha1.h"

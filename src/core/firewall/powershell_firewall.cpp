@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 #include "core/text/strings.h"
 
 namespace tovrin {

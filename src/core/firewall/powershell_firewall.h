@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/elevated_runner.h"
 #include "core/ports/firewall.h"
 #include "core/ports/process_runner.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app/format.h"
-#include "core/app/navigation.h"
+#include "core/text/format.h"
+#include "core/look/navigation.h"
 #include "core/draw/kit.h"
 #include "core/text/strings.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/app/language.h"
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/display_list.h"
 #include "core/draw/draw_context.h"
 #include "core/sysinfo/system_info.h"

@@ -1,6 +1,6 @@
 #include "core/monitoring/dashboard_feature.h"
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 
 namespace tovrin {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/app/hidden_process.h"
-#include "core/app/powershell.h"
+#include "core/programs/hidden_process.h"
+#include "core/programs/powershell.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/elevated_runner.h"
 #include "core/ports/network_adapters.h"
 #include "core/ports/process_runner.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/constants.h"
 
 namespace tovrin {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 #include "core/app/feature.h"
 #include "core/app/workers.h"
 #include "core/monitoring/dashboard_feature.h"

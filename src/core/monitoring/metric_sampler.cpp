@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/app/format.h"
+#include "core/text/format.h"
 #include "core/text/strings.h"
 
 namespace tovrin {

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/constants.h"
 #include "core/monitoring/public_ip.h"
 #include "core/text/case_fold.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 
 namespace tovrin {
 namespace {

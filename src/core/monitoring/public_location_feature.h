@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 #include "core/app/feature.h"
 #include "core/app/workers.h"
 #include "core/monitoring/dashboard_feature.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/app/catalog.h"
-#include "core/app/hidden_process.h"
+#include "core/text/catalog.h"
+#include "core/programs/hidden_process.h"
 #include "core/draw/kit.h"
 
 namespace tovrin {

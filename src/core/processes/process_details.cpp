@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 
 namespace tovrin {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app/catalog.h"
-#include "core/app/format.h"
+#include "core/text/catalog.h"
+#include "core/text/format.h"
 #include "core/draw/kit.h"
 #include "core/monitoring/dashboard.h"
 #include "core/text/utf8.h"

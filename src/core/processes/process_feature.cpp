@@ -1,8 +1,8 @@
 #include "core/processes/process_feature.h"
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/constants.h"
-#include "core/app/navigation.h"
+#include "core/look/navigation.h"
 #include "core/text/strings.h"
 
 namespace tovrin {

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "core/app/catalog.h"
-#include "core/app/format.h"
+#include "core/text/catalog.h"
+#include "core/text/format.h"
 #include "core/text/strings.h"
 
 namespace tovrin {

@@ -1,6 +1,6 @@
 #include "core/sysinfo/system_info_feature.h"
 
-#include "core/app/navigation.h"
+#include "core/look/navigation.h"
 
 namespace tovrin {
 

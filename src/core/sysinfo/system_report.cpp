@@ -7,7 +7,7 @@
 #include <random>
 
 #include "core/app/constants.h"
-#include "core/app/format.h"
+#include "core/text/format.h"
 #include "core/monitoring/metric_sampler.h"
 #include "core/text/utf8.h"
 

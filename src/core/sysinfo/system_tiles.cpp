@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app/format.h"
+#include "core/text/format.h"
 #include "core/draw/kit.h"
 #include "core/sysinfo/system_report.h"
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <tuple>
 
-#include "core/app/format.h"
-#include "core/app/powershell.h"
+#include "core/text/format.h"
+#include "core/programs/powershell.h"
 #include "core/text/case_fold.h"
 #include "core/text/strings.h"
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <system_error>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/constants.h"
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/elevated_runner.h"
 #include "core/text/strings.h"
 
 namespace tovrin {

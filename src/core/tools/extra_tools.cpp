@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 #include "core/sysinfo/temperatures.h"
 
 namespace tovrin::extra_tools {

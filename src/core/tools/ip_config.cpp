@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/constants.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"

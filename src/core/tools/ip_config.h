@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/app/language.h"
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 #include "core/ports/clock.h"
 #include "core/ports/file_replace.h"
 #include "core/ports/ip_config_source.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/app/hidden_process.h"
+#include "core/programs/hidden_process.h"
 #include "core/draw/kit.h"
 
 namespace tovrin::extra_tools {

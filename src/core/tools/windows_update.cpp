@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"
 

@@ -7,7 +7,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "core/app/navigation.h"
+#include "core/look/navigation.h"
 #include "core/draw/kit.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"

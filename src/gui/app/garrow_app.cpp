@@ -7,10 +7,10 @@
 #include <QMetaObject>
 #include <QWindow>
 
-#include "core/app/catalog.h"
-#include "core/app/clock_text.h"
+#include "core/text/catalog.h"
+#include "core/text/clock_text.h"
 #include "core/app/constants.h"
-#include "core/app/geometry.h"
+#include "core/look/geometry.h"
 #include "core/draw/rgba_image.h"
 #include "core/assistance/promotion_feature.h"
 #include "core/assistance/update_check.h"

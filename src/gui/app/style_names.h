@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "core/app/styles.h"
+#include "core/look/styles.h"
 
 namespace tovrin::gui {
 

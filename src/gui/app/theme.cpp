@@ -6,8 +6,8 @@
 #include <QLayout>
 #include <QTimer>
 
-#include "core/app/catalog.h"
-#include "core/app/styles.h"
+#include "core/text/catalog.h"
+#include "core/look/styles.h"
 #include "gui/app/fonts.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"

@@ -4,7 +4,7 @@
 
 #include <QImageReader>
 
-#include "core/app/shell_drawing.h"
+#include "core/look/shell_drawing.h"
 #include "core/assistance/promotion_feature.h"
 #include "gui/app/garrow_app.h"
 #include "gui/widgets/canvas_view.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/app/language.h"
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/firewall/firewall_rules.h"
 
 namespace tovrin::gui {

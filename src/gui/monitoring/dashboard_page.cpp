@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/draw/kit.h"
 #include "core/monitoring/dashboard.h"
 #include "core/monitoring/dashboard_feature.h"

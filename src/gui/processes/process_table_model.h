@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/processes/process_rows.h"
 
 namespace tovrin::gui {

@@ -7,7 +7,7 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 #include "core/app/constants.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/sysinfo/system_info_feature.h"

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "core/app/glyphs.h"
+#include "core/look/glyphs.h"
 #include "gui/app/fonts.h"
 
 namespace tovrin::gui {

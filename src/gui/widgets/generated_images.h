@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 
 namespace tovrin::gui {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/scrollbar.h"
 #include "gui/widgets/canvas_view.h"
 

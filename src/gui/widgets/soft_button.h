@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "gui/widgets/canvas_view.h"
 
 class QWidget;

@@ -1,6 +1,6 @@
 #include "platform/linux/network_adapters_linux.h"
 
-#include "core/app/hidden_process.h"
+#include "core/programs/hidden_process.h"
 #include "core/monitoring/internet_control.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"

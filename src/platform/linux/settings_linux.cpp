@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "core/app/settings_location.h"
+#include "core/settings/settings_location.h"
 #include "platform/platform.h"
 
 namespace tovrin::platform {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/app/hidden_process.h"
+#include "core/programs/hidden_process.h"
 #include "core/ports/file_replace.h"
 #include "platform/platform.h"
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/windows_cmdline.h"
+#include "core/programs/windows_cmdline.h"
 #include "core/text/utf8.h"
 #include "platform/platform.h"
 #include "platform/windows/win_api.h"

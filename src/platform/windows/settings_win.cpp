@@ -1,5 +1,5 @@
 // The settings location with Windows' own checks.
-#include "core/app/settings_location.h"
+#include "core/settings/settings_location.h"
 
 #include <windows.h>
 

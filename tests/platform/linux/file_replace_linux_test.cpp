@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 #include "helpers/temp_dir.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "core/app/hidden_process.h"
+#include "core/programs/hidden_process.h"
 #include "helpers/temp_dir.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/elevated_runner.h"
 #include "helpers/fake_powershell_logic.h"
 #include "platform/platform.h"
 #include "platform/windows/win_test_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "core/app/config.h"
+#include "core/settings/config.h"
 #include "helpers/concurrent_saves.h"
 #include "helpers/temp_dir.h"
 #include "platform/platform.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/windows_cmdline.h"
+#include "core/programs/windows_cmdline.h"
 #include "platform/platform.h"
 #include "platform/windows/win_text.h"
 #include "win_test_support.h"

@@ -1,11 +1,11 @@
-#include "core/monitoring/elevated_runner.h"
+#include "core/programs/elevated_runner.h"
 
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
 
-#include "core/app/hidden_process.h"
-#include "core/app/powershell.h"
+#include "core/programs/hidden_process.h"
+#include "core/programs/powershell.h"
 #include "core/text/sha256.h"
 
 namespace tovrin {

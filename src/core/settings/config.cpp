@@ -1,4 +1,4 @@
-#include "core/app/config.h"
+#include "core/settings/config.h"
 
 #include <array>
 #include <atomic>

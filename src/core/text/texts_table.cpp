@@ -1,6 +1,6 @@
 // Both tables list the keys in the same order, so a missing or extra
 // translation shows up when the two are read side by side.
-#include "core/app/texts_table.h"
+#include "core/text/texts_table.h"
 
 namespace tovrin {
 

@@ -1,4 +1,4 @@
-#include "core/app/geometry.h"
+#include "core/look/geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/app/styles.h"
+#include "core/look/styles.h"
 
 namespace tovrin {
 

@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include "core/app/format.h"
+#include "core/text/format.h"
 
 #include <array>
 #include <charconv>

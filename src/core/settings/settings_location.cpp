@@ -1,4 +1,4 @@
-#include "core/app/settings_location.h"
+#include "core/settings/settings_location.h"
 
 namespace tovrin {
 

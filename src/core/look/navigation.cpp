@@ -1,4 +1,4 @@
-#include "core/app/navigation.h"
+#include "core/look/navigation.h"
 
 #include "core/draw/kit.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/windows_cmdline.h"
+#include "core/programs/windows_cmdline.h"
 
 namespace tovrin {
 

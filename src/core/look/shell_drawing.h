@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/app/language.h"
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/display_list.h"
 
 namespace tovrin {

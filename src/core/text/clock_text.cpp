@@ -1,4 +1,4 @@
-#include "core/app/clock_text.h"
+#include "core/text/clock_text.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 
 namespace tovrin {
 

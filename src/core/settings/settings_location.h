@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
-#include "core/app/config.h"
-#include "core/app/resources.h"
+#include "core/settings/config.h"
+#include "core/settings/resources.h"
 
 namespace tovrin {
 

@@ -1,6 +1,6 @@
-#include "core/app/catalog.h"
+#include "core/text/catalog.h"
 
-#include "core/app/texts_table.h"
+#include "core/text/texts_table.h"
 
 namespace tovrin {
 

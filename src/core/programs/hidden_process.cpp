@@ -1,4 +1,4 @@
-#include "core/app/hidden_process.h"
+#include "core/programs/hidden_process.h"
 
 namespace tovrin {
 

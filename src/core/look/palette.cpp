@@ -1,4 +1,4 @@
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 
 namespace tovrin {
 

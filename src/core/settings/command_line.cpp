@@ -1,4 +1,4 @@
-#include "core/app/command_line.h"
+#include "core/settings/command_line.h"
 
 #include "core/app/constants.h"
 

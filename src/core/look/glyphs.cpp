@@ -1,4 +1,4 @@
-#include "core/app/glyphs.h"
+#include "core/look/glyphs.h"
 
 #include <map>
 

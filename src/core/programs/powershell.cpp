@@ -1,4 +1,4 @@
-#include "core/app/powershell.h"
+#include "core/programs/powershell.h"
 
 #include "core/text/base64.h"
 #include "core/text/outside_json.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/app/language.h"
-#include "core/app/palette.h"
+#include "core/look/palette.h"
 #include "core/draw/display_list.h"
 #include "core/text/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/resources.h"
+#include "core/settings/resources.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "core/app/shell_drawing.h"
+#include "core/look/shell_drawing.h"
 
 #include "core/app/constants.h"
 #include "core/draw/kit.h"
