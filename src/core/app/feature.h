@@ -3,7 +3,10 @@
 // every theme and language rebuild, while its page (widgets and drawing) is built anew. The
 // main window owns the features and calls these hooks; a feature touches no widget.
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "core/app/language.h"
 
@@ -23,6 +26,28 @@ public:
     virtual void before_switch() {}
     // After the language changed, before the pages are built again.
     virtual void language_changed(Language /*lang*/) {}
+};
+
+// The features of one window, long-lived, found by their type. GUI thread only.
+class FeatureSet {
+public:
+    template <typename F>
+    F& get() const {
+        for (const auto& f : features_)
+            if (auto* found = dynamic_cast<F*>(f.get())) return *found;
+        throw std::logic_error("no such feature");
+    }
+    // The feature, now owned by the set; returned for the features built on it.
+    template <typename F>
+    F& add(std::unique_ptr<F> feature) {
+        F& added = *feature;
+        features_.push_back(std::move(feature));
+        return added;
+    }
+    const std::vector<std::unique_ptr<Feature>>& all() const { return features_; }
+
+private:
+    std::vector<std::unique_ptr<Feature>> features_;
 };
 
 }  // namespace tovrin

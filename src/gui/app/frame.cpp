@@ -250,7 +250,7 @@ void GarrowApp::show_page(const std::string& key) {
     if (Page* shown = page_object(key); shown && drawing()) shown->draw_tick();
     _start_animation();
 
-    for (auto& f : features_) {
+    for (const auto& f : features_.all()) {
         if (auto load = f->first_view(key)) {
             safe_after(20, std::move(load));
             break;

@@ -65,8 +65,8 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     workers_ = std::make_unique<Workers>(*services_.scheduler, *services_.tasks);
 
     // The features, each long-lived; the pages read them.
-    features_.push_back(std::make_unique<DashboardFeature>(services_.metrics, workers_.get(), services_.gpu_load));
-    features_.push_back(std::make_unique<PublicLocationFeature>(*workers_, services_.http, config_,
+    features_.add(std::make_unique<DashboardFeature>(services_.metrics, workers_.get(), services_.gpu_load));
+    features_.add(std::make_unique<PublicLocationFeature>(*workers_, services_.http, config_,
                                                                 feature<DashboardFeature>(), services_.public_location));
     InternetServices internet;
     internet.adapters = services_.network_adapters;
@@ -77,27 +77,27 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
         last_save_error_ = error.value_or(std::string());
         return error;
     };
-    features_.push_back(std::make_unique<InternetFeature>(*workers_, feature<DashboardFeature>(), std::move(internet)));
-    features_.push_back(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
-    features_.push_back(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
-    features_.push_back(std::make_unique<ProcessFeature>(*workers_, services_.processes,
+    features_.add(std::make_unique<InternetFeature>(*workers_, feature<DashboardFeature>(), std::move(internet)));
+    features_.add(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
+    features_.add(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
+    features_.add(std::make_unique<ProcessFeature>(*workers_, services_.processes,
                                                          feature<DashboardFeature>().sampler(), *services_.dialogs));
-    features_.push_back(std::make_unique<DiagnosticFeature>(*workers_, diagnostic_services(services_, *this)));
+    features_.add(std::make_unique<DiagnosticFeature>(*workers_, diagnostic_services(services_, *this)));
     feature<SystemInfoFeature>().set_temperature_source(services_.temperatures);
-    features_.push_back(std::make_unique<EmailFeature>(*workers_, [this](const std::function<void(ConfigData&)>& edit) {
+    features_.add(std::make_unique<EmailFeature>(*workers_, [this](const std::function<void(ConfigData&)>& edit) {
         auto error = config_.update_and_save(edit);
         last_save_error_ = error.value_or(std::string());
         return error;
     }));
-    features_.push_back(
+    features_.add(
         std::make_unique<FirewallFeature>(*workers_, FirewallServices{services_.firewall, services_.dialogs.get()}));
-    features_.push_back(std::make_unique<PromotionFeature>(
+    features_.add(std::make_unique<PromotionFeature>(
         *workers_, services_.http, services_.addresses,
         services_.user_cache_dir.empty() ? std::filesystem::path() : promo_cache_dir(services_.user_cache_dir),
         is_decodable_image, services_.replace_file));
-    features_.push_back(std::make_unique<UpdateFeature>(*workers_, services_.http, services_.addresses,
+    features_.add(std::make_unique<UpdateFeature>(*workers_, services_.http, services_.addresses,
                                                         *services_.dialogs, [this](const std::string& url) { open_url(url); }));
-    features_.push_back(std::make_unique<AdvancedToolsFeature>(
+    features_.add(std::make_unique<AdvancedToolsFeature>(
         *workers_, AdvancedToolsFeature::Services{services_.registry, services_.runner, services_.dialogs.get(),
                                                   current_tool_host(), {}, services_.elevation.system_root}));
 
@@ -114,7 +114,8 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
     set_window_icon();
     state_.lang = language_from_setting(setting_text(config, "language"));
     draw_context_ = draw_context_for(state_.theme, state_.lang);
-    for (auto& f : features_) f->language_changed(state_.lang);
+    _refresh_context();
+    for (const auto& f : features_.all()) f->language_changed(state_.lang);
 
     _build_style();
     _build_layout();
@@ -134,7 +135,7 @@ GarrowApp::~GarrowApp() {
 std::vector<StartupJob> GarrowApp::make_startup_jobs() {
     auto jobs = startup_schedule();
     for (auto& job : jobs) {
-        for (auto& f : features_) {
+        for (const auto& f : features_.all()) {
             if (auto run = f->startup_job(job.name)) {
                 job.run = [line = workers_->lifeline(), run = std::move(run)] {
                     if (line->alive()) run();
@@ -207,6 +208,17 @@ void GarrowApp::save_config_reporting(const std::function<void(ConfigData&)>& ed
     last_save_error_ = error.value_or(std::string());
 }
 
+void GarrowApp::_refresh_context() {
+    context_.lang = state_.lang;
+    context_.draw = draw_context_;
+    context_.dialogs = services_.dialogs.get();
+    context_.workers = workers_.get();
+    context_.features = &features_;
+    context_.window = this;
+    context_.services = &services_;
+    context_.config = &config_;
+}
+
 void GarrowApp::register_secondary_window(QWidget* window) { secondary_windows_.emplace_back(window); }
 
 void GarrowApp::_tick() {
@@ -215,7 +227,7 @@ void GarrowApp::_tick() {
     state_.clock_text.set(format_clock_time(now));
     state_.date_text.set(format_clock_date(now));
     // Sampling goes on while nothing is seen, so histories and rates stay right.
-    for (auto& f : features_) f->tick();
+    for (const auto& f : features_.all()) f->tick();
     was_drawing_ = drawing();
     if (was_drawing_) {
         _draw_seen();

@@ -45,7 +45,9 @@
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
 #include "core/tools/speed_test.h"
+#include "gui/app/app_services.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 #include "gui/widgets/generated_images.h"
 
 class QLabel;
@@ -55,41 +57,7 @@ namespace tovrin::gui {
 
 class CanvasView;
 
-struct AppServices {
-    AppDirs dirs;
-    std::optional<ConfigPaths> settings;  // none: config.json beside the executable
-    std::shared_ptr<ProcessRunner> runner;
-    std::shared_ptr<Clock> clock;
-    std::function<bool(const std::string&)> browser;  // opens an address
-    std::shared_ptr<MetricsSource> metrics;
-    std::shared_ptr<SystemInfoSource> system_info;
-    std::shared_ptr<ProcessSource> processes;  // none: no process monitor
-    std::shared_ptr<Dialogs> dialogs;      // none: the toolkit's message boxes
-    std::shared_ptr<Scheduler> scheduler;  // none: timers of the Qt event loop
-    std::shared_ptr<TaskRunner> tasks;     // none: a thread for each task
-    FileReplacer replace_file;              // none: a plain rename
-    std::shared_ptr<Registry> registry;         // none: no Windows components, no context-menu switch
-    std::shared_ptr<FirewallPort> firewall;     // none: no Windows Firewall
-    std::shared_ptr<FileTree> file_tree;        // none: the cleanup window deletes nothing
-    ElevationHost elevation;                    // how PowerShell is elevated
-    // The adapters the Internet switch cuts and restores; none: no adapter is ever found.
-    std::shared_ptr<NetworkAdapterPort> network_adapters;
-    std::filesystem::path runtime_pack_folder;  // none: "runtimes" beside the executable
-    std::shared_ptr<GpuLoadSource> gpu_load;  // none: the GPU load is not measured
-    // Where the System page's temperatures come from (may take seconds, any thread); none:
-    // no readings.
-    std::function<std::vector<TemperatureReading>()> temperatures;
-    std::shared_ptr<HttpClient> http;      // none: no web requests
-    std::filesystem::path user_cache_dir;  // per-user cache root; empty: none
-    MakerAddresses addresses;              // the maker's web addresses
-    PublicLocationSettings public_location;  // where the address and location services are
-    std::shared_ptr<PdfEngine> pdf;          // none: the build has no PDF library
-    std::shared_ptr<TcpConnector> tcp;       // none: no port test
-    tovrin::extra_tools::SpeedTestSettings speed_test;  // where the speed test's services are
-    std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
-};
-
-class GarrowApp : public QWidget {
+class GarrowApp : public QWidget, private WindowServices {
 public:
     explicit GarrowApp(AppServices services, QWidget* parent = nullptr);
     ~GarrowApp() override;
@@ -171,12 +139,10 @@ public:
     // The feature of type F; every feature exists from the constructor on.
     template <typename F>
     F& feature() const {
-        for (const auto& f : features_)
-            if (auto* found = dynamic_cast<F*>(f.get())) return *found;
-        throw std::logic_error("no such feature");
+        return features_.get<F>();
     }
     // Adds a feature after the built-in ones (its start-up jobs are not run).
-    void add_feature(std::unique_ptr<Feature> feature) { features_.push_back(std::move(feature)); }
+    void add_feature(std::unique_ptr<Feature> feature) { features_.add(std::move(feature)); }
 
     SwitchPhotoCache& switch_photos() { return switch_photos_; }
     AppState& state() { return state_; }
@@ -188,12 +154,22 @@ public:
     // Whether anything of the window can be seen: shown, not minimised, mapped.
     bool drawing() const;
 
+    // What pages and tool windows are given; follows the switches.
+    const PageContext& context() const { return context_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* main_window() override { return this; }
+    void add_secondary_window(QWidget* window) override { register_secondary_window(window); }
+    std::optional<QImage> photo(std::string_view filename) const override { return load_photo_image(filename); }
+    std::optional<QImage> brand_icon(const std::string& name) override { return get_brand_icon(name); }
+    const QImage& window_icon() const override { return window_icon_image_; }
+    bool showing(std::string_view page_key) const override { return drawing() && active_page_ == page_key; }
+    void _refresh_context();
     void _tick();
     void _animate();
     void _start_animation();
@@ -220,7 +196,8 @@ private:
     ConfigStore config_;
     AppState state_;
     std::unique_ptr<Workers> workers_;
-    std::vector<std::unique_ptr<Feature>> features_;
+    FeatureSet features_;
+    PageContext context_;
     DrawContext draw_context_;
     QImage window_icon_image_;
     std::vector<StartupJob> startup_jobs_;

@@ -52,7 +52,7 @@ CanvasView* GarrowApp::_language_toggle(QWidget* parent) {
 }
 
 void GarrowApp::switch_theme() {
-    for (auto& f : features_) f->before_switch();
+    for (const auto& f : features_.all()) f->before_switch();
     const auto previous = active_page_;
     state_.theme = toggled_theme(state_.theme);
     const std::string theme(theme_code(state_.theme));
@@ -62,18 +62,19 @@ void GarrowApp::switch_theme() {
 }
 
 void GarrowApp::switch_language() {
-    for (auto& f : features_) f->before_switch();
+    for (const auto& f : features_.all()) f->before_switch();
     const auto previous = active_page_;
     state_.lang = toggled_language(state_.lang);
     draw_context_.lang = state_.lang;
     const std::string lang(language_code(state_.lang));
     save_config_reporting([&](ConfigData& data) { data["language"] = lang; });
-    for (auto& f : features_) f->language_changed(state_.lang);
+    for (const auto& f : features_.all()) f->language_changed(state_.lang);
     rebuild_layout(previous);
 }
 
 void GarrowApp::rebuild_layout(const std::optional<std::string>& previous_page) {
     _destroy_layout();
+    _refresh_context();
     _build_style();
     _build_layout();
     _create_version_badge();
