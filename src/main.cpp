@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     // an earlier call would leave it at v1. This only covers a Qt that did not.
     tovrin::platform::make_process_dpi_aware();
     tovrin::gui::AppServices services;
+    services.host = tovrin::platform::host();
     services.dirs = dirs;
     services.settings = settings;
     std::shared_ptr<tovrin::ProcessRunner> runner = tovrin::platform::make_process_runner();

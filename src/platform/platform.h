@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/app/host.h"
 #include "core/settings/resources.h"
 #include "core/programs/elevated_runner.h"
 #include "core/ports/file_tree.h"
@@ -27,6 +28,9 @@ struct ConfigPaths;
 }  // namespace tovrin
 
 namespace tovrin::platform {
+
+// The system this backend is built for.
+Host host();
 
 // Child processes without a console window.
 std::unique_ptr<ProcessRunner> make_process_runner();

@@ -55,6 +55,7 @@ struct AppFixture {
 
     gui::GarrowApp& start() {
         gui::AppServices services;
+        services.host = platform::host();
         services.dirs = app_dirs_for_executable(root);
         services.runner = runner;
         services.clock = std::make_shared<SteppingClock>();

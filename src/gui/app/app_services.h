@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/assistance/web_addresses.h"
 #include "core/monitoring/public_location.h"
 #include "core/ports/clock.h"
@@ -37,6 +38,7 @@
 namespace tovrin::gui {
 
 struct AppServices {
+    Host host = Host::linux;  // the system this runs on: the platform tells
     AppDirs dirs;
     std::optional<ConfigPaths> settings;  // none: config.json beside the executable
     std::shared_ptr<ProcessRunner> runner;

@@ -12,6 +12,8 @@
 
 namespace tovrin::platform {
 
+Host host() { return Host::linux; }
+
 void make_process_dpi_aware() {
     // The toolkit scales per monitor on its own here.
 }

@@ -32,6 +32,8 @@ bool process_is_dpi_aware() {
 
 }  // namespace
 
+Host host() { return Host::windows; }
+
 void make_process_dpi_aware() {
     if (process_is_dpi_aware()) return;
     // Looked up at run time: shcore.dll is missing before Windows 8.1.
