@@ -6,8 +6,11 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "core/app/workers.h"
 #include "core/look/palette.h"
 #include "core/draw/kit.h"
+#include "fakes/manual_scheduler.h"
+#include "fakes/manual_task_runner.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/generated_images.h"
 #include "gui/widgets/soft_button.h"
@@ -115,10 +118,18 @@ std::string shine_fill(const CanvasView& view) {
 // A pixel of the body below the shine and left of the label.
 constexpr int kBodyX = 10, kBodyY = 21;
 
+// The restore after a press comes through the workers: the test moves their time.
+struct ButtonTime {
+    testing::ManualScheduler scheduler;
+    testing::ManualTaskRunner tasks;
+    Workers workers{scheduler, tasks};
+};
+
 TEST(DrawKitGui, SoftButtonHoverPressAndRestore) {
+    ButtonTime time;
     QWidget parent;
     int runs = 0;
-    CanvasView* button = _soft_button(&parent, DARK_COLORS, "Save", "#3b82f6", [&] { ++runs; });
+    CanvasView* button = _soft_button(&parent, time.workers, DARK_COLORS, "Save", "#3b82f6", [&] { ++runs; });
     parent.resize(200, 100);
     parent.show();
     EXPECT_EQ(button->size(), QSize(92, 28));
@@ -143,15 +154,18 @@ TEST(DrawKitGui, SoftButtonHoverPressAndRestore) {
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(kBodyX, kBodyY));
     EXPECT_EQ(runs, 1);
 
-    // The hover fill comes back although the pointer has left.
-    QTest::qWait(200);
+    // The hover fill comes back after 130 ms although the pointer has left.
+    time.scheduler.advance(129);
+    EXPECT_EQ(body_fill(*button), "#3372d8");
+    time.scheduler.advance(1);
     EXPECT_EQ(body_fill(*button), "#5a96f7");
     EXPECT_EQ(shine_fill(*button), "#4e8ef6");
 }
 
 TEST(DrawKitGui, SoftButtonBackgroundGiven) {
+    ButtonTime time;
     QWidget parent;
-    CanvasView* button = _soft_button(&parent, DARK_COLORS, "Go", "#22c55e", nullptr, 120, 34, "#111318");
+    CanvasView* button = _soft_button(&parent, time.workers, DARK_COLORS, "Go", "#22c55e", nullptr, 120, 34, "#111318");
     EXPECT_EQ(button->size(), QSize(120, 34));
     EXPECT_EQ(button->background(), "#111318");
     const QImage image = button->grab().toImage();
@@ -162,11 +176,12 @@ TEST(DrawKitGui, SoftButtonBackgroundGiven) {
 }
 
 TEST(DrawKitGui, SoftButtonDestroyedByItsOwnCommand) {
+    ButtonTime time;
     auto* row = new QWidget;
     row->resize(200, 40);
     row->show();
     int runs = 0;
-    CanvasView* button = _soft_button(row, DARK_COLORS, "Remove", "#ef4444", [&] {
+    CanvasView* button = _soft_button(row, time.workers, DARK_COLORS, "Remove", "#ef4444", [&] {
         ++runs;
         delete row;
         row = nullptr;
@@ -176,7 +191,9 @@ TEST(DrawKitGui, SoftButtonDestroyedByItsOwnCommand) {
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(alive.isNull());
     // The colour restore comes due with nobody left to restore.
-    QTest::qWait(200);
+    ASSERT_EQ(time.scheduler.pending(), 1u);
+    time.scheduler.advance(130);
+    EXPECT_EQ(time.scheduler.pending(), 0u);
     EXPECT_EQ(runs, 1);
 }
 

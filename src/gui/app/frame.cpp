@@ -176,7 +176,7 @@ void GarrowApp::_build_pages() {
         const auto& table = page_table();
         const auto slot = std::find_if(table.begin(), table.end(), [&](const PageSlot& s) { return s.key == info.key; });
         if (slot != table.end() && slot->build) {
-            pages_.back().page = slot->build(*this, frame);
+            pages_.back().page = slot->build(context_, frame);
             continue;
         }
         // Features fill their page; until then it carries its title.

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace tovrin::gui {
 
-class GarrowApp;
+struct PageContext;
 
 class Page {
 public:
@@ -23,7 +23,7 @@ public:
 };
 
 // Builds a page's widgets into its empty frame.
-using PageBuilder = std::unique_ptr<Page> (*)(GarrowApp& app, QWidget* frame);
+using PageBuilder = std::unique_ptr<Page> (*)(const PageContext& context, QWidget* frame);
 
 // The page table: one line for each page that has a builder.
 struct PageSlot {

@@ -1,5 +1,7 @@
 #include "gui/app/page.h"
 
+#include "gui/app/garrow_app.h"
+#include "gui/app/page_context.h"
 #include "gui/assistance/assistance_page.h"
 #include "gui/diagnostic/diagnostic_page.h"
 #include "gui/downloads/downloads_page.h"
@@ -13,18 +15,27 @@
 
 namespace tovrin::gui {
 
+namespace {
+
+// The Advanced tools page is still built from the main window, which a page context reaches.
+std::unique_ptr<Page> build_advanced_tools_page_from(const PageContext& context, QWidget* frame) {
+    return build_advanced_tools_page(static_cast<GarrowApp&>(*context.window->main_window()), frame);
+}
+
+}  // namespace
+
 // Sidebar order, labels and icons come from the navigation table; a page listed here gets its
 // builder, any other shows its title.
 const std::vector<PageSlot>& page_table() {
     static const std::vector<PageSlot> table = {
         {"accueil", &build_dashboard_page},
-        {"processus", &build_monitor_page},
+        {"processus", &build_processes_page},
         {"sante", &build_diagnostic_page},
         {"systeme", &build_system_page},
-        {"telechargements", &build_setup_page},
+        {"telechargements", &build_downloads_page},
         {"reseau", &build_firewall_page},
-        {"outils", &build_quick_tools_page},
-        {"avances", &build_advanced_tools_page},
+        {"outils", &build_emails_page},
+        {"avances", &build_advanced_tools_page_from},
         {"assistance", &build_assistance_page},
     };
     return table;

@@ -7,11 +7,11 @@
 
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
+#include "core/app/workers.h"
 #include "core/assistance/promotion_feature.h"
 #include "core/assistance/update_check.h"
 #include "core/text/strings.h"
 #include "gui/app/fonts.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
@@ -23,20 +23,20 @@ namespace tovrin::gui {
 
 std::string author_credit(Language lang) { return pick(lang, "Créé par Oltrane", "Made by Oltrane"); }
 
-std::unique_ptr<Page> build_assistance_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<AssistancePage>(app, frame);
+std::unique_ptr<Page> build_assistance_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<AssistancePage>(context, frame);
 }
 
-AssistancePage::AssistancePage(GarrowApp& app, QWidget* frame) : app_(app) {
+AssistancePage::AssistancePage(const PageContext& context, QWidget* frame) : context_(context) {
     auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(frame->contentsMargins());
     frame->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* column = nullptr;
     QWidget* card = card_frame(frame, column);
     outer->addWidget(card, 1);
-    const Language lang = app.lang();
+    const Language lang = context_.lang;
 
-    auto* title = card_label(qs(app.t("remote_title")), "CardTitle.TLabel", 12, true, card);
+    auto* title = card_label(qs(context_.t("remote_title")), "CardTitle.TLabel", 12, true, card);
     title->setObjectName("remote_title");
     column->addWidget(title, 0, Qt::AlignLeft);
     column->addSpacing(6);
@@ -55,12 +55,13 @@ AssistancePage::AssistancePage(GarrowApp& app, QWidget* frame) : app_(app) {
     check->setObjectName("update_check");
     check->setCursor(Qt::PointingHandCursor);
     check->setFlat(true);
-    const auto& ctx = app.draw_context();
+    const DrawContext& ctx = context_.draw;
     check->setStyleSheet(QString("QPushButton { background: %1; color: #ffffff; border: none; padding: 7px 16px; "
                                  "font-family: \"%3\"; font-size: 8pt; font-weight: bold; } "
                                  "QPushButton:hover, QPushButton:pressed { background: %2; color: #ffffff; }")
                              .arg(qs(ctx.color("accent")), qs(ctx.color("accent_hover")), ui_font_family()));
-    QObject::connect(check, &QPushButton::clicked, check, [&app] { app.feature<UpdateFeature>().check_tovrin_update(); });
+    QObject::connect(check, &QPushButton::clicked, check,
+                     [update = &context_.feature<UpdateFeature>()] { update->check_tovrin_update(); });
     update_line->addWidget(check);
     column->addSpacing(2);
     column->addWidget(update_row);
@@ -75,30 +76,30 @@ AssistancePage::AssistancePage(GarrowApp& app, QWidget* frame) : app_(app) {
 }
 
 void AssistancePage::_remote_tool_card(QWidget* parent, QVBoxLayout* column, const RemoteTool& tool) {
-    auto* canvas = stretched_canvas(ASSISTANCE_CARD_MIN_WIDTH, REMOTE_CARD_HEIGHT, app_.draw_context().color("card"),
-                                    parent);
+    auto* canvas = stretched_canvas(ASSISTANCE_CARD_MIN_WIDTH, REMOTE_CARD_HEIGHT, context_.draw.color("card"), parent);
     canvas->setObjectName(qs("remote_" + std::string(tool.name)));
     canvas->setCursor(Qt::PointingHandCursor);
-    const auto icon = app_.get_brand_icon(std::string(tool.name));
+    const auto icon = context_.window->brand_icon(std::string(tool.name));
     if (icon) canvas->set_image("icon", *icon);
     auto look = std::make_shared<CardLook>();
     look->has_icon = icon.has_value();
-    const Palette* palette = app_.draw_context().palette;
-    const std::string download = fill_placeholders(app_.t("download_tool"), {{"name", std::string(tool.name)}});
-    const std::string open_text = app_.t("open_download");
+    const Palette* palette = context_.draw.palette;
+    const std::string download = fill_placeholders(context_.t("download_tool"), {{"name", std::string(tool.name)}});
+    const std::string open_text = context_.t("open_download");
     auto redraw = [canvas, look, palette, tool, download, open_text] {
         draw_remote_tool_card(canvas->list(), *palette, tool, download, open_text, canvas->width(), *look);
         canvas->redraw();
     };
     wire_flash_button<CardLook>(
-        canvas, look, redraw, [this](int ms, std::function<void()> f) { app_.safe_after(ms, std::move(f)); },
-        [this, tool] { app_.open_url(std::string(tool.link), std::string(tool.name)); });
+        canvas, look, redraw,
+        [workers = context_.workers](int ms, std::function<void()> f) { workers->after(ms, std::move(f)); },
+        [window = context_.window, tool] { window->open_address(std::string(tool.link)); });
     column->addWidget(canvas);
     column->addSpacing(8);
 }
 
 void AssistancePage::_build_free_product_card(QWidget* parent, QVBoxLayout* column) {
-    const Language lang = app_.lang();
+    const Language lang = context_.lang;
     auto* card = new QWidget(parent);
     card->setObjectName("free_product_card");
     set_tstyle(card, "Card.TFrame");
@@ -111,16 +112,16 @@ void AssistancePage::_build_free_product_card(QWidget* parent, QVBoxLayout* colu
     col->addWidget(card_label(qs(pick(lang, "Découvrir nos autres logiciels", "Discover our other software")),
                               "CardText.TLabel", 8, false, card));
     col->addSpacing(2);
-    const auto& addresses = app_.feature<PromotionFeature>().addresses();
-    const auto& ctx = app_.draw_context();
+    const auto& addresses = context_.feature<PromotionFeature>().addresses();
+    const DrawContext& ctx = context_.draw;
     struct Link {
-        std::string text, url, label, name;
+        std::string text, url, name;
     };
     const Link links[] = {
         {pick(lang, "Wendrix — classement documentaire", "Wendrix — document management"),
-         addresses.wendrix_website_url, "Wendrix", "link_wendrix"},
+         addresses.wendrix_website_url, "link_wendrix"},
         {pick(lang, "Oltrane — site officiel", "Oltrane — official website"), addresses.oltrane_website_url,
-         "Oltrane", "link_oltrane"},
+         "link_oltrane"},
     };
     for (const auto& link : links) {
         auto* label = new QLabel(qs(link.text), card);
@@ -133,7 +134,8 @@ void AssistancePage::_build_free_product_card(QWidget* parent, QVBoxLayout* colu
                                           ui_font_family(), hover ? "underline" : "none"));
         };
         style(false);
-        auto* filter = new ClickFilter(label, [this, url = link.url, name = link.label] { app_.open_url(url, name); });
+        auto* filter =
+            new ClickFilter(label, [window = context_.window, url = link.url] { window->open_address(url); });
         filter->on_hover = style;
         col->addWidget(label, 0, Qt::AlignLeft);
     }
@@ -143,13 +145,13 @@ void AssistancePage::_build_free_product_card(QWidget* parent, QVBoxLayout* colu
 }
 
 void AssistancePage::_donation_card(QWidget* parent, QVBoxLayout* column) {
-    auto* canvas = stretched_canvas(ASSISTANCE_CARD_MIN_WIDTH, DONATION_CARD_HEIGHT,
-                                    app_.draw_context().color("card"), parent);
+    auto* canvas =
+        stretched_canvas(ASSISTANCE_CARD_MIN_WIDTH, DONATION_CARD_HEIGHT, context_.draw.color("card"), parent);
     canvas->setObjectName("donation_card");
     canvas->setCursor(Qt::PointingHandCursor);
     auto look = std::make_shared<CardLook>();
-    const Palette* palette = app_.draw_context().palette;
-    const DonationTexts texts{app_.t("donation_title"), app_.t("donation_text"), app_.t("donation_button")};
+    const Palette* palette = context_.draw.palette;
+    const DonationTexts texts{context_.t("donation_title"), context_.t("donation_text"), context_.t("donation_button")};
     auto redraw = [canvas, look, palette, texts] {
         draw_donation_card(canvas->list(), *palette, texts, canvas->width(), *look);
         canvas->redraw();
@@ -179,12 +181,12 @@ void AssistancePage::_donation_card(QWidget* parent, QVBoxLayout* column) {
 }
 
 void AssistancePage::open_donation() {
-    const std::string link = trim(app_.feature<PromotionFeature>().addresses().paypal_donation_url);
+    const std::string link = trim(context_.feature<PromotionFeature>().addresses().paypal_donation_url);
     if (!link.empty()) {
-        app_.open_url(link, app_.t("donation_title"));
+        context_.window->open_address(link);
         return;
     }
-    app_.dialogs().show_info(app_.t("donation_missing_title"), app_.t("donation_missing_text"));
+    context_.dialogs->show_info(context_.t("donation_missing_title"), context_.t("donation_missing_text"));
 }
 
 }  // namespace tovrin::gui

@@ -7,6 +7,7 @@
 #include "core/app/language.h"
 #include "core/assistance/assistance_drawing.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 
 class QWidget;
 class QVBoxLayout;
@@ -14,14 +15,13 @@ class QVBoxLayout;
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
 
 // The author credit of the footer.
 std::string author_credit(Language lang);
 
 class AssistancePage final : public Page {
 public:
-    AssistancePage(GarrowApp& app, QWidget* frame);
+    AssistancePage(const PageContext& context, QWidget* frame);
 
     void _remote_tool_card(QWidget* parent, QVBoxLayout* column, const RemoteTool& tool);
     void _build_free_product_card(QWidget* parent, QVBoxLayout* column);
@@ -30,9 +30,9 @@ public:
     void open_donation();
 
 private:
-    GarrowApp& app_;
+    PageContext context_;
 };
 
-std::unique_ptr<Page> build_assistance_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_assistance_page(const PageContext& context, QWidget* frame);
 
 }  // namespace tovrin::gui

@@ -4,9 +4,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/app/workers.h"
 #include "core/diagnostic/diagnostic_drawing.h"
 #include "core/draw/kit.h"
-#include "gui/app/garrow_app.h"
+#include "core/programs/elevated_runner.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
@@ -16,18 +17,18 @@
 
 namespace tovrin::gui {
 
-std::unique_ptr<Page> build_diagnostic_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<DiagnosticPage>(app, frame);
+std::unique_ptr<Page> build_diagnostic_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<DiagnosticPage>(context, frame);
 }
 
-DiagnosticServices diagnostic_services(const AppServices& services, GarrowApp& app) {
+DiagnosticServices diagnostic_services(const AppServices& services) {
     DiagnosticServices d;
     d.registry = services.registry;
     if (services.runner) d.elevated = std::make_shared<ElevatedRunner>(*services.runner, services.elevation);
     d.runner = services.runner.get();
-    d.dialogs = &app.dialogs();
-    d.browser = [&app](const std::string& url) {
-        app.open_url(url, "DirectX");
+    d.dialogs = services.dialogs.get();
+    d.browser = [browser = services.browser](const std::string& url) {
+        if (browser) browser(url);
         return true;
     };
     d.runtime_pack_folder =
@@ -36,22 +37,22 @@ DiagnosticServices diagnostic_services(const AppServices& services, GarrowApp& a
     return d;
 }
 
-DiagnosticPage::DiagnosticPage(GarrowApp& app, QWidget* page)
-    : app_(app), feature_(app.feature<DiagnosticFeature>()) {
+DiagnosticPage::DiagnosticPage(const PageContext& context, QWidget* page)
+    : context_(context), feature_(context.feature<DiagnosticFeature>()) {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* column = nullptr;
     QWidget* card = card_frame(page, column);
     outer->addWidget(card, 1);
-    column->addWidget(card_label(qs(app_.t("diagnostic")), "CardTitle.TLabel", 12, true, card));
+    column->addWidget(card_label(qs(context_.t("diagnostic")), "CardTitle.TLabel", 12, true, card));
     column->addSpacing(1);
-    column->addWidget(card_label(qs(app_.t("diagnostic_summary")), "CardText.TLabel", 9, false, card));
+    column->addWidget(card_label(qs(context_.t("diagnostic_summary")), "CardText.TLabel", 9, false, card));
     column->addSpacing(6);
 
     if (!feature_.available()) {
         // No registry and no UAC here: one line, no rows, no buttons.
-        status_text_ = card_label(qs(app_.t("diagnostic_windows_only")), "CardText.TLabel", 9, true, card);
+        status_text_ = card_label(qs(context_.t("diagnostic_windows_only")), "CardText.TLabel", 9, true, card);
         status_text_->setObjectName("diagnostic_windows_only");
         status_text_->setWordWrap(true);
         column->addWidget(status_text_);
@@ -65,14 +66,14 @@ DiagnosticPage::DiagnosticPage(GarrowApp& app, QWidget* page)
     auto* status_layout = new QVBoxLayout(status_frame_);
     status_layout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(status_frame_, 1);
-    show_text(app_.t("system_info_wait"), false);
+    show_text(context_.t("system_info_wait"), false);
 
-    loading_subscription_ = feature_.loading_shown.subscribe([this] { show_text(app_.t("system_info_wait"), false); });
+    loading_subscription_ =
+        feature_.loading_shown.subscribe([this] { show_text(context_.t("system_info_wait"), false); });
     checks_subscription_ =
         feature_.checks_shown.subscribe([this](const std::vector<CheckResult>& checks) { render_system_status(checks); });
-    error_subscription_ = feature_.error_shown.subscribe([this](const std::string& error) {
-        show_text(app_.t("diagnostic_unavailable") + " : " + error, true);
-    });
+    error_subscription_ = feature_.error_shown.subscribe(
+        [this](const std::string& error) { show_text(context_.t("diagnostic_unavailable") + " : " + error, true); });
     // A rebuild draws what the last run found.
     feature_.render_cached_later(20);
 }
@@ -117,7 +118,7 @@ void DiagnosticPage::render_system_status(const std::vector<CheckResult>& checks
     column->addWidget(_uac_control_card(content));
     column->addSpacing(5);
 
-    const Palette& palette = *app_.draw_context().palette;
+    const Palette& palette = *context_.draw.palette;
     auto* scroll = new ScrollFrame(content, palette, "Card.TFrame");
     scroll->setObjectName("diagnostic_rows");
     auto* rows = new QVBoxLayout(scroll->inner);
@@ -135,11 +136,13 @@ void DiagnosticPage::render_system_status(const std::vector<CheckResult>& checks
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     buttons->addStretch(1);
-    refresh_ = _soft_button(content, palette, app_.t("refresh_diagnostic"), palette_color(palette, "line"),
-                            [this] { feature_.refresh_system_status(); }, 190, 28);
+    refresh_ = _soft_button(
+        content, *context_.workers, palette, context_.t("refresh_diagnostic"), palette_color(palette, "line"),
+        [this] { feature_.refresh_system_status(); }, 190, 28);
     refresh_->setObjectName("refresh_diagnostic");
-    install_all_ = _soft_button(content, palette, app_.t("install_all"), palette_color(palette, "accent"),
-                                [this] { feature_.run_vc_all_in_one(); }, 184, 28);
+    install_all_ = _soft_button(
+        content, *context_.workers, palette, context_.t("install_all"), palette_color(palette, "accent"),
+        [this] { feature_.run_vc_all_in_one(); }, 184, 28);
     install_all_->setObjectName("install_all");
     buttons->addWidget(refresh_);
     buttons->addSpacing(8);
@@ -149,14 +152,14 @@ void DiagnosticPage::render_system_status(const std::vector<CheckResult>& checks
 }
 
 CanvasView* DiagnosticPage::_diagnostic_row(QWidget* parent, const CheckResult& row) {
-    auto* view = stretched_canvas(DIAGNOSTIC_MIN_WIDTH, DIAGNOSTIC_ROW_HEIGHT, app_.draw_context().color("card"), parent);
+    auto* view = stretched_canvas(DIAGNOSTIC_MIN_WIDTH, DIAGNOSTIC_ROW_HEIGHT, context_.draw.color("card"), parent);
     view->setObjectName(qs(row.label));
     view->setCursor(Qt::PointingHandCursor);
     auto hover = std::make_shared<bool>(false);
     QPointer<CanvasView> guard(view);
     auto draw = [this, guard, row, hover] {
         if (!guard) return;
-        draw_diagnostic_row(guard->list(), app_.draw_context(), row, guard->width(), *hover);
+        draw_diagnostic_row(guard->list(), context_.draw, row, guard->width(), *hover);
         guard->redraw();
     };
     view->on_resize = [draw](int, int) { draw(); };
@@ -178,7 +181,7 @@ CanvasView* DiagnosticPage::_uac_control_card(QWidget* parent) {
     uac_value_ = feature_.get_uac_value();
     uac_hover_.reset();
     uac_pressed_.reset();
-    uac_card_ = stretched_canvas(DIAGNOSTIC_MIN_WIDTH, UAC_CARD_HEIGHT, app_.draw_context().color("card"), parent);
+    uac_card_ = stretched_canvas(DIAGNOSTIC_MIN_WIDTH, UAC_CARD_HEIGHT, context_.draw.color("card"), parent);
     uac_card_->setObjectName("uac_card");
     uac_card_->on_resize = [this](int, int) { draw_uac_card(); };
     uac_card_->on_motion = [this](double x, double y) {
@@ -199,8 +202,8 @@ CanvasView* DiagnosticPage::_uac_control_card(QWidget* parent) {
 
 void DiagnosticPage::draw_uac_card() {
     if (!uac_card_) return;
-    const UacCardBounds bounds =
-        tovrin::draw_uac_card(uac_card_->list(), app_.draw_context(), uac_value_, uac_card_->width(), uac_hover_, uac_pressed_);
+    const UacCardBounds bounds = tovrin::draw_uac_card(uac_card_->list(), context_.draw, uac_value_, uac_card_->width(),
+                                                       uac_hover_, uac_pressed_);
     uac_off_bounds_ = bounds.off;
     uac_on_bounds_ = bounds.on;
     uac_card_->redraw();
@@ -212,7 +215,7 @@ void DiagnosticPage::uac_press(double x, double y) {
     uac_pressed_ = hit;
     draw_uac_card();
     QPointer<CanvasView> card(uac_card_);
-    app_.safe_after(130, [this, card] {
+    context_.workers->after(130, [this, card] {
         if (!card) return;  // the card was rebuilt in the meantime
         uac_pressed_.reset();
         draw_uac_card();

@@ -14,18 +14,17 @@
 #include "core/diagnostic/diagnostic_feature.h"
 #include "core/draw/display_list.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 
 class QWidget;
 
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
-struct AppServices;
 
 class DiagnosticPage final : public Page {
 public:
-    DiagnosticPage(GarrowApp& app, QWidget* page);
+    DiagnosticPage(const PageContext& context, QWidget* page);
 
     void render_system_status(const std::vector<CheckResult>& checks);
 
@@ -45,7 +44,7 @@ private:
     void draw_uac_card();
     void uac_press(double x, double y);
 
-    GarrowApp& app_;
+    PageContext context_;
     DiagnosticFeature& feature_;
     QPointer<QWidget> status_frame_;
     QPointer<QWidget> content_;
@@ -64,9 +63,13 @@ private:
     Notifier<std::string>::Subscription error_subscription_;
 };
 
-std::unique_ptr<Page> build_diagnostic_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_diagnostic_page(const PageContext& context, QWidget* frame);
 
-// What the Diagnostic feature gets from the window's services.
-DiagnosticServices diagnostic_services(const AppServices& services, GarrowApp& app);
+// What the Diagnostic feature gets from the window's services (their dialogs already filled in).
+DiagnosticServices diagnostic_services(const AppServices& services);
+// The same; the window is no longer needed and goes once the composition root stops passing it.
+inline DiagnosticServices diagnostic_services(const AppServices& services, QWidget& /*window*/) {
+    return diagnostic_services(services);
+}
 
 }  // namespace tovrin::gui

@@ -4,7 +4,8 @@
 #include <QVBoxLayout>
 
 #include "core/downloads/downloads.h"
-#include "gui/app/garrow_app.h"
+#include "core/app/workers.h"
+#include "gui/app/page_context.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
@@ -13,33 +14,33 @@
 
 namespace tovrin::gui {
 
-CanvasView* _setup_tool_button(GarrowApp& app, QWidget* parent, const std::string& name,
-                               const std::string& category, const std::string& color,
-                               std::function<void()> command) {
-    auto* canvas = stretched_canvas(TOOL_ROW_MIN_WIDTH, TOOL_ROW_HEIGHT, app.draw_context().color("card"), parent);
+CanvasView* _setup_tool_button(const PageContext& context, QWidget* parent, const std::string& name,
+                               const std::string& category, const std::string& color, std::function<void()> command) {
+    auto* canvas = stretched_canvas(TOOL_ROW_MIN_WIDTH, TOOL_ROW_HEIGHT, context.draw.color("card"), parent);
     canvas->setCursor(Qt::PointingHandCursor);
     canvas->setObjectName(qs("tool_" + name));
-    const auto icon = app.get_brand_icon(name);
+    const auto icon = context.window->brand_icon(name);
     if (icon) canvas->set_image("icon", *icon);
     auto look = std::make_shared<ToolRowLook>();
     look->has_icon = icon.has_value();
-    const Palette* palette = app.draw_context().palette;
-    const std::string open_text = app.t("open");
+    const Palette* palette = context.draw.palette;
+    const std::string open_text = context.t("open");
     auto redraw = [canvas, look, palette, name, category, color, open_text] {
         draw_tool_row(canvas->list(), *palette, name, category, color, open_text, canvas->width(), *look);
         canvas->redraw();
     };
     wire_flash_button<ToolRowLook>(
-        canvas, look, redraw, [&app](int ms, std::function<void()> f) { app.safe_after(ms, std::move(f)); },
+        canvas, look, redraw,
+        [workers = context.workers](int ms, std::function<void()> f) { workers->after(ms, std::move(f)); },
         std::move(command));
     return canvas;
 }
 
-std::unique_ptr<Page> build_setup_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<DownloadsPage>(app, frame);
+std::unique_ptr<Page> build_downloads_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<DownloadsPage>(context, frame);
 }
 
-DownloadsPage::DownloadsPage(GarrowApp& app, QWidget* frame) {
+DownloadsPage::DownloadsPage(const PageContext& context, QWidget* frame) {
     auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(frame->contentsMargins());
     frame->setContentsMargins(0, 0, 0, 0);
@@ -47,20 +48,22 @@ DownloadsPage::DownloadsPage(GarrowApp& app, QWidget* frame) {
     QWidget* card = card_frame(frame, column);
     outer->addWidget(card, 1);
 
-    auto* title = card_label(qs(official_downloads_title(app.t("official_downloads"), app.lang() == Language::fr)),
-                             "CardTitle.TLabel", 12, true, card);
+    auto* title =
+        card_label(qs(official_downloads_title(context.t("official_downloads"), context.lang == Language::fr)),
+                   "CardTitle.TLabel", 12, true, card);
     title->setObjectName("downloads_title");
     column->addWidget(title, 0, Qt::AlignLeft);
     column->addSpacing(6);
 
     const auto& tools = WEB_TOOLS();
     // 3 px above and below each row; 10 px beside the right column.
-    QWidget* grid_holder = two_column_grid(card, tools.size(), 3, 10, [&app, &tools](std::size_t i, QWidget* holder) {
-        const WebTool& tool = tools[i];
-        const std::string link(tool.link), name(tool.name);
-        return _setup_tool_button(app, holder, name, std::string(tool.category), std::string(tool.color),
-                                  [&app, link, name] { app.open_url(link, name); });
-    });
+    QWidget* grid_holder =
+        two_column_grid(card, tools.size(), 3, 10, [&context, &tools](std::size_t i, QWidget* holder) {
+            const WebTool& tool = tools[i];
+            const std::string link(tool.link), name(tool.name);
+            return _setup_tool_button(context, holder, name, std::string(tool.category), std::string(tool.color),
+                                      [window = context.window, link] { window->open_address(link); });
+        });
     column->addWidget(grid_holder, 0, Qt::AlignTop);
     column->addStretch(1);
 }

@@ -11,18 +11,17 @@ class QWidget;
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
+struct PageContext;
 
 // A new canvas (not yet placed) drawing one tool row; command runs on the press.
-CanvasView* _setup_tool_button(GarrowApp& app, QWidget* parent, const std::string& name,
-                               const std::string& category, const std::string& color,
-                               std::function<void()> command);
+CanvasView* _setup_tool_button(const PageContext& context, QWidget* parent, const std::string& name,
+                               const std::string& category, const std::string& color, std::function<void()> command);
 
 class DownloadsPage final : public Page {
 public:
-    DownloadsPage(GarrowApp& app, QWidget* frame);
+    DownloadsPage(const PageContext& context, QWidget* frame);
 };
 
-std::unique_ptr<Page> build_setup_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_downloads_page(const PageContext& context, QWidget* frame);
 
 }  // namespace tovrin::gui

@@ -15,7 +15,6 @@
 #include "core/emails/email_feature.h"
 #include "core/text/strings.h"
 #include "gui/app/fonts.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
@@ -66,11 +65,12 @@ void EmailEntry::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-std::unique_ptr<Page> build_quick_tools_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<EmailPage>(app, frame);
+std::unique_ptr<Page> build_emails_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<EmailPage>(context, frame);
 }
 
-EmailPage::EmailPage(GarrowApp& app, QWidget* frame) : app_(app), feature_(app.feature<EmailFeature>()) {
+EmailPage::EmailPage(const PageContext& context, QWidget* frame)
+    : context_(context), feature_(context.feature<EmailFeature>()) {
     auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(frame->contentsMargins());
     frame->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +79,7 @@ EmailPage::EmailPage(GarrowApp& app, QWidget* frame) : app_(app), feature_(app.f
     column->setContentsMargins(10, 10, 10, 10);
     outer->addWidget(card, 1);
 
-    auto* title = card_label(qs(app.t("email_title")), "CardTitle.TLabel", 12, true, card);
+    auto* title = card_label(qs(context_.t("email_title")), "CardTitle.TLabel", 12, true, card);
     title->setObjectName("email_title");
     column->addWidget(title, 0, Qt::AlignLeft);
     column->addSpacing(7);
@@ -101,10 +101,10 @@ EmailPage::EmailPage(GarrowApp& app, QWidget* frame) : app_(app), feature_(app.f
     feedback_label_ = new QLabel(qs(feature_.feedback().get()), bottom);
     feedback_label_->setObjectName("email_feedback");
     set_tstyle(feedback_label_, "Card.TFrame");
-    feedback_label_->setStyleSheet(QString("color: %1; background: %2; font-family: \"%3\"; font-size: 9pt; "
-                                           "font-weight: bold; padding: 4px 0 0 2px;")
-                                       .arg(qs(app.draw_context().color("good")), qs(app.draw_context().color("card")),
-                                            ui_font_family()));
+    feedback_label_->setStyleSheet(
+        QString("color: %1; background: %2; font-family: \"%3\"; font-size: 9pt; "
+                "font-weight: bold; padding: 4px 0 0 2px;")
+            .arg(qs(context_.draw.color("good")), qs(context_.draw.color("card")), ui_font_family()));
     bottom_row->addWidget(feedback_label_, 1, Qt::AlignLeft);
     email_restore_slot_ = new QWidget(bottom);
     email_restore_slot_->setObjectName("email_restore_slot");
@@ -113,8 +113,9 @@ EmailPage::EmailPage(GarrowApp& app, QWidget* frame) : app_(app), feature_(app.f
     slot_layout->setContentsMargins(0, 0, 0, 0);
     bottom_row->addWidget(email_restore_slot_);
     bottom_row->addSpacing(6);
-    auto* save = _soft_button(bottom, *app.draw_context().palette, app.t("save"), app.draw_context().color("accent"),
-                              [this] { save_emails(false); }, 104, 28);
+    auto* save = _soft_button(
+        bottom, *context_.workers, *context_.draw.palette, context_.t("save"), context_.draw.color("accent"),
+        [this] { save_emails(false); }, 104, 28);
     save->setObjectName("email_save");
     bottom_row->addWidget(save);
     column->addWidget(bottom);
@@ -128,7 +129,7 @@ EmailPage::EmailPage(GarrowApp& app, QWidget* frame) : app_(app), feature_(app.f
     email_rows_initializing_ = true;
     QPointer<QWidget> slot = email_restore_slot_;
     email_restore_slot_ = nullptr;
-    const auto saved = saved_emails(app.config().snapshot());
+    const auto saved = saved_emails(context_.config->snapshot());
     if (saved.empty()) {
         for (const auto& hint : EMAIL_PLACEHOLDERS()) add_email_row({}, true, hint);
     } else {
@@ -142,12 +143,12 @@ EmailPage::EmailPage(GarrowApp& app, QWidget* frame) : app_(app), feature_(app.f
 EmailPage::~EmailPage() { feature_.feedback().unsubscribe(feedback_token_); }
 
 void EmailPage::apply_look(EmailEntry* entry) {
-    const auto& ctx = app_.draw_context();
-    const QString color = entry->is_placeholder_ ? "#6b7280" : qs(ctx.color("text"));
+    const DrawContext& draw = context_.draw;
+    const QString color = entry->is_placeholder_ ? "#6b7280" : qs(draw.color("text"));
     entry->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 6px 4px; "
                                  "font-family: \"%5\"; font-size: 9pt; font-weight: %6; } "
                                  "QLineEdit:focus { border: 1px solid %4; }")
-                             .arg(qs(ctx.color("input")), color, qs(ctx.color("line")), qs(ctx.color("accent")),
+                             .arg(qs(draw.color("input")), color, qs(draw.color("line")), qs(draw.color("accent")),
                                   ui_font_family(), entry->is_placeholder_ ? "normal" : "bold"));
 }
 
@@ -163,14 +164,16 @@ void EmailPage::add_email_row(const std::string& value, bool placeholder,
     entry->setObjectName("email_entry");
     line->addWidget(entry, 1);
     line->addSpacing(6);
-    const auto& ctx = app_.draw_context();
-    auto* copy = _soft_button(row, *ctx.palette, app_.t("copy"), ctx.color("accent"),
-                              [this, entry] { copy_text(get_email_value(entry)); }, 74, 30);
+    const DrawContext& draw = context_.draw;
+    auto* copy = _soft_button(
+        row, *context_.workers, *draw.palette, context_.t("copy"), draw.color("accent"),
+        [this, entry] { copy_text(get_email_value(entry)); }, 74, 30);
     copy->setObjectName("email_copy");
     line->addWidget(copy);
     line->addSpacing(6);
-    auto* remove = _soft_button(row, *ctx.palette, app_.t("remove"), ctx.color("line"),
-                                [this, row, entry] { remove_email_row(row, entry); }, 78, 30);
+    auto* remove = _soft_button(
+        row, *context_.workers, *draw.palette, context_.t("remove"), draw.color("line"),
+        [this, row, entry] { remove_email_row(row, entry); }, 78, 30);
     remove->setObjectName("email_remove");
     line->addWidget(remove);
     rows_layout_->insertWidget(rows_layout_->count() - 1, row);
@@ -230,9 +233,10 @@ void EmailPage::refresh_email_restore_button() {
         child->deleteLater();
     }
     if (email_entries_.size() >= static_cast<std::size_t>(MAX_EMAIL_ROWS) || email_rows_initializing_) return;
-    const auto& ctx = app_.draw_context();
-    auto* plus = _soft_button(email_restore_slot_, *ctx.palette, "+", ctx.color("accent"),
-                              [this] { add_email_row({}, true, std::string(EXAMPLE_EMAIL)); }, 38, 28);
+    const DrawContext& draw = context_.draw;
+    auto* plus = _soft_button(
+        email_restore_slot_, *context_.workers, *draw.palette, "+", draw.color("accent"),
+        [this] { add_email_row({}, true, std::string(EXAMPLE_EMAIL)); }, 38, 28);
     plus->setObjectName("email_add");
     email_restore_slot_->layout()->addWidget(plus);
 }
@@ -244,17 +248,17 @@ void EmailPage::save_emails(bool silent) {
     if (silent) return;
     if (failed) {
         // The rows stay as typed, so the user can free the file and press Save again.
-        feature_.show_email_feedback(app_.t("email_not_saved_short"));
-        app_.dialogs().show_error(std::string(APP_NAME), app_.t("email_save_failed") + "\n\n" + *failed);
+        feature_.show_email_feedback(context_.t("email_not_saved_short"));
+        context_.dialogs->show_error(std::string(APP_NAME), context_.t("email_save_failed") + "\n\n" + *failed);
         return;
     }
-    feature_.show_email_feedback(app_.t("email_saved_short"));
+    feature_.show_email_feedback(context_.t("email_saved_short"));
 }
 
 void EmailPage::copy_text(const std::string& value) {
     if (value.empty()) return;
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(qs(value));
-    feature_.show_email_feedback(app_.t("email_copied_short"));
+    feature_.show_email_feedback(context_.t("email_copied_short"));
 }
 
 }  // namespace tovrin::gui

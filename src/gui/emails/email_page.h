@@ -10,6 +10,7 @@
 #include "core/app/notifier.h"
 #include "core/app/text_var.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -20,7 +21,6 @@ class EmailFeature;
 
 namespace tovrin::gui {
 
-class GarrowApp;
 class EmailPage;
 
 // One row's field: shows its hint in grey while it holds no value, and pastes trimmed text.
@@ -45,7 +45,7 @@ private:
 
 class EmailPage final : public Page {
 public:
-    EmailPage(GarrowApp& app, QWidget* frame);
+    EmailPage(const PageContext& context, QWidget* frame);
     ~EmailPage() override;
 
     void add_email_row(const std::string& value = {}, bool placeholder = false,
@@ -67,7 +67,7 @@ public:
 private:
     void apply_look(EmailEntry* entry);
 
-    GarrowApp& app_;
+    PageContext context_;
     EmailFeature& feature_;
     QPointer<QWidget> email_rows_frame_;
     QVBoxLayout* rows_layout_ = nullptr;
@@ -79,6 +79,6 @@ private:
     Notifier<>::Subscription save_subscription_;
 };
 
-std::unique_ptr<Page> build_quick_tools_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_emails_page(const PageContext& context, QWidget* frame);
 
 }  // namespace tovrin::gui

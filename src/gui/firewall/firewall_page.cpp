@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "core/firewall/firewall_feature.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/firewall/firewall_table_model.h"
@@ -20,12 +19,13 @@
 
 namespace tovrin::gui {
 
-std::unique_ptr<Page> build_firewall_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<FirewallPage>(app, frame);
+std::unique_ptr<Page> build_firewall_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<FirewallPage>(context, frame);
 }
 
-FirewallPage::FirewallPage(GarrowApp& app, QWidget* page) : app_(app), feature_(app.feature<FirewallFeature>()) {
-    const DrawContext& ctx = app_.draw_context();
+FirewallPage::FirewallPage(const PageContext& context, QWidget* page)
+    : context_(context), feature_(context.feature<FirewallFeature>()) {
+    const DrawContext& ctx = context_.draw;
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);
@@ -33,20 +33,20 @@ FirewallPage::FirewallPage(GarrowApp& app, QWidget* page) : app_(app), feature_(
     QWidget* card = card_frame(page, column);
     outer->addWidget(card, 1);
 
-    auto* title = card_label(qs(app_.t("firewall_title")), "CardTitle.TLabel", 12, true, card);
+    auto* title = card_label(qs(context_.t("firewall_title")), "CardTitle.TLabel", 12, true, card);
     title->setObjectName("firewall_title");
     column->addWidget(title);
     column->addSpacing(6);
     if (!feature_.available()) {
         // Nothing to read and nothing to block here: one line, no table, no buttons.
-        auto* only = card_label(qs(app_.t("firewall_windows_only")), "CardText.TLabel", 9, true, card);
+        auto* only = card_label(qs(context_.t("firewall_windows_only")), "CardText.TLabel", 9, true, card);
         only->setObjectName("firewall_windows_only");
         only->setWordWrap(true);
         column->addWidget(only);
         column->addStretch(1);
         return;
     }
-    auto* hint = card_label(qs(app_.t("firewall_hint")), "CardText.TLabel", 9, false, card);
+    auto* hint = card_label(qs(context_.t("firewall_hint")), "CardText.TLabel", 9, false, card);
     hint->setWordWrap(true);
     hint->setMaximumWidth(900);
     column->addWidget(hint);
@@ -54,7 +54,7 @@ FirewallPage::FirewallPage(GarrowApp& app, QWidget* page) : app_(app), feature_(
 
     auto* header_row = new QHBoxLayout();
     header_row->setContentsMargins(0, 0, 0, 0);
-    header_row->addWidget(card_label(qs(app_.t("firewall_rules")), "CardTitle.TLabel", 10, true, card));
+    header_row->addWidget(card_label(qs(context_.t("firewall_rules")), "CardTitle.TLabel", 10, true, card));
     header_row->addStretch(1);
     loader_ = new QLabel(card);
     loader_->setObjectName("firewall_loader");
@@ -67,12 +67,13 @@ FirewallPage::FirewallPage(GarrowApp& app, QWidget* page) : app_(app), feature_(
     auto* table_row = new QHBoxLayout();
     table_row->setContentsMargins(0, 0, 0, 0);
     table_row->setSpacing(0);
-    const std::array<QString, 6> headings = {pick(app_.lang(), "Dossier", "Folder"), "Application",
-                                             pick(app_.lang(), "Chemin", "Path"), qs(app_.t("firewall_direction")),
-                                             qs(app_.t("firewall_enabled")), qs(app_.t("firewall_name"))};
+    const std::array<QString, 6> headings = {
+        pick(context_.lang, "Dossier", "Folder"), "Application",
+        pick(context_.lang, "Chemin", "Path"),    qs(context_.t("firewall_direction")),
+        qs(context_.t("firewall_enabled")),       qs(context_.t("firewall_name"))};
     table_ = new QTreeView(card);
     table_->setObjectName("firewall_table");
-    model_ = new FirewallTableModel(*ctx.palette, app_.lang(), headings, table_);
+    model_ = new FirewallTableModel(*ctx.palette, context_.lang, headings, table_);
     table_->setModel(model_);
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
@@ -114,7 +115,7 @@ FirewallPage::FirewallPage(GarrowApp& app, QWidget* page) : app_(app), feature_(
 FirewallPage::~FirewallPage() = default;
 
 QWidget* FirewallPage::build_bottom_bar(QWidget* card) {
-    const DrawContext& ctx = app_.draw_context();
+    const DrawContext& ctx = context_.draw;
     auto* bar = new QWidget(card);
     set_tstyle(bar, "Card.TFrame");
     bar->setFixedHeight(36);
@@ -137,8 +138,8 @@ QWidget* FirewallPage::build_bottom_bar(QWidget* card) {
         {"refresh", "warn", 92, [this] { feature_.refresh_firewall_rules_async(); }},
     };
     for (const auto& b : buttons) {
-        auto* button =
-            _soft_button(bar, *ctx.palette, app_.t(b.key), ctx.color(b.color), b.run, b.width, 28, ctx.color("card"));
+        auto* button = _soft_button(bar, *context_.workers, *ctx.palette, context_.t(b.key), ctx.color(b.color), b.run,
+                                    b.width, 28, ctx.color("card"));
         button->setObjectName(qs(b.key));
         button->setFixedSize(b.width, 28);
         row->addWidget(button);

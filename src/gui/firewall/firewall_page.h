@@ -8,6 +8,7 @@
 
 #include "core/app/notifier.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 
 class QLabel;
 class QTreeView;
@@ -20,12 +21,11 @@ class FirewallFeature;
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
 class FirewallTableModel;
 
 class FirewallPage final : public Page {
 public:
-    FirewallPage(GarrowApp& app, QWidget* page);
+    FirewallPage(const PageContext& context, QWidget* page);
     ~FirewallPage() override;
 
     // Deletes the rule of the first selected row, after the feature's question.
@@ -41,7 +41,7 @@ private:
     void render_rows();
     void render_status();
 
-    GarrowApp& app_;
+    PageContext context_;
     FirewallFeature& feature_;
     QPointer<QTreeView> table_;
     FirewallTableModel* model_ = nullptr;
@@ -51,6 +51,6 @@ private:
     Notifier<>::Subscription status_subscription_;
 };
 
-std::unique_ptr<Page> build_firewall_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_firewall_page(const PageContext& context, QWidget* frame);
 
 }  // namespace tovrin::gui

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/text/catalog.h"
@@ -14,7 +13,6 @@
 #include "core/processes/process_drawing.h"
 #include "core/processes/process_feature.h"
 #include "gui/monitoring/dashboard_widgets.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/widgets/canvas_view.h"
@@ -22,23 +20,24 @@
 
 namespace tovrin::gui {
 
-std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<DashboardPage>(app, frame);
+std::unique_ptr<Page> build_dashboard_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<DashboardPage>(context, frame);
 }
 
-DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
-    : app_(app),
-      dashboard_(app.feature<DashboardFeature>()),
-      system_info_(app.feature<SystemInfoFeature>()),
-      processes_(app.feature<ProcessFeature>()),
-      shutdown_(app, app.feature<ShutdownFeature>()) {
+DashboardPage::DashboardPage(const PageContext& context, QWidget* page)
+    : context_(context),
+      timers_(context.workers->scope()),
+      dashboard_(context.feature<DashboardFeature>()),
+      system_info_(context.feature<SystemInfoFeature>()),
+      processes_(context.feature<ProcessFeature>()),
+      shutdown_(context, context.feature<ShutdownFeature>()) {
     // A collected record replaces the one read at build time.
     record_subscription_ = system_info_.record_shown.subscribe([this](const SystemInfo&) {
-        if (app_.drawing() && app_.active_page() == std::optional<std::string>("accueil")) draw_dashboard_quick_info();
+        if (context_.window->showing("accueil")) draw_dashboard_quick_info();
     });
     // A finished location lookup changes the address row.
     geo_subscription_ = dashboard_.geo_text.subscribe([this](const std::string&) {
-        if (app_.drawing() && app_.active_page() == std::optional<std::string>("accueil")) draw_dashboard_quick_info();
+        if (context_.window->showing("accueil")) draw_dashboard_quick_info();
     });
     // Every sample brings a new list of the largest processes.
     top_subscription_ = processes_.sample_applied.subscribe([this] { draw_top_processes(); });
@@ -49,11 +48,12 @@ DashboardPage::DashboardPage(GarrowApp& app, QWidget* page)
     page->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(card_label(qs(pick(app_.lang(), "TABLEAU DE BORD", "DASHBOARD")), "PanelText.TLabel", 14, true, page));
+    column->addWidget(
+        card_label(qs(pick(context_.lang, "TABLEAU DE BORD", "DASHBOARD")), "PanelText.TLabel", 14, true, page));
     column->addSpacing(2);
-    column->addWidget(card_label(qs(pick(app_.lang(), "Vue d'ensemble de votre système en temps réel",
-                                    "Real-time overview of your system")),
-                            "Subtitle.TLabel", 8, false, page),
+    column->addWidget(card_label(qs(pick(context_.lang, "Vue d'ensemble de votre système en temps réel",
+                                         "Real-time overview of your system")),
+                                 "Subtitle.TLabel", 8, false, page),
                       0, Qt::AlignLeft);
     column->addSpacing(13);
     build_top_band(page, column);
@@ -71,7 +71,7 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     cards->setSpacing(10);
     for (const auto& info : METRIC_CARDS()) {
         const std::string key(info.key);
-        auto* canvas = stretched_canvas(128, 132, app_.draw_context().color("panel"), page);
+        auto* canvas = stretched_canvas(128, 132, context_.draw.color("panel"), page);
         canvas->setObjectName(qs("metric_" + key));
         canvas->on_resize = [this, key](int, int) { draw_dashboard_metric(key); };
         metric_canvases_[key] = canvas;
@@ -82,10 +82,10 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     QVBoxLayout* card_col = nullptr;
     QWidget* card = card_frame(page, card_col);
     card->setMinimumWidth(210);
-    card_col->addWidget(
-        card_label(qs(pick(app_.lang(), "CONTRÔLE INTERNET", "INTERNET CONTROL")), "CardTitle.TLabel", 10, true, card));
+    card_col->addWidget(card_label(qs(pick(context_.lang, "CONTRÔLE INTERNET", "INTERNET CONTROL")), "CardTitle.TLabel",
+                                   10, true, card));
     card_col->addSpacing(3);
-    network_canvas_ = stretched_canvas(204, 136, app_.draw_context().color("card"), card);
+    network_canvas_ = stretched_canvas(204, 136, context_.draw.color("card"), card);
     network_canvas_->setObjectName("network_card");
     network_canvas_->on_resize = [this](int, int) { draw_network_card(); };
     network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
@@ -107,8 +107,8 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     QVBoxLayout* info_col = nullptr;
     QWidget* info = card_frame(page, info_col);
     info->setMinimumWidth(720);
-    info_col->addWidget(
-        card_label(qs(pick(app_.lang(), "INFORMATIONS RAPIDES", "QUICK INFORMATION")), "CardTitle.TLabel", 10, true, info));
+    info_col->addWidget(card_label(qs(pick(context_.lang, "INFORMATIONS RAPIDES", "QUICK INFORMATION")),
+                                   "CardTitle.TLabel", 10, true, info));
     info_col->addSpacing(6);
     // Read at build time on the GUI thread: the fast record starts no child process.
     try {
@@ -116,7 +116,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     } catch (...) {
         dashboard_info_data_ = SystemInfo{};
     }
-    quick_info_canvas_ = stretched_canvas(340, 300, app_.draw_context().color("card"), info);
+    quick_info_canvas_ = stretched_canvas(340, 300, context_.draw.color("card"), info);
     quick_info_canvas_->setObjectName("quick_info");
     quick_info_canvas_->on_resize = [this](int, int) { draw_dashboard_quick_info(); };
     info_col->addWidget(quick_info_canvas_);
@@ -133,10 +133,10 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     right_col->addSpacing(13);
     QVBoxLayout* proc_col = nullptr;
     QWidget* processes = card_frame(right, proc_col);
-    proc_col->addWidget(card_label(qs(pick(app_.lang(), "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES")),
-                              "CardTitle.TLabel", 10, true, processes));
+    proc_col->addWidget(card_label(qs(pick(context_.lang, "PROCESSUS LES PLUS ACTIFS", "MOST ACTIVE PROCESSES")),
+                                   "CardTitle.TLabel", 10, true, processes));
     proc_col->addSpacing(5);
-    processes_canvas_ = stretched_canvas(200, 168, app_.draw_context().color("card"), processes);
+    processes_canvas_ = stretched_canvas(200, 168, context_.draw.color("card"), processes);
     processes_canvas_->setObjectName("top_processes");
     processes_canvas_->on_resize = [this](int, int) { draw_top_processes(); };
     proc_col->addWidget(processes_canvas_);
@@ -161,14 +161,14 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
     CanvasView* canvas = metric_canvas(key);
     const MetricCardInfo* info = find_metric_card(key);
     if (!canvas || !info) return;
-    const MetricCardValue value = metric_card_value(key, dashboard_.dashboard_figures(), app_.lang());
+    const MetricCardValue value = metric_card_value(key, dashboard_.dashboard_figures(), context_.lang);
     auto& animated = dashboard_.state().dashboard_animated_values;
     auto it = animated.find(key);
     const double displayed =
         ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second), value.value);
     animated[key] = displayed;
-    tovrin::draw_dashboard_metric(canvas->list(), app_.draw_context(), canvas->width(), canvas->height(), *info,
-                                  displayed, value.detail);
+    tovrin::draw_dashboard_metric(canvas->list(), context_.draw, canvas->width(), canvas->height(), *info, displayed,
+                                  value.detail);
     canvas->redraw();
 }
 
@@ -179,9 +179,9 @@ void DashboardPage::draw_dashboard_quick_info() {
     const auto& full = system_info_.system_info_data();
     const SystemInfo& record = full ? *full : dashboard_info_data_;
     const auto rows = quick_info_rows(record, dashboard_.dashboard_figures().ram_text, dashboard_.geo_text.get(),
-                                      dashboard_.public_ip, app_.lang());
-    tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), *app_.draw_context().palette,
-                                      quick_info_canvas_->width(), quick_info_canvas_->height(), rows);
+                                      dashboard_.public_ip, context_.lang);
+    tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), *context_.draw.palette, quick_info_canvas_->width(),
+                                      quick_info_canvas_->height(), rows);
     quick_info_canvas_->redraw();
 }
 
@@ -193,11 +193,11 @@ void DashboardPage::draw_network_card() {
     s.hover = d.network_hover == std::optional<std::string>("toggle");
     s.pressed = d.network_pressed == std::optional<std::string>("toggle");
     s.phase = d.network_phase;
-    const QImage& image =
-        app_.switch_photos()._make_switch_photo(*app_.draw_context().palette, 62, 22, s.active, s.hover, s.pressed);
+    const QImage& image = context_.window->switch_photos()._make_switch_photo(*context_.draw.palette, 62, 22, s.active,
+                                                                              s.hover, s.pressed);
     s.has_switch_image = !image.isNull();
     if (s.has_switch_image) network_canvas_->set_image("switch", image);
-    d.network_toggle_bounds = tovrin::draw_network_card(network_canvas_->list(), app_.draw_context(),
+    d.network_toggle_bounds = tovrin::draw_network_card(network_canvas_->list(), context_.draw,
                                                         network_canvas_->width(), network_canvas_->height(), s);
     network_canvas_->redraw();
 }
@@ -227,8 +227,7 @@ void DashboardPage::handle_network_card_click(double x, double y) {
     if (!draw::hit_test_bounds(x, y, {{"toggle", d.network_toggle_bounds}})) return;
     if (d.internet_action_in_progress) return;
     d.network_pressed = "toggle";
-    QPointer<CanvasView> canvas = network_canvas_;
-    QTimer::singleShot(130, canvas, [this] {
+    timers_.after(130, [this] {
         dashboard_.state().network_pressed.reset();
         draw_network_card();
     });
@@ -238,7 +237,7 @@ void DashboardPage::handle_network_card_click(double x, double y) {
 
 void DashboardPage::draw_top_processes() {
     if (!processes_canvas_) return;
-    tovrin::draw_top_processes(processes_canvas_->list(), app_.draw_context(), processes_canvas_->width(),
+    tovrin::draw_top_processes(processes_canvas_->list(), context_.draw, processes_canvas_->width(),
                                processes_canvas_->height(), processes_.top_process_rows());
     processes_canvas_->redraw();
 }

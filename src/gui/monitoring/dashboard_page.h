@@ -9,7 +9,9 @@
 #include "core/sysinfo/system_info.h"
 
 #include "core/app/notifier.h"
+#include "core/app/workers.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 #include "gui/monitoring/shutdown_panel.h"
 
 class QWidget;
@@ -24,11 +26,10 @@ class ProcessFeature;
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
 
 class DashboardPage final : public Page {
 public:
-    DashboardPage(GarrowApp& app, QWidget* page);
+    DashboardPage(const PageContext& context, QWidget* page);
     ~DashboardPage() override;
 
     // The tick: the five cards, the quick information, the Internet card.
@@ -56,7 +57,8 @@ private:
     void handle_network_card_click(double x, double y);
     void handle_network_card_motion(double x, double y);
 
-    GarrowApp& app_;
+    PageContext context_;
+    Workers timers_;  // cut with the page: a late press flash never reaches it
     DashboardFeature& dashboard_;
     SystemInfoFeature& system_info_;
     ProcessFeature& processes_;
@@ -72,6 +74,6 @@ private:
     Notifier<>::Subscription network_subscription_;
 };
 
-std::unique_ptr<Page> build_dashboard_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_dashboard_page(const PageContext& context, QWidget* frame);
 
 }  // namespace tovrin::gui

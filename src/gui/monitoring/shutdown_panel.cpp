@@ -2,26 +2,25 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/draw/kit.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/monitoring/dashboard_widgets.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
 
-ShutdownPanel::ShutdownPanel(GarrowApp& app, ShutdownFeature& feature) : app_(app), feature_(feature) {}
+ShutdownPanel::ShutdownPanel(const PageContext& context, ShutdownFeature& feature)
+    : context_(context), timers_(context.workers->scope()), feature_(feature) {}
 
 QWidget* ShutdownPanel::build(QWidget* parent) {
     QVBoxLayout* col = nullptr;
     QWidget* panel = card_frame(parent, col);
-    col->addWidget(card_label(qs(pick(app_.lang(), "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN")),
-                              "CardTitle.TLabel", 9, true, panel));
+    col->addWidget(card_label(qs(pick(context_.lang, "ARRÊT PROGRAMMÉ", "SCHEDULED SHUTDOWN")), "CardTitle.TLabel", 9,
+                              true, panel));
     col->addSpacing(6);
-    canvas_ = stretched_canvas(260, 86, app_.draw_context().color("card"), panel);
+    canvas_ = stretched_canvas(260, 86, context_.draw.color("card"), panel);
     canvas_->setObjectName("shutdown_panel");
     canvas_->on_resize = [this](int, int) { draw_shutdown_panel(); };
     canvas_->on_press = [this](double x, double y) { handle_press(x, y); };
@@ -38,7 +37,7 @@ QWidget* ShutdownPanel::build(QWidget* parent) {
 void ShutdownPanel::draw_shutdown_panel() {
     if (!canvas_) return;
     auto& s = feature_.state();
-    const auto bounds = tovrin::draw_shutdown_panel(canvas_->list(), app_.draw_context(), canvas_->width(),
+    const auto bounds = tovrin::draw_shutdown_panel(canvas_->list(), context_.draw, canvas_->width(),
                                                     s.shutdown_choice_var, s.shutdown_hover, s.shutdown_pressed);
     s.shutdown_choice_bounds = bounds.choice;
     s.shutdown_program_bounds = bounds.program;
@@ -68,15 +67,14 @@ void ShutdownPanel::handle_press(double x, double y) {
     if (!hit) return;
     s.shutdown_pressed = *hit;
     draw_shutdown_panel();
-    QPointer<CanvasView> canvas = canvas_;
-    QTimer::singleShot(*hit == "choice" ? 120 : 130, canvas, [this] {
+    timers_.after(*hit == "choice" ? 120 : 130, [this] {
         feature_.state().shutdown_pressed.clear();
         draw_shutdown_panel();
     });
     if (*hit == "choice") {
         open_choice_menu();
     } else {
-        feature_.run_choice(app_.lang());
+        feature_.run_choice(context_.lang);
     }
 }
 
@@ -84,7 +82,7 @@ void ShutdownPanel::open_choice_menu() {
     auto* menu = new QMenu(canvas_);
     menu->setObjectName("shutdown_menu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const DrawContext& ctx = app_.draw_context();
+    const DrawContext& ctx = context_.draw;
     menu->setStyleSheet(qs("QMenu { background-color: " + ctx.color("card") + "; color: " + ctx.color("text") +
                            "; } QMenu::item:selected { background-color: " + ctx.color("accent") +
                            "; color: #ffffff; }"));

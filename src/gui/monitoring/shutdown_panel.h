@@ -2,18 +2,19 @@
 // The Home page's shutdown panel: the delay selector and the button, drawn on one canvas.
 #include <QPointer>
 
+#include "core/app/workers.h"
 #include "core/monitoring/shutdown_feature.h"
+#include "gui/app/page_context.h"
 
 class QWidget;
 
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
 
 class ShutdownPanel {
 public:
-    ShutdownPanel(GarrowApp& app, ShutdownFeature& feature);
+    ShutdownPanel(const PageContext& context, ShutdownFeature& feature);
     // The card with its title and canvas.
     QWidget* build(QWidget* parent);
     void draw_shutdown_panel();
@@ -24,7 +25,8 @@ private:
     void handle_motion(double x, double y);
     void open_choice_menu();
 
-    GarrowApp& app_;
+    PageContext context_;
+    Workers timers_;  // cut with the panel: a late press flash never reaches it
     ShutdownFeature& feature_;
     QPointer<CanvasView> canvas_;
 };

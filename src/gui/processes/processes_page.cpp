@@ -13,9 +13,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/app/workers.h"
 #include "core/processes/process_drawing.h"
 #include "core/processes/process_feature.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
@@ -40,12 +40,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Page> build_monitor_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<ProcessesPage>(app, frame);
+std::unique_ptr<Page> build_processes_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<ProcessesPage>(context, frame);
 }
 
-ProcessesPage::ProcessesPage(GarrowApp& app, QWidget* page) : app_(app), feature_(app.feature<ProcessFeature>()) {
-    const DrawContext& ctx = app_.draw_context();
+ProcessesPage::ProcessesPage(const PageContext& context, QWidget* page)
+    : context_(context), feature_(context.feature<ProcessFeature>()) {
+    const DrawContext& ctx = context_.draw;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);
@@ -55,10 +56,11 @@ ProcessesPage::ProcessesPage(GarrowApp& app, QWidget* page) : app_(app), feature
     set_tstyle(title_bar, "Panel.TFrame");
     auto* title_row = new QHBoxLayout(title_bar);
     title_row->setContentsMargins(0, 0, 5, 0);
-    title_row->addWidget(card_label(qs(app_.t("running_processes")), "PanelText.TLabel", 12, true, title_bar));
+    title_row->addWidget(card_label(qs(context_.t("running_processes")), "PanelText.TLabel", 12, true, title_bar));
     title_row->addStretch(1);
-    auto* refresh = _soft_button(title_bar, *ctx.palette, app_.t("refresh"), ctx.color("accent"),
-                                 [this] { feature_.load_processes(); }, 96, 28, ctx.color("panel"));
+    auto* refresh = _soft_button(
+        title_bar, *context_.workers, *ctx.palette, context_.t("refresh"), ctx.color("accent"),
+        [this] { feature_.load_processes(); }, 96, 28, ctx.color("panel"));
     refresh->setObjectName("process_refresh");
     refresh->setFixedSize(96, 28);
     title_row->addWidget(refresh);
@@ -90,7 +92,7 @@ ProcessesPage::ProcessesPage(GarrowApp& app, QWidget* page) : app_(app), feature
         return false;
     }));
     is_placeholder_ = true;
-    search_->setText(qs(app_.t("process_search")));
+    search_->setText(qs(context_.t("process_search")));
     search_focus(false);
     QObject::connect(search_, &QLineEdit::textChanged, search_, [this] { search_changed(); });
     column->addWidget(search_);
@@ -118,7 +120,7 @@ ProcessesPage::ProcessesPage(GarrowApp& app, QWidget* page) : app_(app), feature
     draw_process_history();
     // After a rebuild the kept rows show at once.
     QPointer<QTreeView> table = table_;
-    app_.safe_after(20, [this, table] {
+    context_.workers->after(20, [this, table] {
         if (table && !feature_.process_rows().empty()) feature_.apply_process_filter();
     });
 }
@@ -126,15 +128,21 @@ ProcessesPage::ProcessesPage(GarrowApp& app, QWidget* page) : app_(app), feature
 ProcessesPage::~ProcessesPage() = default;
 
 QWidget* ProcessesPage::build_table(QWidget* parent) {
-    const DrawContext& ctx = app_.draw_context();
+    const DrawContext& ctx = context_.draw;
     auto* card = new QWidget(parent);
     set_tstyle(card, "Card.TFrame");
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
 
-    std::array<QString, 8> headings = {"Icone", "Nom", "CPU %", "RAM", "GPU %", "PID",
-                                       qs(app_.t("process_publisher")), qs(app_.t("process_status"))};
+    std::array<QString, 8> headings = {"Icone",
+                                       "Nom",
+                                       "CPU %",
+                                       "RAM",
+                                       "GPU %",
+                                       "PID",
+                                       qs(context_.t("process_publisher")),
+                                       qs(context_.t("process_status"))};
     table_ = new QTreeView(card);
     table_->setObjectName("process_table");
     model_ = new ProcessTableModel(*ctx.palette, headings, table_);
@@ -187,27 +195,28 @@ QWidget* ProcessesPage::build_table(QWidget* parent) {
     menu_->setStyleSheet(qs("QMenu { background-color: " + ctx.color("card") + "; color: " + ctx.color("text") +
                             "; } QMenu::item:selected { background-color: " + ctx.color("accent") +
                             "; color: #ffffff; } QMenu::item:disabled { color: " + ctx.color("muted") + "; }"));
-    menu_->addAction(qs(app_.t("process_stop")), [this] { feature_.kill_selected_process(); })->setObjectName("stop");
-    menu_->addAction(qs(app_.t("process_suspend")), [this] { feature_.suspend_selected_process(); })
+    menu_->addAction(qs(context_.t("process_stop")), [this] { feature_.kill_selected_process(); })
+        ->setObjectName("stop");
+    menu_->addAction(qs(context_.t("process_suspend")), [this] { feature_.suspend_selected_process(); })
         ->setObjectName("suspend");
-    menu_->addAction(qs(app_.t("process_resume")), [this] { feature_.resume_selected_process(); })
+    menu_->addAction(qs(context_.t("process_resume")), [this] { feature_.resume_selected_process(); })
         ->setObjectName("resume");
     menu_->addSeparator();
-    menu_->addAction(qs(app_.t("process_open_folder")), [this] { feature_.open_selected_process_folder(); })
+    menu_->addAction(qs(context_.t("process_open_folder")), [this] { feature_.open_selected_process_folder(); })
         ->setObjectName("open_folder");
-    menu_->addAction(qs(app_.t("process_copy_path")), [this] { copy_selected_process_path(); })
+    menu_->addAction(qs(context_.t("process_copy_path")), [this] { copy_selected_process_path(); })
         ->setObjectName("copy_path");
     return card;
 }
 
 QWidget* ProcessesPage::build_details(QWidget* parent) {
-    const DrawContext& ctx = app_.draw_context();
+    const DrawContext& ctx = context_.draw;
     auto* card = new QWidget(parent);
     set_tstyle(card, "Card.TFrame");
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(7, 7, 7, 7);
     col->setSpacing(0);
-    col->addWidget(card_label(qs(app_.t("process_details")), "CardTitle.TLabel", 11, true, card));
+    col->addWidget(card_label(qs(context_.t("process_details")), "CardTitle.TLabel", 11, true, card));
     col->addSpacing(4);
     details_canvas_ = stretched_canvas(260, 220, ctx.color("card"), card);
     details_canvas_->setObjectName("process_details");
@@ -233,8 +242,8 @@ QWidget* ProcessesPage::build_details(QWidget* parent) {
         {"copy_path", "process_copy_path", "line", 1, 3, [this] { copy_selected_process_path(); }},
     };
     for (const auto& a : list) {
-        auto* button = _soft_button(card, *ctx.palette, app_.t(a.text), ctx.color(a.color), a.run, 102, 26,
-                                    ctx.color("card"));
+        auto* button = _soft_button(card, *context_.workers, *ctx.palette, context_.t(a.text), ctx.color(a.color),
+                                    a.run, 102, 26, ctx.color("card"));
         button->setObjectName(qs(std::string("process_action_") + a.key));
         button->setFixedSize(102, 26);
         buttons_[a.key] = button;
@@ -242,7 +251,7 @@ QWidget* ProcessesPage::build_details(QWidget* parent) {
     }
     col->addLayout(actions);
     col->addSpacing(8);
-    col->addWidget(card_label(qs(app_.t("process_history")), "CardTitle.TLabel", 10, true, card));
+    col->addWidget(card_label(qs(context_.t("process_history")), "CardTitle.TLabel", 10, true, card));
     col->addSpacing(4);
     history_canvas_ = new CanvasView(240, 104, ctx.color("card"), card);
     history_canvas_->setObjectName("process_history");
@@ -255,7 +264,7 @@ QWidget* ProcessesPage::build_details(QWidget* parent) {
 
 void ProcessesPage::search_focus(bool in) {
     if (!search_) return;
-    const DrawContext& ctx = app_.draw_context();
+    const DrawContext& ctx = context_.draw;
     if (in && is_placeholder_) {
         is_placeholder_ = false;
         search_->blockSignals(true);
@@ -264,7 +273,7 @@ void ProcessesPage::search_focus(bool in) {
     } else if (!in && search_->text().trimmed().isEmpty()) {
         is_placeholder_ = true;
         search_->blockSignals(true);
-        search_->setText(qs(app_.t("process_search")));
+        search_->setText(qs(context_.t("process_search")));
         search_->blockSignals(false);
         search_changed();
     }
@@ -357,14 +366,14 @@ void ProcessesPage::draw_process_metric_card(const std::string& key) {
     if (!canvas) return;
     const auto values = feature_.process_metric_values();
     auto it = values.find(key);
-    tovrin::draw_process_metric_card(canvas->list(), app_.draw_context(), canvas->width(), canvas->height(), key,
+    tovrin::draw_process_metric_card(canvas->list(), context_.draw, canvas->width(), canvas->height(), key,
                                      it == values.end() ? 0.0 : it->second);
     canvas->redraw();
 }
 
 void ProcessesPage::draw_process_history() {
     if (!history_canvas_) return;
-    tovrin::draw_process_history(history_canvas_->list(), app_.draw_context(), history_canvas_->width(),
+    tovrin::draw_process_history(history_canvas_->list(), context_.draw, history_canvas_->width(),
                                  history_canvas_->height(), feature_.metric_history());
     history_canvas_->redraw();
 }
@@ -373,7 +382,7 @@ void ProcessesPage::draw_process_details() {
     if (!details_canvas_) return;
     const auto& selected = feature_.selected_process;
     const ProcessDetails* cached = selected ? feature_.cached_details(selected->pid) : nullptr;
-    tovrin::draw_process_details(details_canvas_->list(), app_.draw_context(), details_canvas_->width(),
+    tovrin::draw_process_details(details_canvas_->list(), context_.draw, details_canvas_->width(),
                                  details_canvas_->height(), selected, cached ? *cached : ProcessDetails{});
     details_canvas_->redraw();
 }

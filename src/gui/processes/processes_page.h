@@ -15,6 +15,7 @@
 #include "core/app/notifier.h"
 #include "core/processes/process_rows.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 
 class QWidget;
 
@@ -25,12 +26,11 @@ class ProcessFeature;
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
 class ProcessTableModel;
 
 class ProcessesPage final : public Page {
 public:
-    ProcessesPage(GarrowApp& app, QWidget* page);
+    ProcessesPage(const PageContext& context, QWidget* page);
     ~ProcessesPage() override;
 
     void render_process_table(const std::vector<ProcessRow>& rows);
@@ -62,7 +62,7 @@ private:
     void search_focus(bool in);
     void search_changed();
 
-    GarrowApp& app_;
+    PageContext context_;
     ProcessFeature& feature_;
     QPointer<QTreeView> table_;
     ProcessTableModel* model_ = nullptr;
@@ -78,6 +78,6 @@ private:
     Notifier<long long>::Subscription details_subscription_;
 };
 
-std::unique_ptr<Page> build_monitor_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_processes_page(const PageContext& context, QWidget* frame);
 
 }  // namespace tovrin::gui

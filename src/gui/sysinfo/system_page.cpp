@@ -9,10 +9,10 @@
 
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
+#include "core/app/workers.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "core/sysinfo/system_report.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
@@ -22,8 +22,8 @@
 
 namespace tovrin::gui {
 
-std::unique_ptr<Page> build_system_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<SystemPage>(app, frame);
+std::unique_ptr<Page> build_system_page(const PageContext& context, QWidget* frame) {
+    return std::make_unique<SystemPage>(context, frame);
 }
 
 namespace {
@@ -36,7 +36,8 @@ QLabel* text_label(const std::string& text, int points, bool bold, QWidget* pare
 
 }  // namespace
 
-SystemPage::SystemPage(GarrowApp& app, QWidget* page) : app_(app), feature_(app.feature<SystemInfoFeature>()) {
+SystemPage::SystemPage(const PageContext& context, QWidget* page)
+    : context_(context), feature_(context.feature<SystemInfoFeature>()) {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);
@@ -45,10 +46,10 @@ SystemPage::SystemPage(GarrowApp& app, QWidget* page) : app_(app), feature_(app.
     card_col->setContentsMargins(8 + 34, 8, 8 + 34, 8);
     outer->addWidget(card, 1);
 
-    card_col->addWidget(card_label(qs(app_.t("system_info_title")), "CardTitle.TLabel", 12, true, card));
+    card_col->addWidget(card_label(qs(context_.t("system_info_title")), "CardTitle.TLabel", 12, true, card));
     card_col->addSpacing(6 + 2);
     // Forty disks or three adapters must not squeeze the tiles: the body scrolls.
-    scroll_ = new ScrollFrame(card, *app_.draw_context().palette, "Card.TFrame");
+    scroll_ = new ScrollFrame(card, *context_.draw.palette, "Card.TFrame");
     scroll_->setObjectName("system_info_scroll");
     auto* inner_col = new QVBoxLayout(scroll_->inner);
     inner_col->setContentsMargins(0, 0, 14, 0);
@@ -58,9 +59,9 @@ SystemPage::SystemPage(GarrowApp& app, QWidget* page) : app_(app), feature_(app.
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    CanvasView* refresh = _soft_button(card, *app_.draw_context().palette, app_.t("refresh"),
-                                       app_.draw_context().color("line"), [this] { feature_.refresh_system_info_async(); },
-                                       104, 28);
+    CanvasView* refresh = _soft_button(
+        card, *context_.workers, *context_.draw.palette, context_.t("refresh"), context_.draw.color("line"),
+        [this] { feature_.refresh_system_info_async(); }, 104, 28);
     refresh->setObjectName("system_refresh");
     buttons->addWidget(refresh);
     card_col->addLayout(buttons);
@@ -75,7 +76,7 @@ SystemPage::SystemPage(GarrowApp& app, QWidget* page) : app_(app), feature_(app.
     // A rebuild draws the kept record again, in the new palette and language.
     if (feature_.system_info_data()) {
         SystemInfoFeature* feature = &feature_;
-        app_.safe_after(20, [feature] { feature->show_system_info(); });
+        context_.workers->after(20, [feature] { feature->show_system_info(); });
     }
 }
 
@@ -93,30 +94,31 @@ void SystemPage::show_wait() {
     clear_body();
     auto* col = new QVBoxLayout(body_);
     col->setContentsMargins(0, 6, 0, 6);
-    col->addWidget(text_label(app_.t("system_info_wait"), 9, false, body_));
+    col->addWidget(text_label(context_.t("system_info_wait"), 9, false, body_));
     col->addStretch(1);
 }
 
 CanvasView* SystemPage::_system_tile(QWidget* parent, const SystemTile& tile) {
-    CanvasView* canvas = stretched_canvas(SYSTEM_TILE_MIN_WIDTH, SYSTEM_TILE_HEIGHT, app_.draw_context().color("card"), parent);
+    CanvasView* canvas =
+        stretched_canvas(SYSTEM_TILE_MIN_WIDTH, SYSTEM_TILE_HEIGHT, context_.draw.color("card"), parent);
     canvas->setObjectName(qs("tile_" + tile.icon));
     canvas->on_resize = [this, canvas, tile](int w, int) {
-        draw_system_tile(canvas->list(), app_.draw_context(), w, tile);
+        draw_system_tile(canvas->list(), context_.draw, w, tile);
         canvas->redraw();
     };
-    draw_system_tile(canvas->list(), app_.draw_context(), canvas->width(), tile);
+    draw_system_tile(canvas->list(), context_.draw, canvas->width(), tile);
     tiles_.emplace_back(canvas);
     return canvas;
 }
 
 CanvasView* SystemPage::_disk_tile(QWidget* parent, const DiskInfo& disk) {
-    CanvasView* canvas = stretched_canvas(DISK_TILE_MIN_WIDTH, DISK_TILE_HEIGHT, app_.draw_context().color("card"), parent);
+    CanvasView* canvas = stretched_canvas(DISK_TILE_MIN_WIDTH, DISK_TILE_HEIGHT, context_.draw.color("card"), parent);
     canvas->setObjectName("tile_disk");
     canvas->on_resize = [this, canvas, disk](int w, int) {
-        draw_disk_tile(canvas->list(), app_.draw_context(), w, disk);
+        draw_disk_tile(canvas->list(), context_.draw, w, disk);
         canvas->redraw();
     };
-    draw_disk_tile(canvas->list(), app_.draw_context(), canvas->width(), disk);
+    draw_disk_tile(canvas->list(), context_.draw, canvas->width(), disk);
     tiles_.emplace_back(canvas);
     return canvas;
 }
@@ -133,13 +135,13 @@ void SystemPage::render_system_info(const SystemInfo& record) {
         col->addStretch(1);
         return;
     }
-    const Language lang = app_.lang();
+    const Language lang = context_.lang;
 
     auto* summary = new QGridLayout();
     summary->setContentsMargins(0, 0, 0, 4);
     summary->setHorizontalSpacing(10);
     summary->setVerticalSpacing(6);
-    const auto tiles = summary_tiles(record, app_.draw_context());
+    const auto tiles = summary_tiles(record, context_.draw);
     for (std::size_t i = 0; i < tiles.size(); ++i)
         summary->addWidget(_system_tile(body_, tiles[i]), static_cast<int>(i / 3), static_cast<int>(i % 3));
     for (int c = 0; c < 3; ++c) summary->setColumnStretch(c, 1);
@@ -187,8 +189,9 @@ void SystemPage::render_system_info(const SystemInfo& record) {
     col->addSpacing(9);
     auto* row = new QHBoxLayout();
     row->addStretch(1);
-    CanvasView* export_button = _soft_button(body_, *app_.draw_context().palette, app_.t("export_system_info"),
-                                             app_.draw_context().color("accent"), [this] { export_system_info(); }, 178, 30);
+    CanvasView* export_button = _soft_button(
+        body_, *context_.workers, *context_.draw.palette, context_.t("export_system_info"),
+        context_.draw.color("accent"), [this] { export_system_info(); }, 178, 30);
     export_button->setObjectName("system_export");
     row->addWidget(export_button);
     col->addLayout(row);
@@ -198,12 +201,12 @@ void SystemPage::render_system_info(const SystemInfo& record) {
 void SystemPage::render_system_temperatures(const std::vector<TemperatureReading>& readings, int /*request_number*/) {
     // The feature hands over only the answer of the pending request.
     if (!system_temperature_text_) return;
-    system_temperature_text_->setText(qs(temperature_line_text(readings, app_.lang())));
+    system_temperature_text_->setText(qs(temperature_line_text(readings, context_.lang)));
 }
 
 void SystemPage::temperature_read_timeout(int /*request_number*/) {
     if (!system_temperature_text_) return;
-    system_temperature_text_->setText(qs(temperature_timeout_text(app_.lang())));
+    system_temperature_text_->setText(qs(temperature_timeout_text(context_.lang)));
 }
 
 void SystemPage::export_system_info() {
@@ -214,16 +217,16 @@ void SystemPage::export_system_info() {
     if (!usable()) {
         feature_.refresh_system_info_async();
         if (!usable()) {
-            app_.dialogs().show_warning(std::string(APP_NAME), app_.t("system_info_unavailable"));
+            context_.dialogs->show_warning(std::string(APP_NAME), context_.t("system_info_unavailable"));
             return;
         }
     }
     const SystemInfo record = *feature_.system_info_data();
-    const Language lang = app_.lang();
-    const LocalTime now = app_.local_now();
+    const Language lang = context_.lang;
+    const LocalTime now = context_.services->clock->local_now();
 
     SaveFileRequest request;
-    request.title = app_.t("system_export_title");
+    request.title = context_.t("system_export_title");
     const QString home = QDir::homePath();
     const QString desktop = home + "/Desktop";
     request.initial_dir = std::filesystem::path((QDir(desktop).exists() ? desktop : home).toStdU16String());
@@ -231,7 +234,7 @@ void SystemPage::export_system_info() {
     request.default_extension = ".txt";
     request.file_types = {{std::string(pick(lang, "Fichier texte", "Text file")), "*.txt"},
                           {std::string(pick(lang, "Tous les fichiers", "All files")), "*.*"}};
-    const auto target = app_.dialogs().ask_save_file(request);
+    const auto target = context_.dialogs->ask_save_file(request);
     if (!target) return;
 
     ReportContext context;
@@ -241,15 +244,15 @@ void SystemPage::export_system_info() {
     // Linux has no such variable; the processor architecture is the same fact.
     if (context.architecture.empty()) context.architecture = QSysInfo::currentCpuArchitecture().toStdString();
 #endif
-    context.uptime_ms = app_.feature<DashboardFeature>().sampler().get_tick_count_ms();
+    context.uptime_ms = context_.feature<DashboardFeature>().sampler().get_tick_count_ms();
     const auto as_text = [](const std::filesystem::path& p) {
         return QString::fromStdU16String(p.u16string()).toStdString();
     };
-    context.base_dir = as_text(app_.dirs().base_dir);
-    context.config_path = as_text(app_.config().paths().config_path);
+    context.base_dir = as_text(context_.services->dirs.base_dir);
+    context.config_path = as_text(context_.config->paths().config_path);
     const std::string text = build_system_info_report(record, lang, context);
-    if (const auto failed = write_report_file(*target, text, app_.replace_file()))
-        app_.dialogs().show_error(std::string(APP_NAME), app_.t("system_export_failed") + "\n\n" + *failed);
+    if (const auto failed = write_report_file(*target, text, context_.services->replace_file))
+        context_.dialogs->show_error(std::string(APP_NAME), context_.t("system_export_failed") + "\n\n" + *failed);
 }
 
 }  // namespace tovrin::gui

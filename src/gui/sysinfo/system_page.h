@@ -11,6 +11,7 @@
 #include "core/sysinfo/system_tiles.h"
 #include "core/sysinfo/temperature_reading.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 
 class QVBoxLayout;
 class QWidget;
@@ -22,12 +23,11 @@ class SystemInfoFeature;
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
 class ScrollFrame;
 
 class SystemPage final : public Page {
 public:
-    SystemPage(GarrowApp& app, QWidget* page);
+    SystemPage(const PageContext& context, QWidget* page);
 
     void show_wait();
     void render_system_info(const SystemInfo& record);
@@ -45,7 +45,7 @@ private:
     CanvasView* _system_tile(QWidget* parent, const SystemTile& tile);
     CanvasView* _disk_tile(QWidget* parent, const DiskInfo& disk);
 
-    GarrowApp& app_;
+    PageContext context_;
     SystemInfoFeature& feature_;
     ScrollFrame* scroll_ = nullptr;
     QPointer<QWidget> body_;
@@ -57,6 +57,6 @@ private:
     Notifier<int>::Subscription on_timeout_;
 };
 
-std::unique_ptr<Page> build_system_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_system_page(const PageContext& context, QWidget* frame);
 
 }  // namespace tovrin::gui

@@ -64,7 +64,7 @@ CanvasView* AdvancedToolsPage::_advanced_tool_card(QWidget* parent, const Launch
     const bool internal = is_internal_tool_command(command);
     if (internal && !tool_window_opener(to_lower_ascii(command))) {
         // No window behind this key yet: shown dimmed, no action.
-        CanvasView* canvas = _setup_tool_button(app_, parent, title, row.badge, row.color, {});
+        CanvasView* canvas = _setup_tool_button(app_.context(), parent, title, row.badge, row.color, {});
         canvas->setEnabled(false);
         canvas->setCursor(Qt::ArrowCursor);
         auto* dim = new QGraphicsOpacityEffect(canvas);
@@ -72,7 +72,7 @@ CanvasView* AdvancedToolsPage::_advanced_tool_card(QWidget* parent, const Launch
         canvas->setGraphicsEffect(dim);
         return canvas;
     }
-    return _setup_tool_button(app_, parent, title, row.badge, row.color,
+    return _setup_tool_button(app_.context(), parent, title, row.badge, row.color,
                               [this, title, command] { launch_tool(title, command); });
 }
 

@@ -96,13 +96,13 @@ IpConfigWindow::IpConfigWindow(GarrowApp& app) : QWidget(&app, Qt::Window), app_
     footer->setSpacing(7);
     footer->addStretch(1);
     const std::string bg = ctx.color("bg");
-    CanvasView* refresh = _soft_button(this, *ctx.palette, app_.t("refresh"), ctx.color("accent"),
+    CanvasView* refresh = _soft_button(this, app_.workers(), *ctx.palette, app_.t("refresh"), ctx.color("accent"),
                                        [this] { refresh_ip_configuration(); }, 112, 30, bg);
     refresh->setObjectName("ip_refresh");
-    CanvasView* copy = _soft_button(this, *ctx.palette, app_.t("ip_copy"), "#64748b",
+    CanvasView* copy = _soft_button(this, app_.workers(), *ctx.palette, app_.t("ip_copy"), "#64748b",
                                     [this] { copy_ip_configuration(); }, 154, 30, bg);
     copy->setObjectName("ip_copy");
-    CanvasView* save = _soft_button(this, *ctx.palette, app_.t("ip_export"), ctx.color("good"),
+    CanvasView* save = _soft_button(this, app_.workers(), *ctx.palette, app_.t("ip_export"), ctx.color("good"),
                                     [this] { export_ip_configuration(); }, 128, 30, bg);
     save->setObjectName("ip_export");
     for (QWidget* button : {static_cast<QWidget*>(refresh), static_cast<QWidget*>(copy), static_cast<QWidget*>(save)})
@@ -267,8 +267,8 @@ QWidget* IpConfigWindow::value_box(QWidget* parent, const std::string& label, co
     texts->addWidget(shown);
     row->addLayout(texts, wide_value ? 1 : 0);
     if (!wide_value) row->addSpacing(12 - 8);
-    CanvasView* copy = _soft_button(box, *ctx.palette, app_.t("copy"), COPY_COLOR, [this, value] { copy_ip_value(value); },
-                                    62, 25, ctx.color("card_soft"));
+    CanvasView* copy = _soft_button(box, app_.workers(), *ctx.palette, app_.t("copy"), COPY_COLOR,
+                                    [this, value] { copy_ip_value(value); }, 62, 25, ctx.color("card_soft"));
     copy->setObjectName("ip_copy_value");
     row->addWidget(copy, 0, Qt::AlignVCenter);
     if (!wide_value) row->addStretch(1);

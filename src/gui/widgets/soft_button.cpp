@@ -1,14 +1,16 @@
 #include "gui/widgets/soft_button.h"
 
-#include <QTimer>
+#include <QPointer>
 #include <memory>
 
+#include "core/app/workers.h"
 #include "core/draw/kit.h"
 
 namespace tovrin::gui {
 
-CanvasView* _soft_button(QWidget* parent, const Palette& palette, const std::string& text, const std::string& color,
-                         std::function<void()> command, int width, int height, const std::string& bg) {
+CanvasView* _soft_button(QWidget* parent, Workers& workers, const Palette& palette, const std::string& text,
+                         const std::string& color, std::function<void()> command, int width, int height,
+                         const std::string& bg) {
     auto* view = new CanvasView(width, height, bg.empty() ? palette_color(palette, "card") : bg, parent);
     view->setCursor(Qt::PointingHandCursor);
 
@@ -32,10 +34,12 @@ CanvasView* _soft_button(QWidget* parent, const Palette& palette, const std::str
 
     view->on_enter = [set_body, hover] { set_body(hover); };
     view->on_leave = [set_body, color] { set_body(color); };
-    view->on_press = [view, set_body, hover, pressed, command = std::move(command)](double, double) {
+    view->on_press = [view, &workers, set_body, hover, pressed, command = std::move(command)](double, double) {
         set_body(pressed);
-        // The view is the timer's context: if the command destroys the button, the restore is dropped.
-        QTimer::singleShot(130, view, [set_body, hover] { set_body(hover); });
+        // If the command destroys the button, the restore is dropped.
+        workers.after(130, [alive = QPointer<CanvasView>(view), set_body, hover] {
+            if (alive) set_body(hover);
+        });
         // A local copy, because destroying the button also destroys this closure.
         const auto run = command;
         if (run) run();

@@ -8,12 +8,17 @@
 
 class QWidget;
 
+namespace tovrin {
+class Workers;
+}
+
 namespace tovrin::gui {
 
 // Items are tagged "body", "shine" and "text". bg empty: the card colour of palette.
-// command runs on the press; it may destroy the button.
-CanvasView* _soft_button(QWidget* parent, const Palette& palette, const std::string& text, const std::string& color,
-                         std::function<void()> command, int width = 92, int height = 28,
+// command runs on the press; it may destroy the button. The press colour fades back through
+// workers.
+CanvasView* _soft_button(QWidget* parent, Workers& workers, const Palette& palette, const std::string& text,
+                         const std::string& color, std::function<void()> command, int width = 92, int height = 28,
                          const std::string& bg = "");
 
 }  // namespace tovrin::gui
