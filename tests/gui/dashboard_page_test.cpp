@@ -66,9 +66,14 @@ TEST(DashboardPage, SwitchPressOnlyOnTheSwitchAndNotDuringAnAction) {
     EXPECT_TRUE(f.dashboard().state().internet_switch_online);  // moves before the action has run
     EXPECT_TRUE(f.dashboard().state().internet_action_in_progress);
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(card->list(), "switch_text"), "ON");
+    EXPECT_EQ(f.dashboard().state().network_pressed, "toggle");
     QTest::mouseClick(card, Qt::LeftButton, {}, centre(toggle));
     EXPECT_EQ(pressed.size(), 1u);  // an action is running
-    QTRY_VERIFY_WITH_TIMEOUT(!f.dashboard().state().network_pressed.has_value(), 1000);
+    // The press flash lasts 130 ms.
+    f.advance(129);
+    EXPECT_EQ(f.dashboard().state().network_pressed, "toggle");
+    f.advance(1);
+    EXPECT_FALSE(f.dashboard().state().network_pressed.has_value());
 }
 
 TEST(DashboardPage, ShutdownButtonAsksThenStartsTheCommand) {
@@ -83,9 +88,18 @@ TEST(DashboardPage, ShutdownButtonAsksThenStartsTheCommand) {
     EXPECT_EQ(f.dialogs->shown[0].message, "Programmer l'extinction forcée du PC dans 1 heure ?");
     ASSERT_EQ(f.runner->calls().size(), 1u);
     EXPECT_EQ(f.runner->calls()[0].argv, tovrin::shutdown_schedule_argv(3600, tovrin::current_shutdown_system()));
+    // The button flashes for 130 ms.
+    EXPECT_EQ(f.shutdown().state().shutdown_pressed, "program");
+    f.advance(129);
+    EXPECT_EQ(f.shutdown().state().shutdown_pressed, "program");
+    f.advance(1);
+    EXPECT_EQ(f.shutdown().state().shutdown_pressed, "");
 
     // The selector opens the five choices; picking "Annuler" turns the button into the abort.
     QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*f.shutdown().state().shutdown_choice_bounds));
+    EXPECT_EQ(f.shutdown().state().shutdown_pressed, "choice");
+    f.advance(120);  // the selector's flash is shorter
+    EXPECT_EQ(f.shutdown().state().shutdown_pressed, "");
     auto* menu = panel->findChild<QMenu*>("shutdown_menu");
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 5);

@@ -59,6 +59,8 @@ struct FrameWindow {
         frame = add_frame(window.get(), rows);
         layout->addWidget(frame);
         window->show();
+        // Wheel routing and the bar follow the shown geometry: the window must be mapped,
+        // which no scheduler can stand in for (the same for every window below).
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         settle();
     }

@@ -156,7 +156,9 @@ TEST(SystemPage, ReportNamesTheSettingsFileInUse) {
     ASSERT_NE(page, nullptr);
     auto& w = *f.app;
     QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(20, 14));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::light, 1000);
+    // The toggle switches once its press is handled, on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.state().theme, tovrin::Theme::light);
     EXPECT_NE(read_all(user_file).find("\"theme\": \"light\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(f.root / "config.json"));
 
