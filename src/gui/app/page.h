@@ -22,7 +22,7 @@ public:
     virtual void animate() {}
 };
 
-// Builds a page's widgets into its empty frame.
+// Builds a page's widgets into its empty frame from what the window gives every page.
 using PageBuilder = std::unique_ptr<Page> (*)(const PageContext& context, QWidget* frame);
 
 // The page table: one line for each page that has a builder.

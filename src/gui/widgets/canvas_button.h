@@ -11,7 +11,7 @@ namespace tovrin::gui {
 
 inline constexpr int PRESS_FLASH_MS = 120;
 
-// after(ms, callback) runs callback later on the GUI thread (the app's safe_after).
+// after(ms, callback) runs callback later on the GUI thread (Workers::after).
 template <class Look>
 void wire_flash_button(CanvasView* canvas, std::shared_ptr<Look> look, std::function<void()> redraw,
                        std::function<void(int, std::function<void()>)> after, std::function<void()> action) {
