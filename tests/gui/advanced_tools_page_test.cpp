@@ -21,7 +21,7 @@
 using tovrin::gui::AdvancedToolsPage;
 using tovrin::gui::CanvasView;
 using tovrin::testing::AppFixture;
-namespace kit = tovrin::gui::extra_tools;
+namespace kit = tovrin::gui;
 
 namespace {
 
@@ -134,13 +134,14 @@ namespace {
 
 // A window of the kit, as the later tool windows build theirs.
 QWidget* open_test_window(tovrin::gui::GarrowApp& app, int& builds) {
-    return kit::open_tool_window(app, "test_tool", [&app, &builds] {
+    const tovrin::gui::PageContext& ctx = app.context();
+    return kit::open_tool_window(ctx, "test_tool", [&ctx, &builds] {
         ++builds;
-        const kit::ToolWindow parts = kit::_window(app, "Essai", "Fenêtre de test", 920);
+        const kit::ToolWindow parts = kit::_window(ctx, "Essai", "Fenêtre de test", 920);
         auto* layout = new QVBoxLayout(parts.content);
         layout->addWidget(kit::_entry(parts.content));
         layout->addWidget(kit::_tree(parts.content, {"name", "state"}, {{"name", "Nom"}, {"state", "État"}}, {{"name", 200}}));
-        layout->addWidget(kit::_button(parts.content, "Actualiser", [] {}));
+        layout->addWidget(kit::_button(ctx, parts.content, "Actualiser", [] {}));
         return parts.window;
     });
 }
@@ -177,16 +178,16 @@ TEST(ToolKitWindow, OneWindowOfAKindThatARebuildCloses) {
 
     // A worker's result reaches the window while it is open, and is dropped once it is gone.
     int delivered = 0;
-    kit::run_for_window(w.workers(), first, [] { return 7; }, [&delivered](int v) { delivered += v; });
+    kit::run_for_window(w.context(), first, [] { return 7; }, [&delivered](int v) { delivered += v; });
     f.run_workers();
     EXPECT_EQ(delivered, 7);
-    kit::run_for_window(w.workers(), first, [] { return 5; }, [&delivered](int v) { delivered += v; });
+    kit::run_for_window(w.context(), first, [] { return 5; }, [&delivered](int v) { delivered += v; });
 
     w.switch_theme();  // light main window; the rebuild closes every tool window
     EXPECT_FALSE(first);
     f.run_workers();
     EXPECT_EQ(delivered, 7);
-    EXPECT_EQ(kit::find_tool_window(w, "test_tool"), nullptr);
+    EXPECT_EQ(kit::find_tool_window(w.context(), "test_tool"), nullptr);
 
     // Still dark after the switch to light.
     QPointer<QWidget> reopened = open_test_window(w, builds);
@@ -199,7 +200,7 @@ TEST(ToolKitWindow, DisabledButtonIgnoresPresses) {
     AppFixture f("tool_button");
     auto& w = f.start();
     int presses = 0;
-    auto* button = kit::_button(&w, "Lancer", [&presses] { ++presses; }, std::string(tovrin::extra_tools::GREEN), 13);
+    auto* button = kit::_button(w.context(), &w, "Lancer", [&presses] { ++presses; }, std::string(tovrin::extra_tools::GREEN), 13);
     EXPECT_EQ(button->width(), 106);
     EXPECT_EQ(button->height(), 38);
     button->set_enabled(false);

@@ -1,5 +1,6 @@
 #include "gui/app/page.h"
 
+#include "gui/app/garrow_app.h"
 #include "gui/assistance/assistance_page.h"
 #include "gui/diagnostic/diagnostic_page.h"
 #include "gui/downloads/downloads_page.h"

@@ -13,24 +13,24 @@
 
 namespace tovrin::gui {
 
-CanvasView* _setup_tool_button(GarrowApp& app, QWidget* parent, const std::string& name,
+CanvasView* _setup_tool_button(const PageContext& ctx, QWidget* parent, const std::string& name,
                                const std::string& category, const std::string& color,
                                std::function<void()> command) {
-    auto* canvas = stretched_canvas(TOOL_ROW_MIN_WIDTH, TOOL_ROW_HEIGHT, app.draw_context().color("card"), parent);
+    auto* canvas = stretched_canvas(TOOL_ROW_MIN_WIDTH, TOOL_ROW_HEIGHT, ctx.draw.color("card"), parent);
     canvas->setCursor(Qt::PointingHandCursor);
     canvas->setObjectName(qs("tool_" + name));
-    const auto icon = app.get_brand_icon(name);
+    const auto icon = ctx.window->brand_icon(name);
     if (icon) canvas->set_image("icon", *icon);
     auto look = std::make_shared<ToolRowLook>();
     look->has_icon = icon.has_value();
-    const Palette* palette = app.draw_context().palette;
-    const std::string open_text = app.t("open");
+    const Palette* palette = ctx.draw.palette;
+    const std::string open_text = ctx.t("open");
     auto redraw = [canvas, look, palette, name, category, color, open_text] {
         draw_tool_row(canvas->list(), *palette, name, category, color, open_text, canvas->width(), *look);
         canvas->redraw();
     };
     wire_flash_button<ToolRowLook>(
-        canvas, look, redraw, [&app](int ms, std::function<void()> f) { app.safe_after(ms, std::move(f)); },
+        canvas, look, redraw, [workers = ctx.workers](int ms, std::function<void()> f) { workers->after(ms, std::move(f)); },
         std::move(command));
     return canvas;
 }
@@ -58,7 +58,7 @@ DownloadsPage::DownloadsPage(GarrowApp& app, QWidget* frame) {
     QWidget* grid_holder = two_column_grid(card, tools.size(), 3, 10, [&app, &tools](std::size_t i, QWidget* holder) {
         const WebTool& tool = tools[i];
         const std::string link(tool.link), name(tool.name);
-        return _setup_tool_button(app, holder, name, std::string(tool.category), std::string(tool.color),
+        return _setup_tool_button(app.context(), holder, name, std::string(tool.category), std::string(tool.color),
                                   [&app, link, name] { app.open_url(link, name); });
     });
     column->addWidget(grid_holder, 0, Qt::AlignTop);

@@ -12,9 +12,10 @@ namespace tovrin::gui {
 
 class CanvasView;
 class GarrowApp;
+struct PageContext;
 
 // A new canvas (not yet placed) drawing one tool row; command runs on the press.
-CanvasView* _setup_tool_button(GarrowApp& app, QWidget* parent, const std::string& name,
+CanvasView* _setup_tool_button(const PageContext& ctx, QWidget* parent, const std::string& name,
                                const std::string& category, const std::string& color,
                                std::function<void()> command);
 
