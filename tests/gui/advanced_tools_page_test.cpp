@@ -176,6 +176,14 @@ TEST(ToolKitWindow, OneWindowOfAKindThatARebuildCloses) {
     EXPECT_EQ(tree->columnWidth(1), 140);
     EXPECT_FALSE(tree->rootIsDecorated());
 
+    // Grown to what the caller put in on the window's next turn, by the kit's rule.
+    QWidget* shell = first->findChild<QWidget*>("tool_shell");
+    ASSERT_NE(shell, nullptr);
+    const QSize wanted = shell->sizeHint();
+    const auto fit = tovrin::extra_tools::fit_tool_window(g, wanted.width(), wanted.height(), screen.width(), screen.height());
+    f.advance(0);
+    EXPECT_EQ(first->size(), QSize(fit.width, fit.height));
+
     // A worker's result reaches the window while it is open, and is dropped once it is gone.
     int delivered = 0;
     kit::run_for_window(w.context(), first, [] { return 7; }, [&delivered](int v) { delivered += v; });
@@ -211,4 +219,14 @@ TEST(ToolKitWindow, DisabledButtonIgnoresPresses) {
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 19));
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(button->look().pressed);
+    // The pressed look lasts 120 ms of the window's time.
+    f.advance(119);
+    EXPECT_TRUE(button->look().pressed);
+    f.advance(1);
+    EXPECT_FALSE(button->look().pressed);
+    // A button gone before its release is left alone.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 19));
+    delete button;
+    f.advance(120);
+    EXPECT_EQ(presses, 2);
 }
