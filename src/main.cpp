@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
     services.http = tovrin::platform::make_http_client();
     services.user_cache_dir = tovrin::platform::user_cache_dir();
     services.tcp = tovrin::platform::make_tcp_connector();
+    services.cleanup = tovrin::platform::cleanup_places();
+    services.startup = tovrin::platform::startup_places();
+    services.installed = tovrin::platform::installed_programs();
     tovrin::gui::GarrowApp window(std::move(services));
     window.show();
     return app.exec();

@@ -21,6 +21,9 @@
 #include "core/ports/tcp_connector.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
+#include "core/tools/advanced_tools.h"
+#include "core/tools/cleanup.h"
+#include "core/tools/startup_manager.h"
 
 namespace tovrin {
 // Declared only: config.h stays out of the many files that include this one.
@@ -110,5 +113,17 @@ bool open_url(const std::string& url);
 // that hold target open (antivirus, backup, indexing); the reason comes back when it still
 // cannot, and temp is then left where it was.
 std::optional<std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+// Where the cleanup window acts: %TEMP%, the Recycle Bin and the browser profile roots under
+// LOCALAPPDATA / APPDATA on Windows; $TMPDIR (else /tmp, the user's own entries), the Trash
+// under XDG_DATA_HOME and the roots under XDG_CONFIG_HOME and HOME elsewhere.
+extra_tools::CleanupPlaces cleanup_places();
+
+// Where the logon entries are: the Startup folders under APPDATA / PROGRAMDATA on Windows,
+// the XDG autostart folders elsewhere.
+extra_tools::StartupPlaces startup_places();
+
+// Whether a program is found on the search path (PATH).
+ProgramLookup installed_programs();
 
 }  // namespace tovrin::platform

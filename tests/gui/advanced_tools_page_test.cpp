@@ -21,7 +21,7 @@
 using tovrin::gui::AdvancedToolsPage;
 using tovrin::gui::CanvasView;
 using tovrin::testing::AppFixture;
-namespace kit = tovrin::gui::extra_tools;
+namespace kit = tovrin::gui;
 
 namespace {
 
@@ -134,13 +134,14 @@ namespace {
 
 // A window of the kit, as the later tool windows build theirs.
 QWidget* open_test_window(tovrin::gui::GarrowApp& app, int& builds) {
-    return kit::open_tool_window(app, "test_tool", [&app, &builds] {
+    const tovrin::gui::PageContext& ctx = app.context();
+    return kit::open_tool_window(ctx, "test_tool", [&ctx, &builds] {
         ++builds;
-        const kit::ToolWindow parts = kit::_window(app, "Essai", "Fenêtre de test", 920);
+        const kit::ToolWindow parts = kit::_window(ctx, "Essai", "Fenêtre de test", 920);
         auto* layout = new QVBoxLayout(parts.content);
         layout->addWidget(kit::_entry(parts.content));
         layout->addWidget(kit::_tree(parts.content, {"name", "state"}, {{"name", "Nom"}, {"state", "État"}}, {{"name", 200}}));
-        layout->addWidget(kit::_button(parts.content, "Actualiser", [] {}));
+        layout->addWidget(kit::_button(ctx, parts.content, "Actualiser", [] {}));
         return parts.window;
     });
 }
@@ -175,18 +176,26 @@ TEST(ToolKitWindow, OneWindowOfAKindThatARebuildCloses) {
     EXPECT_EQ(tree->columnWidth(1), 140);
     EXPECT_FALSE(tree->rootIsDecorated());
 
+    // Grown to what the caller put in on the window's next turn, by the kit's rule.
+    QWidget* shell = first->findChild<QWidget*>("tool_shell");
+    ASSERT_NE(shell, nullptr);
+    const QSize wanted = shell->sizeHint();
+    const auto fit = tovrin::extra_tools::fit_tool_window(g, wanted.width(), wanted.height(), screen.width(), screen.height());
+    f.advance(0);
+    EXPECT_EQ(first->size(), QSize(fit.width, fit.height));
+
     // A worker's result reaches the window while it is open, and is dropped once it is gone.
     int delivered = 0;
-    kit::run_for_window(w.workers(), first, [] { return 7; }, [&delivered](int v) { delivered += v; });
+    kit::run_for_window(w.context(), first, [] { return 7; }, [&delivered](int v) { delivered += v; });
     f.run_workers();
     EXPECT_EQ(delivered, 7);
-    kit::run_for_window(w.workers(), first, [] { return 5; }, [&delivered](int v) { delivered += v; });
+    kit::run_for_window(w.context(), first, [] { return 5; }, [&delivered](int v) { delivered += v; });
 
     w.switch_theme();  // light main window; the rebuild closes every tool window
     EXPECT_FALSE(first);
     f.run_workers();
     EXPECT_EQ(delivered, 7);
-    EXPECT_EQ(kit::find_tool_window(w, "test_tool"), nullptr);
+    EXPECT_EQ(kit::find_tool_window(w.context(), "test_tool"), nullptr);
 
     // Still dark after the switch to light.
     QPointer<QWidget> reopened = open_test_window(w, builds);
@@ -199,7 +208,7 @@ TEST(ToolKitWindow, DisabledButtonIgnoresPresses) {
     AppFixture f("tool_button");
     auto& w = f.start();
     int presses = 0;
-    auto* button = kit::_button(&w, "Lancer", [&presses] { ++presses; }, std::string(tovrin::extra_tools::GREEN), 13);
+    auto* button = kit::_button(w.context(), &w, "Lancer", [&presses] { ++presses; }, std::string(tovrin::extra_tools::GREEN), 13);
     EXPECT_EQ(button->width(), 106);
     EXPECT_EQ(button->height(), 38);
     button->set_enabled(false);
@@ -210,4 +219,14 @@ TEST(ToolKitWindow, DisabledButtonIgnoresPresses) {
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 19));
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(button->look().pressed);
+    // The pressed look lasts 120 ms of the window's time.
+    f.advance(119);
+    EXPECT_TRUE(button->look().pressed);
+    f.advance(1);
+    EXPECT_FALSE(button->look().pressed);
+    // A button gone before its release is left alone.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 19));
+    delete button;
+    f.advance(120);
+    EXPECT_EQ(presses, 2);
 }

@@ -79,6 +79,10 @@ struct AppFixture {
         services.tcp = tcp;
         services.speed_test = speed_test;
         services.ip_config = ip_config;
+        // Read at the start, after the test has set its variables.
+        services.cleanup = cleanup_places ? *cleanup_places : platform::cleanup_places();
+        services.startup = startup_places ? *startup_places : platform::startup_places();
+        services.installed = platform::installed_programs();
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -131,6 +135,8 @@ struct AppFixture {
     std::shared_ptr<TcpConnector> tcp;       // none: no port test
     tovrin::extra_tools::SpeedTestSettings speed_test;
     std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
+    std::optional<tovrin::extra_tools::CleanupPlaces> cleanup_places;  // none: this system's
+    std::optional<tovrin::extra_tools::StartupPlaces> startup_places;  // none: this system's
     std::vector<std::string> opened;
     std::unique_ptr<gui::GarrowApp> app;
 };

@@ -18,7 +18,7 @@
 using tovrin::testing::AppFixture;
 using tovrin::testing::press_button;
 using tovrin::testing::ScopedEnv;
-namespace kit = tovrin::gui::extra_tools;
+namespace kit = tovrin::gui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,9 +62,9 @@ TEST(CleanupWindow, ChoicesConfirmationAndTheCount) {
     write(f.root / "canary/keep.txt");
     fs::create_directory_symlink(f.root / "canary", f.root / "tmp/planted");
     auto& app = f.start();
-    tovrin::gui::tool_window_opener("__cleanup__")(app);
+    tovrin::gui::tool_window_opener("__cleanup__")(app.context());
     QCoreApplication::processEvents();  // the children of a shown window appear on the next turn
-    QWidget* window = kit::find_tool_window(app, "__cleanup__");
+    QWidget* window = kit::find_tool_window(app.context(), "__cleanup__");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Nettoyage Windows");
     EXPECT_EQ(texts(window->findChildren<QCheckBox*>()),
@@ -111,10 +111,10 @@ TEST(CleanupWindow, NoBrowserNoBox) {
     const ScopedEnv home_env("HOME", f.root / "empty home");
     const ScopedEnv config_env("XDG_CONFIG_HOME", f.root / "empty home/.config");
     auto& app = f.start();
-    QWidget* window = tovrin::gui::open_cleanup_tool(app);
+    QWidget* window = tovrin::gui::open_cleanup_tool(app.context());
     EXPECT_TRUE(window->findChildren<QCheckBox*>("cleanup_browser").isEmpty());
     EXPECT_EQ(window->findChild<QLabel*>("cleanup_status")->text().toStdString(), "0 navigateur(s) détecté(s).");
-    EXPECT_EQ(tovrin::gui::open_cleanup_tool(app), window);
+    EXPECT_EQ(tovrin::gui::open_cleanup_tool(app.context()), window);
 }
 #endif
 
@@ -125,7 +125,7 @@ TEST(CleanupWindow, Screenshot) {
     if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
     AppFixture f("cleanup_shot");
     auto& app = f.start();
-    QWidget* window = tovrin::gui::open_cleanup_tool(app);
-    QTest::qWait(50);
+    QWidget* window = tovrin::gui::open_cleanup_tool(app.context());
+    f.advance(0);  // grown to its content
     EXPECT_TRUE(window->grab().save(QString::fromStdString(std::string(dir) + "/cleanup.png")));
 }

@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 
 using tovrin::IpAdapter;
-using tovrin::gui::IpConfigWindow;
+using tovrin::gui::IpConfigPanel;
 using tovrin::testing::AppFixture;
 
 namespace {
@@ -41,12 +41,12 @@ struct IpWindowFixture {
         f.ip_config = source;
         f.start().show();
     }
-    IpConfigWindow* open() {
-        tovrin::gui::tool_window_opener("__ip_config__")(*f.app);
+    IpConfigPanel* open() {
+        tovrin::gui::tool_window_opener("__ip_config__")(f.app->context());
         return window();
     }
-    IpConfigWindow* window() {
-        return dynamic_cast<IpConfigWindow*>(tovrin::gui::extra_tools::find_tool_window(*f.app, "__ip_config__"));
+    IpConfigPanel* window() {
+        return tovrin::gui::tool_panel<IpConfigPanel>(tovrin::gui::find_tool_window(f.app->context(), "__ip_config__"));
     }
     std::vector<std::string> values(const std::string& field) {
         std::vector<std::string> out;
@@ -71,10 +71,10 @@ TEST(IpConfigWindow, OpensOnceAndComesToTheFrontReadingAgain) {
     IpWindowFixture w("ip_once");
     IpAdapter bare;  // no description, address, gateway or DNS
     w.source->answer({wired(), bare});
-    QPointer<IpConfigWindow> first = w.open();
+    QPointer<IpConfigPanel> first = w.open();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->windowTitle().toStdString(), "Tovrin - Configuration IP");
+    EXPECT_EQ(first->window()->windowTitle().toStdString(), "Tovrin - Configuration IP");
     EXPECT_EQ(first->status_text(), "Lecture de la configuration réseau...");
     w.f.run_workers();
     EXPECT_EQ(first->status_text(), "2 cartes réseau détectées");
@@ -87,16 +87,16 @@ TEST(IpConfigWindow, OpensOnceAndComesToTheFrontReadingAgain) {
 
     // Asked again: the same window, in front, reading again.
     w.source->answer({wired()});
-    first->showMinimized();
+    first->window()->showMinimized();
     EXPECT_EQ(w.open(), first.data());
-    EXPECT_FALSE(first->isMinimized());
+    EXPECT_FALSE(first->window()->isMinimized());
     EXPECT_EQ(first->status_text(), "Lecture de la configuration réseau...");
     w.f.run_workers();
     EXPECT_EQ(w.source->reads, 2);
     EXPECT_EQ(first->status_text(), "1 carte réseau détectée");
     int windows = 0;
     for (QWidget* child : w.f.app->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        windows += dynamic_cast<IpConfigWindow*>(child) != nullptr;
+        windows += tovrin::gui::tool_panel<IpConfigPanel>(child) != nullptr;
     EXPECT_EQ(windows, 1);
 
     // A finished public-address lookup puts the address on the first card.
@@ -107,7 +107,7 @@ TEST(IpConfigWindow, OpensOnceAndComesToTheFrontReadingAgain) {
     // A language switch closes it; the next one opens in English.
     w.f.app->switch_language();
     EXPECT_TRUE(first.isNull());
-    IpConfigWindow* english = w.open();
+    IpConfigPanel* english = w.open();
     w.f.run_workers();
     EXPECT_EQ(english->status_text(), "1 network adapter detected");
 }
@@ -115,7 +115,7 @@ TEST(IpConfigWindow, OpensOnceAndComesToTheFrontReadingAgain) {
 TEST(IpConfigWindow, CopyEachValueAndCopyAll) {
     IpWindowFixture w("ip_copy");
     w.source->answer({wired()});
-    IpConfigWindow* window = w.open();
+    IpConfigPanel* window = w.open();
     w.f.run_workers();
     QWidget* ipv6 = window->findChild<QWidget*>("ip_field_ip_ipv6");
     w.press(ipv6->findChild<tovrin::gui::CanvasView*>("ip_copy_value"));
@@ -135,7 +135,7 @@ TEST(IpConfigWindow, CopyEachValueAndCopyAll) {
 TEST(IpConfigWindow, ExportWritesTheTextAndAFailedWriteSaysSo) {
     IpWindowFixture w("ip_export");
     w.source->answer({wired()});
-    IpConfigWindow* window = w.open();
+    IpConfigPanel* window = w.open();
     w.f.run_workers();
     const auto target = w.f.dir.path() / "ip.txt";
     w.f.dialogs->answer_save(target);
@@ -164,7 +164,7 @@ TEST(IpConfigWindow, ExportWritesTheTextAndAFailedWriteSaysSo) {
 TEST(IpConfigWindow, AFailedReadShowsTheErrorAndLeavesOnlyTheHeader) {
     IpWindowFixture w("ip_error");
     w.source->answer({wired()});
-    IpConfigWindow* window = w.open();
+    IpConfigPanel* window = w.open();
     w.f.run_workers();
     w.source->fail("Get-CimInstance : Accès refusé");
     w.press(window->findChild<tovrin::gui::CanvasView*>("ip_refresh"));
@@ -183,7 +183,7 @@ TEST(IpConfigWindow, AFailedReadShowsTheErrorAndLeavesOnlyTheHeader) {
     EXPECT_EQ(window->status_text(), "0 cartes réseau détectées");
     EXPECT_EQ(window->findChild<QLabel*>("ip_no_adapter")->text().toStdString(), "Aucune carte réseau IP active détectée.");
     window->refresh_ip_configuration();
-    window->close();
+    window->window()->close();
     w.f.run_workers();
     EXPECT_EQ(w.window(), nullptr);
 }
@@ -195,7 +195,7 @@ TEST(IpConfigWindow, ThirtyAddressesAndQuotedNamesLayOut) {
     many.ipv4.clear();
     for (int i = 0; i < 30; ++i) many.ipv4.push_back("10.0.0." + std::to_string(i));
     w.source->answer({many});
-    IpConfigWindow* window = w.open();
+    IpConfigPanel* window = w.open();
     w.f.run_workers();
     QCoreApplication::processEvents();
     const auto ipv4 = w.values("ip_field_ip_ipv4");
@@ -223,22 +223,22 @@ TEST(IpConfigWindow, ScreenshotOfThisMachine) {
     f.ip_config = tovrin::platform::make_ip_config_source(tovrin::platform::make_process_runner());
     f.start().show();
     f.dashboard().public_ip = "203.0.113.7";  // the lookup stays on this machine
-    tovrin::gui::tool_window_opener("__ip_config__")(*f.app);
-    auto* window = dynamic_cast<IpConfigWindow*>(tovrin::gui::extra_tools::find_tool_window(*f.app, "__ip_config__"));
+    tovrin::gui::tool_window_opener("__ip_config__")(f.app->context());
+    auto* window = tovrin::gui::tool_panel<IpConfigPanel>(tovrin::gui::find_tool_window(f.app->context(), "__ip_config__"));
     ASSERT_NE(window, nullptr);
     f.run_workers();
     f.dashboard().public_ip = "203.0.113.7";
     window->render_ip_configuration(window->ip_config_data());
     QCoreApplication::processEvents();
     EXPECT_NE(window->status_text(), "Erreur");
-    EXPECT_TRUE(window->grab().save(QString::fromStdString(std::string(dir) + "/ip_config_dark.png")));
+    EXPECT_TRUE(window->window()->grab().save(QString::fromStdString(std::string(dir) + "/ip_config_dark.png")));
     f.app->switch_theme();
     f.app->switch_language();
-    tovrin::gui::tool_window_opener("__ip_config__")(*f.app);
-    window = dynamic_cast<IpConfigWindow*>(tovrin::gui::extra_tools::find_tool_window(*f.app, "__ip_config__"));
+    tovrin::gui::tool_window_opener("__ip_config__")(f.app->context());
+    window = tovrin::gui::tool_panel<IpConfigPanel>(tovrin::gui::find_tool_window(f.app->context(), "__ip_config__"));
     f.run_workers();
     f.dashboard().public_ip = "203.0.113.7";
     window->render_ip_configuration(window->ip_config_data());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(QString::fromStdString(std::string(dir) + "/ip_config_light_en.png")));
+    EXPECT_TRUE(window->window()->grab().save(QString::fromStdString(std::string(dir) + "/ip_config_light_en.png")));
 }

@@ -20,7 +20,7 @@
 namespace {
 
 using tovrin::testing::AppFixture;
-namespace kit = tovrin::gui::extra_tools;
+namespace kit = tovrin::gui;
 namespace rules = tovrin::extra_tools;
 
 constexpr const char* ARP =
@@ -41,8 +41,8 @@ struct Window {
         f.start().show();
     }
     QWidget* open() {
-        tovrin::gui::tool_window_opener(kit::NETWORK_DEVICES_KIND)(*f.app);
-        window = kit::find_tool_window(*f.app, kit::NETWORK_DEVICES_KIND);
+        tovrin::gui::tool_window_opener(kit::NETWORK_DEVICES_KIND)(f.app->context());
+        window = kit::find_tool_window(f.app->context(), kit::NETWORK_DEVICES_KIND);
         return window;
     }
     template <typename W>

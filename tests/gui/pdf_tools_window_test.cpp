@@ -30,13 +30,13 @@ namespace {
 QWidget* open_from_launcher(tovrin::gui::GarrowApp& app) {
     const auto opener = tovrin::gui::tool_window_opener(tovrin::gui::PDF_TOOLS_KIND);
     EXPECT_TRUE(opener);
-    if (opener) opener(app);
+    if (opener) opener(app.context());
     QCoreApplication::processEvents();
-    return tovrin::gui::extra_tools::find_tool_window(app, tovrin::gui::PDF_TOOLS_KIND);
+    return tovrin::gui::find_tool_window(app.context(), tovrin::gui::PDF_TOOLS_KIND);
 }
 
 PdfToolsPanel* panel_of(QWidget* window) {
-    return window ? dynamic_cast<PdfToolsPanel*>(window->findChild<QWidget*>("pdf_tools")) : nullptr;
+    return tovrin::gui::tool_panel<PdfToolsPanel>(window);
 }
 
 int windows_of_kind(tovrin::gui::GarrowApp& app) {
@@ -71,7 +71,7 @@ TEST(PdfToolsWindow, WithoutALibraryOneLineAndNoButtons) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->buttons().empty());
     for (QWidget* child : panel->findChildren<QWidget*>())
-        EXPECT_EQ(dynamic_cast<tovrin::gui::extra_tools::ToolButton*>(child), nullptr);
+        EXPECT_EQ(dynamic_cast<tovrin::gui::ToolButton*>(child), nullptr);
     std::vector<std::string> texts;
     for (auto* label : panel->findChildren<QLabel*>()) texts.push_back(label->text().toStdString());
     EXPECT_EQ(texts, std::vector<std::string>{std::string(pdf::PDF_NO_ENGINE)});
@@ -284,7 +284,7 @@ TEST(Screenshots, PdfToolsWithThreeDocuments) {
            w.sample("Contrat de location.pdf", 5, "L")});
     w.panel->list()->setCurrentRow(1);
     QWidget* window = w.panel->window();
-    QTest::qWait(50);
+    w.f.advance(0);  // grown to its content
     ASSERT_TRUE(window->grab().save(QString::fromUtf8(dir) + "/pdf_tools.png"));
 }
 

@@ -20,7 +20,7 @@
 namespace {
 
 using tovrin::testing::AppFixture;
-namespace kit = tovrin::gui::extra_tools;
+namespace kit = tovrin::gui;
 
 struct Window {
     explicit Window(const std::string& name) : f(name) {
@@ -30,8 +30,8 @@ struct Window {
     }
     QWidget* open() {
         if (!f.app) f.start().show();
-        tovrin::gui::tool_window_opener(kit::SPEED_TEST_KIND)(*f.app);
-        window = kit::find_tool_window(*f.app, kit::SPEED_TEST_KIND);
+        tovrin::gui::tool_window_opener(kit::SPEED_TEST_KIND)(f.app->context());
+        window = kit::find_tool_window(f.app->context(), kit::SPEED_TEST_KIND);
         return window;
     }
     std::string text(const char* name) const { return window->findChild<QLabel*>(name)->text().toStdString(); }

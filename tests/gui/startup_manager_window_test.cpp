@@ -18,7 +18,7 @@
 using tovrin::testing::AppFixture;
 using tovrin::testing::press_button;
 using tovrin::testing::ScopedEnv;
-namespace kit = tovrin::gui::extra_tools;
+namespace kit = tovrin::gui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,9 +59,9 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     app.show();
     const auto opener = tovrin::gui::tool_window_opener("__startup_manager__");
     ASSERT_TRUE(opener);
-    opener(app);
+    opener(app.context());
     QCoreApplication::processEvents();  // the children of a shown window appear on the next turn
-    QPointer<QWidget> window = kit::find_tool_window(app, "__startup_manager__");
+    QPointer<QWidget> window = kit::find_tool_window(app.context(), "__startup_manager__");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Applications au démarrage");
     auto* table = window->findChild<QTreeWidget*>("startup_table");
@@ -74,8 +74,8 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
 
     window->showMinimized();
     write(f.root / "config/autostart/later.desktop", "[Desktop Entry]\nName=Later\nExec=later\n");
-    opener(app);
-    EXPECT_EQ(kit::find_tool_window(app, "__startup_manager__"), window.data());
+    opener(app.context());
+    EXPECT_EQ(kit::find_tool_window(app.context(), "__startup_manager__"), window.data());
     EXPECT_FALSE(window->isMinimized());
     int open = 0;
     for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) open += child == window;
@@ -102,8 +102,10 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
 
 TEST(StartupManagerWindow, DisablesARunEntryAndAnswersForTheMachine) {
     AppFixture f("startup_window_reg");
-    const ScopedEnv appdata("APPDATA", f.root / "appdata");
-    const ScopedEnv programdata("PROGRAMDATA", f.root / "programdata");
+    tovrin::extra_tools::StartupPlaces places;
+    places.windows.user_folder = tovrin::extra_tools::startup_folder_under(f.root / "appdata");
+    places.windows.all_users_folder = tovrin::extra_tools::startup_folder_under(f.root / "programdata");
+    f.startup_places = places;
     auto registry = std::make_shared<tovrin::testing::FakeRegistry>();
     const std::string run(tovrin::extra_tools::RUN_KEY);
     registry->set(run, "Synchro", std::string("C:\\sync.exe"), tovrin::RegistryHive::current_user)
@@ -111,7 +113,7 @@ TEST(StartupManagerWindow, DisablesARunEntryAndAnswersForTheMachine) {
     write(tovrin::extra_tools::startup_folder_under(f.root / "appdata") / "App.lnk", "x");
     f.registry = registry;
     auto& app = f.start();
-    QWidget* window = tovrin::gui::open_startup_manager(app);
+    QWidget* window = tovrin::gui::open_startup_manager(app.context());
     QCoreApplication::processEvents();
     auto* table = window->findChild<QTreeWidget*>("startup_table");
     ASSERT_EQ(column(table, 1), (std::vector<std::string>{"Synchro", "Vendor", "App"}));
@@ -139,9 +141,9 @@ TEST(StartupManagerWindow, Screenshot) {
     if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
     AppFixture f("startup_shot");
     auto& app = f.start();
-    QWidget* window = tovrin::gui::open_startup_manager(app);
+    QWidget* window = tovrin::gui::open_startup_manager(app.context());
     auto* table = window->findChild<QTreeWidget*>("startup_table");
     if (table->topLevelItemCount() > 0) table->setCurrentItem(table->topLevelItem(0));
-    QTest::qWait(50);
+    f.advance(0);  // grown to its content
     EXPECT_TRUE(window->grab().save(QString::fromStdString(std::string(dir) + "/startup_manager.png")));
 }

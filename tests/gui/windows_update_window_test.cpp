@@ -18,14 +18,14 @@
 using tovrin::ToolHost;
 using tovrin::testing::AppFixture;
 using tovrin::testing::exited;
-namespace tk = tovrin::gui::extra_tools;
+namespace tk = tovrin::gui;
 
 namespace {
 
 const std::vector<std::string> APT = {"apt-get", "-s", "-o", "Debug::NoLocking=1", "dist-upgrade"};
 
 struct UpdateWindowView {
-    explicit UpdateWindowView(AppFixture& f) : window(tk::find_tool_window(*f.app, "__windows_update__")) {
+    explicit UpdateWindowView(AppFixture& f) : window(tk::find_tool_window(f.app->context(), "__windows_update__")) {
         if (!window) return;
         search = window->findChild<tk::ToolButton*>("wu_search");
         open = window->findChild<tk::ToolButton*>("wu_open");
@@ -50,7 +50,7 @@ TEST(WindowsUpdateWindow, OpensOnceTheBarMovesWhileSearchingAndTheCountFollows) 
                                 "Inst tzdata [2024a] (2024b Debian [all])\nConf tzdata (2024b Debian [all])\n"));
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app, ToolHost::linux);
+    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
     UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin \u2014 Mises à jour du système");
@@ -59,8 +59,8 @@ TEST(WindowsUpdateWindow, OpensOnceTheBarMovesWhileSearchingAndTheCountFollows) 
     EXPECT_TRUE(f.runner->calls().empty());  // no search before it is asked for
 
     // Asked again: the same window.
-    tovrin::gui::open_windows_update(app, ToolHost::linux);
-    EXPECT_EQ(tk::find_tool_window(app, "__windows_update__"), w.window);
+    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
+    EXPECT_EQ(tk::find_tool_window(app.context(), "__windows_update__"), w.window);
     int windows = 0;
     for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) windows += child->isWindow();
     EXPECT_EQ(windows, 1);
@@ -90,7 +90,7 @@ TEST(WindowsUpdateWindow, WindowsSearchAndSettingsPage) {
     f.runner->on(tovrin::extra_tools::windows_update_argv(), exited(0, "{\"Count\":0}"));
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app, ToolHost::windows);
+    tovrin::gui::open_windows_update(app.context(), {ToolHost::windows});
     UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin \u2014 Windows Update");
@@ -104,7 +104,7 @@ TEST(WindowsUpdateWindow, WindowsSearchAndSettingsPage) {
     w.press(w.search);
     w.window->close();
     f.run_workers();
-    EXPECT_EQ(tk::find_tool_window(app, "__windows_update__"), nullptr);
+    EXPECT_EQ(tk::find_tool_window(app.context(), "__windows_update__"), nullptr);
 }
 
 #ifndef _WIN32
@@ -117,7 +117,7 @@ TEST(WindowsUpdateWindow, LinuxOpensTheInstalledUpdaterElseNamesTheCommand) {
     ::setenv("PATH", bin.path().string().c_str(), 1);
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app, ToolHost::linux);
+    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
     UpdateWindowView w(f);
     w.press(w.open);
     EXPECT_EQ(w.status_text(), "Aucun gestionnaire de mises à jour graphique installé. Mettez le système à jour avec : "
@@ -147,7 +147,7 @@ TEST(WindowsUpdateWindow, ScreenshotOfThisMachine) {
     f.runner->on(APT, tovrin::platform::make_process_runner()->run(APT, options));
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app, ToolHost::linux);
+    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
     UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     f.advance(0);

@@ -86,6 +86,12 @@ struct AutostartPlaces {
 AutostartPlaces autostart_places(const std::optional<std::string>& config_home, const std::optional<std::string>& home,
                                  const std::optional<std::string>& config_dirs);
 
+// Where this system keeps its logon entries: the platform fills the half of its kind.
+struct StartupPlaces {
+    WindowsStartupPlaces windows;
+    AutostartPlaces autostart;
+};
+
 // The user's .desktop entries, then the system ones the user has no file of the same name for.
 // A system entry is disabled by a user copy that says Hidden=true; nothing outside user_dir
 // is written.

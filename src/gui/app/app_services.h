@@ -33,7 +33,10 @@
 #include "core/settings/resources.h"
 #include "core/sysinfo/system_info.h"
 #include "core/sysinfo/temperature_reading.h"
+#include "core/tools/advanced_tools.h"
+#include "core/tools/cleanup.h"
 #include "core/tools/speed_test.h"
+#include "core/tools/startup_manager.h"
 
 namespace tovrin::gui {
 
@@ -70,6 +73,9 @@ struct AppServices {
     std::shared_ptr<TcpConnector> tcp;       // none: no port test
     tovrin::extra_tools::SpeedTestSettings speed_test;  // where the speed test's services are
     std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
+    tovrin::extra_tools::CleanupPlaces cleanup;  // where the cleanup window's choices act
+    tovrin::extra_tools::StartupPlaces startup;  // where the logon entries are
+    tovrin::ProgramLookup installed;             // the programs on the search path; none: no program
 };
 
 }  // namespace tovrin::gui

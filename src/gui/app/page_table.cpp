@@ -1,6 +1,5 @@
 #include "gui/app/page.h"
 
-#include "gui/app/garrow_app.h"
 #include "gui/app/page_context.h"
 #include "gui/assistance/assistance_page.h"
 #include "gui/diagnostic/diagnostic_page.h"
@@ -15,15 +14,6 @@
 
 namespace tovrin::gui {
 
-namespace {
-
-// The Advanced tools page is still built from the main window, which a page context reaches.
-std::unique_ptr<Page> build_advanced_tools_page_from(const PageContext& context, QWidget* frame) {
-    return build_advanced_tools_page(static_cast<GarrowApp&>(*context.window->main_window()), frame);
-}
-
-}  // namespace
-
 // Sidebar order, labels and icons come from the navigation table; a page listed here gets its
 // builder, any other shows its title.
 const std::vector<PageSlot>& page_table() {
@@ -35,7 +25,7 @@ const std::vector<PageSlot>& page_table() {
         {"telechargements", &build_downloads_page},
         {"reseau", &build_firewall_page},
         {"outils", &build_emails_page},
-        {"avances", &build_advanced_tools_page_from},
+        {"avances", &build_advanced_tools_page},
         {"assistance", &build_assistance_page},
     };
     return table;

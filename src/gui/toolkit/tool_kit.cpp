@@ -3,19 +3,21 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/app/fonts.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
+#include "gui/app/style_names.h"
 
-namespace tovrin::gui::extra_tools {
+namespace tovrin::gui {
 
 namespace kit = tovrin::extra_tools;
 
@@ -57,12 +59,12 @@ void place(QWidget* window, const kit::ToolWindowGeometry& g) {
 
 }  // namespace
 
-ToolWindow _window(GarrowApp& parent, const std::string& title, const std::string& subtitle, int width,
+ToolWindow _window(const PageContext& ctx, const std::string& title, const std::string& subtitle, int width,
                    std::optional<int> min_height) {
     const QSize screen = screen_size();
     const kit::ToolWindowGeometry first = kit::tool_window_geometry(width, min_height, screen.width(), screen.height());
 
-    auto* window = new QWidget(&parent, Qt::Window);
+    auto* window = new QWidget(ctx.window->main_window(), Qt::Window);
     window->setObjectName("tool_window");
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_StyledBackground);
@@ -95,7 +97,7 @@ ToolWindow _window(GarrowApp& parent, const std::string& title, const std::strin
     content->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
     column->addWidget(content, 1);
 
-    parent.register_secondary_window(window);
+    ctx.window->add_secondary_window(window);
     window->show();
     window->raise();
     window->activateWindow();
@@ -104,7 +106,7 @@ ToolWindow _window(GarrowApp& parent, const std::string& title, const std::strin
     // Once the caller has filled the content: grow to it, never past the screen.
     QPointer<QWidget> alive(window);
     QPointer<QWidget> shell_alive(shell);
-    QTimer::singleShot(0, window, [alive, shell_alive, first] {
+    ctx.workers->after(0, [alive, shell_alive, first] {
         if (!alive || !shell_alive) return;
         const QSize screen = screen_size();
         const QSize wanted = shell_alive->sizeHint();
@@ -113,16 +115,41 @@ ToolWindow _window(GarrowApp& parent, const std::string& title, const std::strin
     return {window, content};
 }
 
-QWidget* find_tool_window(GarrowApp& app, const std::string& kind) {
+ToolWindow _themed_window(const PageContext& ctx, const std::string& title, QSize size, QSize minimum) {
+    QWidget* main = ctx.window->main_window();
+    auto* window = new QWidget(main, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    set_tstyle(window, "Root.TFrame");
+    window->setWindowTitle(qs(std::string(kit::APP_NAME) + " - " + title));
+    const QImage& icon = ctx.window->window_icon();
+    if (!icon.isNull()) window->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    window->resize(size);
+    window->setMinimumSize(minimum);
+    const QRect over = main->frameGeometry();
+    window->move(std::max(0, over.x() + (over.width() - size.width()) / 2),
+                 std::max(0, over.y() + (over.height() - size.height()) / 2));
+    ctx.window->add_secondary_window(window);
+    return {window, window};
+}
+
+void fill_with_panel(QWidget* content, QWidget* panel, int margin) {
+    panel->setObjectName(TOOL_PANEL_NAME);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+}
+
+QWidget* find_tool_window(const PageContext& ctx, const std::string& kind) {
     const QString wanted = qs(kind);
-    for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : ctx.window->main_window()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->isWindow() && child->property(KIND_PROPERTY).toString() == wanted) return child;
     }
     return nullptr;
 }
 
-QWidget* open_tool_window(GarrowApp& app, const std::string& kind, const std::function<QWidget*()>& build) {
-    if (QWidget* open = find_tool_window(app, kind)) {
+QWidget* open_tool_window(const PageContext& ctx, const std::string& kind, const std::function<QWidget*()>& build) {
+    if (QWidget* open = find_tool_window(ctx, kind)) {
         if (open->isMinimized()) open->showNormal();
         open->raise();
         open->activateWindow();
@@ -133,9 +160,10 @@ QWidget* open_tool_window(GarrowApp& app, const std::string& kind, const std::fu
     return window;
 }
 
-ToolButton::ToolButton(QWidget* parent, std::string text, std::function<void()> command, std::string color,
-                       int width_chars)
+ToolButton::ToolButton(const PageContext& ctx, QWidget* parent, std::string text, std::function<void()> command,
+                       std::string color, int width_chars)
     : CanvasView(kit::tool_button_width(width_chars), kit::TOOL_BUTTON_HEIGHT, std::string(kit::CARD), parent),
+      workers_(ctx.workers),
       text_(std::move(text)),
       command_(std::move(command)),
       color_(std::move(color)) {
@@ -154,9 +182,10 @@ ToolButton::ToolButton(QWidget* parent, std::string text, std::function<void()> 
         if (!look_.enabled) return;
         look_.pressed = true;
         render();
-        QTimer::singleShot(120, this, [this] {
-            look_.pressed = false;
-            render();
+        workers_->after(120, [alive = QPointer<ToolButton>(this)] {
+            if (!alive) return;
+            alive->look_.pressed = false;
+            alive->render();
         });
         const auto run = command_;  // the command may close the window and this button
         if (run) run();
@@ -175,9 +204,9 @@ void ToolButton::render() {
     redraw();
 }
 
-ToolButton* _button(QWidget* parent, const std::string& text, std::function<void()> command,
+ToolButton* _button(const PageContext& ctx, QWidget* parent, const std::string& text, std::function<void()> command,
                     const std::string& color, int width) {
-    return new ToolButton(parent, text, std::move(command), color, width);
+    return new ToolButton(ctx, parent, text, std::move(command), color, width);
 }
 
 QLineEdit* _entry(QWidget* parent, TextVar* variable, int width) {
@@ -226,4 +255,4 @@ QTreeWidget* _tree(QWidget* parent, const std::vector<std::string>& columns,
     return tree;
 }
 
-}  // namespace tovrin::gui::extra_tools
+}  // namespace tovrin::gui

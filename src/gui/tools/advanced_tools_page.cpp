@@ -8,7 +8,7 @@
 
 #include "core/draw/kit.h"
 #include "core/text/strings.h"
-#include "gui/app/garrow_app.h"
+#include "gui/app/page_context.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/downloads/downloads_page.h"
@@ -19,16 +19,16 @@
 
 namespace tovrin::gui {
 
-std::unique_ptr<Page> build_advanced_tools_page(GarrowApp& app, QWidget* frame) {
-    return std::make_unique<AdvancedToolsPage>(app, frame);
+std::unique_ptr<Page> build_advanced_tools_page(const PageContext& ctx, QWidget* frame) {
+    return std::make_unique<AdvancedToolsPage>(ctx, frame);
 }
 
-AdvancedToolsPage::AdvancedToolsPage(GarrowApp& app, QWidget* frame)
-    : app_(app), feature_(app.feature<AdvancedToolsFeature>()) {
+AdvancedToolsPage::AdvancedToolsPage(const PageContext& ctx, QWidget* frame)
+    : ctx_(ctx), feature_(ctx.feature<AdvancedToolsFeature>()) {
     auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(frame->contentsMargins());
     frame->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new ScrollFrame(frame, *app.draw_context().palette, "Panel.TFrame");
+    auto* scroll = new ScrollFrame(frame, *ctx_.draw.palette, "Panel.TFrame");
     scroll->setObjectName("advanced_scroll");
     outer->addWidget(scroll, 1);
     auto* inner = new QVBoxLayout(scroll->inner);
@@ -37,12 +37,12 @@ AdvancedToolsPage::AdvancedToolsPage(GarrowApp& app, QWidget* frame)
     QWidget* card = card_frame(scroll->inner, column);
     inner->addWidget(card);
 
-    column->addWidget(card_label(qs(app.t("advanced_title")), "CardTitle.TLabel", 12, true, card), 0, Qt::AlignLeft);
+    column->addWidget(card_label(qs(ctx_.t("advanced_title")), "CardTitle.TLabel", 12, true, card), 0, Qt::AlignLeft);
     column->addSpacing(6);
-    column->addWidget(card_label(qs(app.t("advanced_subtitle")), "CardText.TLabel", 9, false, card), 0, Qt::AlignLeft);
+    column->addWidget(card_label(qs(ctx_.t("advanced_subtitle")), "CardText.TLabel", 9, false, card), 0, Qt::AlignLeft);
     column->addSpacing(8);
 
-    const auto rows = advanced_tool_rows(app.draw_context());
+    const auto rows = advanced_tool_rows(ctx_.draw);
     // 4 px above and below each row; nothing beside the right column.
     QWidget* grid_holder = two_column_grid(card, rows.size(), 4, 0, [this, &rows](std::size_t i, QWidget* holder) {
         CanvasView* row = _advanced_tool_card(holder, rows[i]);
@@ -64,7 +64,7 @@ CanvasView* AdvancedToolsPage::_advanced_tool_card(QWidget* parent, const Launch
     const bool internal = is_internal_tool_command(command);
     if (internal && !tool_window_opener(to_lower_ascii(command))) {
         // No window behind this key yet: shown dimmed, no action.
-        CanvasView* canvas = _setup_tool_button(app_.context(), parent, title, row.badge, row.color, {});
+        CanvasView* canvas = _setup_tool_button(ctx_, parent, title, row.badge, row.color, {});
         canvas->setEnabled(false);
         canvas->setCursor(Qt::ArrowCursor);
         auto* dim = new QGraphicsOpacityEffect(canvas);
@@ -72,21 +72,20 @@ CanvasView* AdvancedToolsPage::_advanced_tool_card(QWidget* parent, const Launch
         canvas->setGraphicsEffect(dim);
         return canvas;
     }
-    return _setup_tool_button(app_.context(), parent, title, row.badge, row.color,
+    return _setup_tool_button(ctx_, parent, title, row.badge, row.color,
                               [this, title, command] { launch_tool(title, command); });
 }
 
 void AdvancedToolsPage::launch_tool(const std::string& label, const std::string& command) {
-    GarrowApp& app = app_;
-    feature_.launch_tool(label, command, [&app](const std::string& key) {
+    feature_.launch_tool(label, command, [this](const std::string& key) {
         const ToolWindowOpener open = tool_window_opener(key);
         if (!open) throw std::runtime_error(key + ": no window");
-        open(app);
+        open(ctx_);
     });
 }
 
 void AdvancedToolsPage::build_classic_menu_card(QWidget* parent) {
-    card_ = stretched_canvas(CLASSIC_MENU_CARD_MIN_WIDTH, CLASSIC_MENU_CARD_HEIGHT, app_.draw_context().color("card"),
+    card_ = stretched_canvas(CLASSIC_MENU_CARD_MIN_WIDTH, CLASSIC_MENU_CARD_HEIGHT, ctx_.draw.color("card"),
                              parent);
     card_->setObjectName("classic_menu_card");
     card_->setMouseTracking(true);
@@ -110,7 +109,7 @@ void AdvancedToolsPage::build_classic_menu_card(QWidget* parent) {
         pressed_ = key;
         draw_classic_menu_card();
         QPointer<CanvasView> alive(card_);
-        app_.safe_after(130, [this, alive] {
+        ctx_.workers->after(130, [this, alive] {
             if (!alive) return;
             pressed_.reset();
             draw_classic_menu_card();
@@ -130,7 +129,7 @@ void AdvancedToolsPage::draw_classic_menu_card() {
     if (!card_) return;
     // The registry is read on every redraw, so a change made elsewhere shows at once.
     classic_menu_action_bounds_ = ::tovrin::draw_classic_menu_card(
-        card_->list(), app_.draw_context(), feature_.is_classic_context_menu_enabled(), card_->width(), hover_, pressed_);
+        card_->list(), ctx_.draw, feature_.is_classic_context_menu_enabled(), card_->width(), hover_, pressed_);
     card_->redraw();
 }
 

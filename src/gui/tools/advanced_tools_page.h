@@ -8,17 +8,17 @@
 #include "core/tools/advanced_tools.h"
 #include "core/tools/advanced_tools_drawing.h"
 #include "gui/app/page.h"
+#include "gui/app/page_context.h"
 
 class QWidget;
 
 namespace tovrin::gui {
 
 class CanvasView;
-class GarrowApp;
 
 class AdvancedToolsPage final : public Page {
 public:
-    AdvancedToolsPage(GarrowApp& app, QWidget* frame);
+    AdvancedToolsPage(const PageContext& ctx, QWidget* frame);
 
     // launch_tool(label, command) of the feature, with the window openers of the table.
     void launch_tool(const std::string& label, const std::string& command);
@@ -32,7 +32,7 @@ private:
     CanvasView* _advanced_tool_card(QWidget* parent, const LauncherRow& row);
     void build_classic_menu_card(QWidget* parent);
 
-    GarrowApp& app_;
+    PageContext ctx_;
     AdvancedToolsFeature& feature_;
     std::vector<CanvasView*> rows_;
     CanvasView* card_ = nullptr;
@@ -41,6 +41,6 @@ private:
     std::optional<std::string> pressed_;
 };
 
-std::unique_ptr<Page> build_advanced_tools_page(GarrowApp& app, QWidget* frame);
+std::unique_ptr<Page> build_advanced_tools_page(const PageContext& ctx, QWidget* frame);
 
 }  // namespace tovrin::gui

@@ -1,21 +1,40 @@
 #pragma once
 // The cleanup window: the Recycle Bin (Linux: the Trash), the temporary folder and the
 // cookie databases of the browsers found, each as ticked, after a confirmation; the work runs
-// on a worker and ends with the count of deleted items.
-#include "core/tools/cleanup.h"
+// on a worker and ends with the count of deleted items. Where each choice acts comes from
+// the platform (AppServices::cleanup).
+#include <QWidget>
+#include <string>
+#include <utility>
+#include <vector>
 
-class QWidget;
+#include "core/tools/cleanup.h"
+#include "gui/app/page_context.h"
+
+class QCheckBox;
+class QLabel;
 
 namespace tovrin::gui {
 
-class GarrowApp;
+inline constexpr const char* CLEANUP_KIND = "__cleanup__";
 
-// Where each choice acts here: %TEMP%, the Recycle Bin and the profile roots under
-// LOCALAPPDATA / APPDATA on Windows; $TMPDIR (else /tmp, the user's own entries), the Trash
-// under XDG_DATA_HOME and the roots under XDG_CONFIG_HOME and HOME on Linux.
-tovrin::extra_tools::CleanupPlaces cleanup_places();
+class CleanupPanel final : public QWidget {
+public:
+    CleanupPanel(const PageContext& ctx, QWidget* parent);
+    // After a confirmation, the ticked choices on a worker.
+    void clean();
 
-// Shows the window over app (an open one comes to the front) and returns it.
-QWidget* open_cleanup_tool(GarrowApp& app);
+private:
+    tovrin::extra_tools::CleanupChoices choices() const;
+
+    PageContext ctx_;
+    QCheckBox* recycle_ = nullptr;
+    QCheckBox* temp_ = nullptr;
+    std::vector<std::pair<std::string, QCheckBox*>> browsers_;
+    QLabel* status_ = nullptr;
+};
+
+// Shows the window over the main window (an open one comes to the front) and returns it.
+QWidget* open_cleanup_tool(const PageContext& ctx);
 
 }  // namespace tovrin::gui

@@ -5,8 +5,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QPixmap>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,7 +13,6 @@
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/public_location_feature.h"
 #include "core/tools/ip_config.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
@@ -56,35 +53,25 @@ QWidget* marker_bar(const std::string& color, QWidget* parent) {
 
 }  // namespace
 
-IpConfigWindow::IpConfigWindow(GarrowApp& app) : QWidget(&app, Qt::Window), app_(app) {
-    const DrawContext& ctx = app_.draw_context();
-    setObjectName("ip_config_window");
-    setAttribute(Qt::WA_DeleteOnClose);
-    set_tstyle(this, "Root.TFrame");
-    setWindowTitle(qs(std::string(APP_NAME) + " - " + app_.t("ip_window_title")));
-    if (!app_.window_icon_image().isNull()) setWindowIcon(QIcon(QPixmap::fromImage(app_.window_icon_image())));
-    resize(WINDOW_W, WINDOW_H);
-    setMinimumSize(760, 480);
-    const QRect main = app_.frameGeometry();
-    move(std::max(0, main.x() + (main.width() - WINDOW_W) / 2), std::max(0, main.y() + (main.height() - WINDOW_H) / 2));
-
+IpConfigPanel::IpConfigPanel(const PageContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    const DrawContext& draw = ctx_.draw;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
     auto* header = new QHBoxLayout();
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
-    titles->addWidget(card_label(qs(app_.t("ip_window_title")), "Title.TLabel", 18, true, this));
-    titles->addWidget(card_label(qs(app_.t("ip_window_subtitle")), "Subtitle.TLabel", 9, false, this));
+    titles->addWidget(card_label(qs(ctx_.t("ip_window_title")), "Title.TLabel", 18, true, this));
+    titles->addWidget(card_label(qs(ctx_.t("ip_window_subtitle")), "Subtitle.TLabel", 9, false, this));
     header->addLayout(titles);
     header->addStretch(1);
-    ip_config_status_ = card_label(qs(app_.t("ip_loading")), "Status.TLabel", 9, true, this);
+    ip_config_status_ = card_label(qs(ctx_.t("ip_loading")), "Status.TLabel", 9, true, this);
     ip_config_status_->setObjectName("ip_config_status");
     header->addWidget(ip_config_status_, 0, Qt::AlignRight | Qt::AlignVCenter);
     column->addLayout(header);
     column->addSpacing(12);
 
-    ip_config_scroll_ = new ScrollFrame(this, *ctx.palette, "Card.TFrame");
+    ip_config_scroll_ = new ScrollFrame(this, *draw.palette, "Card.TFrame");
     ip_config_scroll_->setObjectName("ip_config_scroll");
     auto* inner = new QVBoxLayout(ip_config_scroll_->inner);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -95,14 +82,14 @@ IpConfigWindow::IpConfigWindow(GarrowApp& app) : QWidget(&app, Qt::Window), app_
     auto* footer = new QHBoxLayout();
     footer->setSpacing(7);
     footer->addStretch(1);
-    const std::string bg = ctx.color("bg");
-    CanvasView* refresh = _soft_button(this, app_.workers(), *ctx.palette, app_.t("refresh"), ctx.color("accent"),
+    const std::string bg = draw.color("bg");
+    CanvasView* refresh = _soft_button(this, *ctx_.workers, *draw.palette, ctx_.t("refresh"), draw.color("accent"),
                                        [this] { refresh_ip_configuration(); }, 112, 30, bg);
     refresh->setObjectName("ip_refresh");
-    CanvasView* copy = _soft_button(this, app_.workers(), *ctx.palette, app_.t("ip_copy"), "#64748b",
+    CanvasView* copy = _soft_button(this, *ctx_.workers, *draw.palette, ctx_.t("ip_copy"), "#64748b",
                                     [this] { copy_ip_configuration(); }, 154, 30, bg);
     copy->setObjectName("ip_copy");
-    CanvasView* save = _soft_button(this, app_.workers(), *ctx.palette, app_.t("ip_export"), ctx.color("good"),
+    CanvasView* save = _soft_button(this, *ctx_.workers, *draw.palette, ctx_.t("ip_export"), draw.color("good"),
                                     [this] { export_ip_configuration(); }, 128, 30, bg);
     save->setObjectName("ip_export");
     for (QWidget* button : {static_cast<QWidget*>(refresh), static_cast<QWidget*>(copy), static_cast<QWidget*>(save)})
@@ -110,17 +97,16 @@ IpConfigWindow::IpConfigWindow(GarrowApp& app) : QWidget(&app, Qt::Window), app_
     column->addLayout(footer);
 
     // A finished public-address lookup shows its address on the cards already drawn.
-    location_token_ = app_.feature<DashboardFeature>().geo_text.subscribe([this](const std::string&) {
+    location_token_ = ctx_.feature<DashboardFeature>().geo_text.subscribe([this](const std::string&) {
         if (!ip_config_data_.empty()) render_ip_configuration(ip_config_data_);
     });
-    app_.register_secondary_window(this);
 }
 
-IpConfigWindow::~IpConfigWindow() { app_.feature<DashboardFeature>().geo_text.unsubscribe(location_token_); }
+IpConfigPanel::~IpConfigPanel() { ctx_.feature<DashboardFeature>().geo_text.unsubscribe(location_token_); }
 
-std::string IpConfigWindow::status_text() const { return ip_config_status_->text().toStdString(); }
+std::string IpConfigPanel::status_text() const { return ip_config_status_->text().toStdString(); }
 
-QWidget* IpConfigWindow::clear_body() {
+QWidget* IpConfigPanel::clear_body() {
     if (body_) delete body_.data();
     body_ = new QWidget(ip_config_scroll_->inner);
     body_->setObjectName("ip_config_body");
@@ -129,19 +115,19 @@ QWidget* IpConfigWindow::clear_body() {
     return body_;
 }
 
-void IpConfigWindow::refresh_ip_configuration() {
-    ip_config_status_->setText(qs(app_.t("ip_loading")));
-    app_.feature<PublicLocationFeature>().refresh_public_location_async(true);
+void IpConfigPanel::refresh_ip_configuration() {
+    ip_config_status_->setText(qs(ctx_.t("ip_loading")));
+    ctx_.feature<PublicLocationFeature>().refresh_public_location_async(true);
     QWidget* body = clear_body();
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 50, 0, 50);
-    QLabel* loading = card_label(qs(app_.t("ip_loading")), "CardText.TLabel", 10, true, body);
+    QLabel* loading = card_label(qs(ctx_.t("ip_loading")), "CardText.TLabel", 10, true, body);
     col->addWidget(loading, 0, Qt::AlignHCenter);
     body->show();
 
-    std::shared_ptr<IpConfigSource> source = app_.ip_config_source();
-    extra_tools::run_for_window(
-        app_.workers(), this,
+    std::shared_ptr<IpConfigSource> source = ctx_.services->ip_config;
+    run_for_window(
+        ctx_, this,
         [source] {
             Collected collected;
             try {
@@ -156,7 +142,7 @@ void IpConfigWindow::refresh_ip_configuration() {
         [this](Collected& collected) { render_ip_configuration(collected.adapters, collected.error); });
 }
 
-void IpConfigWindow::render_ip_configuration(const std::vector<IpAdapter>& adapters,
+void IpConfigPanel::render_ip_configuration(const std::vector<IpAdapter>& adapters,
                                              const std::optional<std::string>& error) {
     if (!ip_config_scroll_) return;
     const std::vector<IpAdapter> kept = adapters;  // adapters may be ip_config_data_ itself
@@ -165,7 +151,7 @@ void IpConfigWindow::render_ip_configuration(const std::vector<IpAdapter>& adapt
     auto* col = new QVBoxLayout(body);
     col->setSpacing(0);
     if (error) {
-        ip_config_status_->setText(qs(pick(app_.lang(), "Erreur", "Error")));
+        ip_config_status_->setText(qs(pick(ctx_.lang, "Erreur", "Error")));
         col->setContentsMargins(18, 30, 18, 30);
         QLabel* text = card_label(qs(*error), "CardText.TLabel", 9, false, body);
         text->setObjectName("ip_config_error");
@@ -178,10 +164,10 @@ void IpConfigWindow::render_ip_configuration(const std::vector<IpAdapter>& adapt
         body->show();
         return;
     }
-    ip_config_status_->setText(qs(ip_adapter_count_text(kept.size(), app_.lang())));
+    ip_config_status_->setText(qs(ip_adapter_count_text(kept.size(), ctx_.lang)));
     if (kept.empty()) {
         col->setContentsMargins(0, 50, 0, 50);
-        QLabel* none = card_label(qs(app_.t("ip_no_adapter")), "CardText.TLabel", 10, true, body);
+        QLabel* none = card_label(qs(ctx_.t("ip_no_adapter")), "CardText.TLabel", 10, true, body);
         none->setObjectName("ip_no_adapter");
         col->addWidget(none, 0, Qt::AlignHCenter);
         body->show();
@@ -199,9 +185,9 @@ void IpConfigWindow::render_ip_configuration(const std::vector<IpAdapter>& adapt
     body->show();
 }
 
-QWidget* IpConfigWindow::adapter_card(QWidget* parent, const IpAdapter& adapter, std::size_t number) {
-    const DrawContext& ctx = app_.draw_context();
-    const Language lang = app_.lang();
+QWidget* IpConfigPanel::adapter_card(QWidget* parent, const IpAdapter& adapter, std::size_t number) {
+    const DrawContext& draw = ctx_.draw;
+    const Language lang = ctx_.lang;
     auto* card = new QWidget(parent);
     card->setObjectName("ip_adapter_card");
     set_tstyle(card, "SoftCard.TFrame");
@@ -212,22 +198,22 @@ QWidget* IpConfigWindow::adapter_card(QWidget* parent, const IpAdapter& adapter,
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    grid->addWidget(colored_label(app_.t("ip_adapter") + " " + std::to_string(number), ctx.color("text"), 11, true, card),
+    grid->addWidget(colored_label(ctx_.t("ip_adapter") + " " + std::to_string(number), draw.color("text"), 11, true, card),
                     0, 0, 1, 2);
-    QLabel* description = colored_label(ip_adapter_description(adapter, lang), ctx.color("subtext"), 9, true, card);
+    QLabel* description = colored_label(ip_adapter_description(adapter, lang), draw.color("subtext"), 9, true, card);
     description->setWordWrap(true);
     description->setContentsMargins(0, 0, 0, 10);
     grid->addWidget(description, 1, 0, 1, 2);
 
     int start = 2;
-    const std::string& public_ip = app_.feature<DashboardFeature>().public_ip;
+    const std::string& public_ip = ctx_.feature<DashboardFeature>().public_ip;
     if (number == 1 && !public_ip.empty()) {
-        QWidget* box = value_box(card, app_.t("public_ip"), public_ip, PUBLIC_MARKER, false);
+        QWidget* box = value_box(card, ctx_.t("public_ip"), public_ip, PUBLIC_MARKER, false);
         box->setObjectName("ip_public_box");
         grid->addWidget(box, 2, 0, 1, 2);
         start = 3;
     }
-    const std::string dhcp = app_.t(adapter.dhcp ? "ip_enabled" : "ip_disabled");
+    const std::string dhcp = ctx_.t(adapter.dhcp ? "ip_enabled" : "ip_disabled");
     const struct {
         const char* key;
         std::string value;
@@ -238,16 +224,16 @@ QWidget* IpConfigWindow::adapter_card(QWidget* parent, const IpAdapter& adapter,
         {"ip_dhcp", dhcp, "#22c55e"}, {"ip_mac", adapter.mac.empty() ? std::string("-") : adapter.mac, "#64748b"},
     };
     for (int k = 0; k < 6; ++k) {
-        QWidget* box = value_box(card, app_.t(fields[k].key), fields[k].value, fields[k].marker, true);
+        QWidget* box = value_box(card, ctx_.t(fields[k].key), fields[k].value, fields[k].marker, true);
         box->setObjectName(qs(std::string("ip_field_") + fields[k].key));
         grid->addWidget(box, start + k / 2, k % 2);
     }
     return card;
 }
 
-QWidget* IpConfigWindow::value_box(QWidget* parent, const std::string& label, const std::string& value,
+QWidget* IpConfigPanel::value_box(QWidget* parent, const std::string& label, const std::string& value,
                                    const std::string& marker, bool wide_value) {
-    const DrawContext& ctx = app_.draw_context();
+    const DrawContext& draw = ctx_.draw;
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 4, 0, 4);
@@ -255,8 +241,8 @@ QWidget* IpConfigWindow::value_box(QWidget* parent, const std::string& label, co
     row->addWidget(marker_bar(marker, box));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(colored_label(label, ctx.color("muted"), 8, true, box));
-    QLabel* shown = colored_label(value, ctx.color("text"), 9, true, box);
+    texts->addWidget(colored_label(label, draw.color("muted"), 8, true, box));
+    QLabel* shown = colored_label(value, draw.color("text"), 9, true, box);
     shown->setObjectName("ip_value");
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -267,64 +253,62 @@ QWidget* IpConfigWindow::value_box(QWidget* parent, const std::string& label, co
     texts->addWidget(shown);
     row->addLayout(texts, wide_value ? 1 : 0);
     if (!wide_value) row->addSpacing(12 - 8);
-    CanvasView* copy = _soft_button(box, app_.workers(), *ctx.palette, app_.t("copy"), COPY_COLOR,
-                                    [this, value] { copy_ip_value(value); }, 62, 25, ctx.color("card_soft"));
+    CanvasView* copy = _soft_button(box, *ctx_.workers, *draw.palette, ctx_.t("copy"), COPY_COLOR,
+                                    [this, value] { copy_ip_value(value); }, 62, 25, draw.color("card_soft"));
     copy->setObjectName("ip_copy_value");
     row->addWidget(copy, 0, Qt::AlignVCenter);
     if (!wide_value) row->addStretch(1);
     return box;
 }
 
-void IpConfigWindow::copy_ip_value(const std::string& value) {
+void IpConfigPanel::copy_ip_value(const std::string& value) {
     QGuiApplication::clipboard()->setText(qs(value));
-    ip_config_status_->setText(qs(pick(app_.lang(), "Valeur copiée", "Value copied")));
+    ip_config_status_->setText(qs(pick(ctx_.lang, "Valeur copiée", "Value copied")));
 }
 
-std::string IpConfigWindow::format_ip_configuration_text() const {
-    return tovrin::format_ip_configuration_text(ip_config_data_, app_.lang(), app_.local_now());
+std::string IpConfigPanel::format_ip_configuration_text() const {
+    return tovrin::format_ip_configuration_text(ip_config_data_, ctx_.lang, ctx_.services->clock->local_now());
 }
 
-void IpConfigWindow::copy_ip_configuration() {
+void IpConfigPanel::copy_ip_configuration() {
     QGuiApplication::clipboard()->setText(qs(format_ip_configuration_text()));
-    ip_config_status_->setText(qs(app_.t("ip_copied")));
+    ip_config_status_->setText(qs(ctx_.t("ip_copied")));
 }
 
-void IpConfigWindow::export_ip_configuration() {
-    const Language lang = app_.lang();
+void IpConfigPanel::export_ip_configuration() {
+    const Language lang = ctx_.lang;
     SaveFileRequest request;
-    request.title = app_.t("ip_export_title");
+    request.title = ctx_.t("ip_export_title");
     const QString home = QDir::homePath();
     const QString desktop = home + "/Desktop";
     request.initial_dir = std::filesystem::path((QDir(desktop).exists() ? desktop : home).toStdU16String());
-    request.initial_name = ip_export_file_name(app_.local_now());
+    request.initial_name = ip_export_file_name(ctx_.services->clock->local_now());
     request.default_extension = ".txt";
     request.file_types = {{"Text", "*.txt"}, {std::string(pick(lang, "Tous les fichiers", "All files")), "*.*"}};
-    const auto target = app_.dialogs().ask_save_file(request);
+    const auto target = ctx_.dialogs->ask_save_file(request);
     if (!target) return;
-    if (const auto failed = write_ip_export(*target, format_ip_configuration_text(), app_.replace_file())) {
-        app_.dialogs().show_error(std::string(APP_NAME), app_.t("ip_export_failed") + "\n\n" + *failed);
+    if (const auto failed = write_ip_export(*target, format_ip_configuration_text(), ctx_.services->replace_file)) {
+        ctx_.dialogs->show_error(std::string(APP_NAME), ctx_.t("ip_export_failed") + "\n\n" + *failed);
         return;
     }
-    ip_config_status_->setText(qs(app_.t("ip_export_saved")));
+    ip_config_status_->setText(qs(ctx_.t("ip_export_saved")));
 }
 
-void open_ip_config_window(GarrowApp& app) {
-    if (auto* open = dynamic_cast<IpConfigWindow*>(extra_tools::find_tool_window(app, IP_CONFIG_WINDOW_KEY))) {
-        if (open->isMinimized()) open->showNormal();
-        open->raise();
-        open->activateWindow();
-        open->setFocus();
-        open->refresh_ip_configuration();
-        return;
-    }
-    extra_tools::open_tool_window(app, IP_CONFIG_WINDOW_KEY, [&app]() -> QWidget* {
-        auto* window = new IpConfigWindow(app);
-        window->show();
-        window->raise();
-        window->activateWindow();
-        window->refresh_ip_configuration();
-        return window;
+QWidget* open_ip_config_window(const PageContext& ctx) {
+    const bool was_open = find_tool_window(ctx, IP_CONFIG_WINDOW_KEY) != nullptr;
+    QWidget* window = open_tool_window(ctx, IP_CONFIG_WINDOW_KEY, [&ctx]() -> QWidget* {
+        const ToolWindow frame =
+            _themed_window(ctx, ctx.t("ip_window_title"), QSize(WINDOW_W, WINDOW_H), QSize(760, 480));
+        frame.window->setObjectName("ip_config_window");
+        fill_with_panel(frame.content, new IpConfigPanel(ctx, frame.content), 0);
+        frame.window->show();
+        frame.window->raise();
+        frame.window->activateWindow();
+        return frame.window;
     });
+    if (was_open) window->setFocus();
+    if (IpConfigPanel* panel = tool_panel<IpConfigPanel>(window)) panel->refresh_ip_configuration();
+    return window;
 }
 
 }  // namespace tovrin::gui

@@ -10,20 +10,20 @@
 
 #include "core/app/text_var.h"
 #include "core/ports/ip_config_source.h"
+#include "gui/app/page_context.h"
 
 class QLabel;
 
 namespace tovrin::gui {
 
-class GarrowApp;
 class ScrollFrame;
 
 inline constexpr const char* IP_CONFIG_WINDOW_KEY = "__ip_config__";
 
-class IpConfigWindow final : public QWidget {
+class IpConfigPanel final : public QWidget {
 public:
-    explicit IpConfigWindow(GarrowApp& app);
-    ~IpConfigWindow() override;
+    IpConfigPanel(const PageContext& ctx, QWidget* parent);
+    ~IpConfigPanel() override;
 
     // The loading state, a forced public-address lookup and a read on a worker.
     void refresh_ip_configuration();
@@ -44,7 +44,7 @@ private:
     QWidget* value_box(QWidget* parent, const std::string& label, const std::string& value, const std::string& marker,
                        bool wide_value);
 
-    GarrowApp& app_;
+    PageContext ctx_;
     QLabel* ip_config_status_ = nullptr;
     ScrollFrame* ip_config_scroll_ = nullptr;
     QPointer<QWidget> body_;
@@ -52,7 +52,8 @@ private:
     TextVar::Token location_token_ = 0;
 };
 
-// Opens the window, or brings the open one to the front; either way it reads again.
-void open_ip_config_window(GarrowApp& app);
+// Opens the window, or brings the open one to the front; either way it reads again. Returns
+// it.
+QWidget* open_ip_config_window(const PageContext& ctx);
 
 }  // namespace tovrin::gui

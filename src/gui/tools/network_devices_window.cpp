@@ -1,13 +1,12 @@
 #include "gui/tools/network_devices_window.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +14,10 @@
 #include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "gui/app/fonts.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/toolkit/tool_kit.h"
 
-namespace tovrin::gui::extra_tools {
+namespace tovrin::gui {
 
 namespace kit = tovrin::extra_tools;
 
@@ -30,111 +28,97 @@ struct Discovery {
     std::optional<std::string> error;
 };
 
-struct Parts {
-    QPointer<QWidget> window;
-    QPointer<QTreeWidget> table;
-    QPointer<QLabel> status;
-    QPointer<QLineEdit> ports;
-};
+}  // namespace
 
-void discover(GarrowApp& app, const Parts& parts) {
-    parts.status->setText(qs(kit::NETWORK_DISCOVERING));
-    run_for_window(
-        app.workers(), parts.window,
-        [runner = app.services().runner] {
-            Discovery d;
-            try {
-                if (!runner) throw kit::RunError("no process runner");
-                d.rows = kit::discover_devices(*runner, current_tool_host());
-            } catch (const std::exception& e) {
-                d.error = e.what();
-            }
-            return d;
-        },
-        [parts](const Discovery& d) {
-            if (!parts.table || !parts.status) return;
-            if (d.error) {  // the rows already shown stay
-                parts.status->setText(qs(*d.error));
-                return;
-            }
-            parts.table->clear();
-            for (const kit::DeviceRow& row : d.rows)
-                parts.table->addTopLevelItem(new QTreeWidgetItem(QStringList{qs(row.ip), qs(row.mac), qs(row.state)}));
-            parts.status->setText(qs(kit::devices_found_status(d.rows.size())));
-        });
-}
-
-void test_selected_ports(GarrowApp& app, const Parts& parts) {
-    const QList<QTreeWidgetItem*> selected = parts.table->selectedItems();
-    if (selected.isEmpty()) {
-        app.dialogs().show_info(std::string(kit::PORT_TEST_TITLE), std::string(kit::SELECT_DEVICE_FIRST));
-        return;
-    }
-    const std::string ip = selected.front()->text(0).toStdString();
-    const auto ports = kit::parse_port_list(parts.ports->text().toStdString());
-    if (!ports) {
-        app.dialogs().show_error(std::string(kit::PORT_TEST_TITLE), std::string(kit::INVALID_PORT_LIST));
-        return;
-    }
-    const std::shared_ptr<TcpConnector> tcp = app.services().tcp;
-    if (!tcp) {
-        parts.status->setText(qs("Test de ports indisponible sur ce système."));
-        return;
-    }
-    parts.status->setText(qs(kit::PORTS_TESTING));
-    run_for_window(
-        app.workers(), parts.window, [tcp, ip, ports = *ports] { return kit::test_ports(*tcp, ip, ports); },
-        [&app, parts, ip](const std::vector<kit::PortResult>& results) {
-            if (parts.status) parts.status->setText(qs(kit::port_test_done_status(ip)));
-            app.dialogs().show_info(std::string(kit::PORT_RESULT_TITLE), kit::port_result_message(ip, results));
-        });
-}
-
-QWidget* build(GarrowApp& app) {
-    const ToolWindow frame = _window(app, "Appareils du réseau", "Appareils détectés sur le réseau local et test de ports.");
-    Parts parts;
-    parts.window = frame.window;
-
-    auto* column = new QVBoxLayout(frame.content);
+NetworkDevicesPanel::NetworkDevicesPanel(const PageContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    parts.table = _tree(frame.content, {"ip", "mac", "state"},
-                        {{"ip", "Adresse IP"}, {"mac", "Adresse MAC"}, {"state", "État"}},
-                        {{"ip", 220}, {"mac", 260}, {"state", 240}});
-    parts.table->setObjectName("devices_table");
-    column->addWidget(parts.table, 1);
+    table_ = _tree(this, {"ip", "mac", "state"}, {{"ip", "Adresse IP"}, {"mac", "Adresse MAC"}, {"state", "État"}},
+                   {{"ip", 220}, {"mac", 260}, {"state", 240}});
+    table_->setObjectName("devices_table");
+    column->addWidget(table_, 1);
     column->addSpacing(kit::S2);
 
     auto* footer = new QHBoxLayout();
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(kit::S1);
-    parts.status = new QLabel(qs(kit::NETWORK_READY), frame.content);
-    parts.status->setObjectName("status");
-    parts.status->setFont(ui_font(8));
-    parts.status->setStyleSheet(qs("color: " + std::string(kit::MUTED) + ";"));
-    footer->addWidget(parts.status, 1);
-    parts.ports = _entry(frame.content, nullptr, 16);
-    parts.ports->setObjectName("ports");
-    parts.ports->setTextMargins(0, kit::S1, 0, kit::S1);
-    parts.ports->setText(qs(kit::DEFAULT_PORTS));
-    footer->addWidget(parts.ports);
-    auto* test = _button(frame.content, "Tester les ports", [&app, parts] { test_selected_ports(app, parts); },
-                         std::string(kit::ORANGE));
+    status_ = new QLabel(qs(kit::NETWORK_READY), this);
+    status_->setObjectName("status");
+    status_->setFont(ui_font(8));
+    status_->setStyleSheet(qs("color: " + std::string(kit::MUTED) + ";"));
+    footer->addWidget(status_, 1);
+    ports_ = _entry(this, nullptr, 16);
+    ports_->setObjectName("ports");
+    ports_->setTextMargins(0, kit::S1, 0, kit::S1);
+    ports_->setText(qs(kit::DEFAULT_PORTS));
+    footer->addWidget(ports_);
+    auto* test = _button(ctx_, this, "Tester les ports", [this] { test_selected_ports(); }, std::string(kit::ORANGE));
     test->setObjectName("test_ports");
     footer->addWidget(test);
-    auto* refresh = _button(frame.content, "Actualiser", [&app, parts] { discover(app, parts); }, std::string(kit::BLUE));
+    auto* refresh = _button(ctx_, this, "Actualiser", [this] { discover(); }, std::string(kit::BLUE));
     refresh->setObjectName("refresh");
     footer->addWidget(refresh);
     column->addLayout(footer);
 
-    discover(app, parts);
-    return frame.window;
+    discover();
 }
 
-}  // namespace
-
-QWidget* open_network_devices(GarrowApp& parent) {
-    return open_tool_window(parent, NETWORK_DEVICES_KIND, [&parent] { return build(parent); });
+void NetworkDevicesPanel::discover() {
+    status_->setText(qs(kit::NETWORK_DISCOVERING));
+    run_for_window(
+        ctx_, this,
+        [runner = ctx_.services->runner, host = tool_host(ctx_.services->host)] {
+            Discovery d;
+            try {
+                if (!runner) throw kit::RunError("no process runner");
+                d.rows = kit::discover_devices(*runner, host);
+            } catch (const std::exception& e) {
+                d.error = e.what();
+            }
+            return d;
+        },
+        [this](const Discovery& d) {
+            if (d.error) {  // the rows already shown stay
+                status_->setText(qs(*d.error));
+                return;
+            }
+            table_->clear();
+            for (const kit::DeviceRow& row : d.rows)
+                table_->addTopLevelItem(new QTreeWidgetItem(QStringList{qs(row.ip), qs(row.mac), qs(row.state)}));
+            status_->setText(qs(kit::devices_found_status(d.rows.size())));
+        });
 }
 
-}  // namespace tovrin::gui::extra_tools
+void NetworkDevicesPanel::test_selected_ports() {
+    const QList<QTreeWidgetItem*> selected = table_->selectedItems();
+    if (selected.isEmpty()) {
+        ctx_.dialogs->show_info(std::string(kit::PORT_TEST_TITLE), std::string(kit::SELECT_DEVICE_FIRST));
+        return;
+    }
+    const std::string ip = selected.front()->text(0).toStdString();
+    const auto ports = kit::parse_port_list(ports_->text().toStdString());
+    if (!ports) {
+        ctx_.dialogs->show_error(std::string(kit::PORT_TEST_TITLE), std::string(kit::INVALID_PORT_LIST));
+        return;
+    }
+    const std::shared_ptr<TcpConnector> tcp = ctx_.services->tcp;
+    if (!tcp) {
+        status_->setText(qs("Test de ports indisponible sur ce système."));
+        return;
+    }
+    status_->setText(qs(kit::PORTS_TESTING));
+    run_for_window(
+        ctx_, this, [tcp, ip, ports = *ports] { return kit::test_ports(*tcp, ip, ports); },
+        [this, ip](const std::vector<kit::PortResult>& results) {
+            status_->setText(qs(kit::port_test_done_status(ip)));
+            ctx_.dialogs->show_info(std::string(kit::PORT_RESULT_TITLE), kit::port_result_message(ip, results));
+        });
+}
+
+QWidget* open_network_devices(const PageContext& ctx) {
+    return open_tool_panel<NetworkDevicesPanel>(
+        ctx, NETWORK_DEVICES_KIND, {"Appareils du réseau", "Appareils détectés sur le réseau local et test de ports."});
+}
+
+}  // namespace tovrin::gui

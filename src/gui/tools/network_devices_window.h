@@ -3,15 +3,31 @@
 // on the selected device.
 #include <QWidget>
 
-namespace tovrin::gui {
-class GarrowApp;
-}
+#include "gui/app/page_context.h"
 
-namespace tovrin::gui::extra_tools {
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+namespace tovrin::gui {
 
 inline constexpr const char* NETWORK_DEVICES_KIND = "__network_devices__";
 
-// Shows the window (one at a time) and starts a first discovery at once; returns at once.
-QWidget* open_network_devices(GarrowApp& parent);
+class NetworkDevicesPanel final : public QWidget {
+public:
+    // Starts a first discovery at once.
+    NetworkDevicesPanel(const PageContext& ctx, QWidget* parent);
+    void discover();
+    void test_selected_ports();
 
-}  // namespace tovrin::gui::extra_tools
+private:
+    PageContext ctx_;
+    QTreeWidget* table_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLineEdit* ports_ = nullptr;
+};
+
+// Shows the window (one at a time); returns at once.
+QWidget* open_network_devices(const PageContext& ctx);
+
+}  // namespace tovrin::gui

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "gui/app/fonts.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/toolkit/tool_kit.h"
 
@@ -62,9 +61,8 @@ QFrame* panel(QWidget* parent) {
 
 }  // namespace
 
-PdfToolsPanel::PdfToolsPanel(GarrowApp& app, QWidget* window, QWidget* parent)
-    : QWidget(parent), app_(app), window_(window), engine_(app.pdf_engine()) {
-    setObjectName("pdf_tools");
+PdfToolsPanel::PdfToolsPanel(const PageContext& ctx, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), engine_(ctx.services->pdf) {
     setStyleSheet(panel_sheet());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -109,9 +107,9 @@ void PdfToolsPanel::build_tools() {
     left->addSpacing(kit::S2);
     auto* row = new QHBoxLayout;
     row->setSpacing(kit::S1);
-    auto* add = extra_tools::_button(sources, std::string(kit::PDF_ADD), [this] { add_documents(); },
+    auto* add = _button(ctx_, sources, std::string(kit::PDF_ADD), [this] { add_documents(); },
                                      std::string(kit::BLUE), 17);
-    auto* remove = extra_tools::_button(sources, std::string(kit::PDF_REMOVE), [this] { remove_selected(); },
+    auto* remove = _button(ctx_, sources, std::string(kit::PDF_REMOVE), [this] { remove_selected(); },
                                         REMOVE_COLOR, 13);
     row->addWidget(add);
     row->addWidget(remove);
@@ -137,7 +135,7 @@ void PdfToolsPanel::build_tools() {
         auto* inside = new QVBoxLayout(card);
         inside->setContentsMargins(kit::S1, kit::S1, kit::S1, kit::S1);
         inside->setSpacing(0);
-        auto* button = extra_tools::_button(card, std::string(texts.button), [this, operation] { run(operation); },
+        auto* button = _button(ctx_, card, std::string(texts.button), [this, operation] { run(operation); },
                                             std::string(texts.color), 20);
         inside->addWidget(button, 0, Qt::AlignLeft);
         inside->addSpacing(4);
@@ -155,7 +153,7 @@ void PdfToolsPanel::build_tools() {
     column->addWidget(status_, 0, Qt::AlignLeft);
 }
 
-extra_tools::ToolButton* PdfToolsPanel::action_button(PdfOperation operation) const {
+ToolButton* PdfToolsPanel::action_button(PdfOperation operation) const {
     for (std::size_t i = 0; i < std::size(kit::PDF_OPERATIONS); ++i)
         if (kit::PDF_OPERATIONS[i] == operation && buttons_.size() > i + 2) return buttons_[i + 2];
     return nullptr;
@@ -174,7 +172,7 @@ void PdfToolsPanel::add_documents() {
     if (busy_) return;
     OpenFileRequest request;
     request.file_types = {{std::string(kit::PDF_OPEN_TYPE), std::string(kit::PDF_PATTERN)}};
-    for (const auto& path : documents_.add(app_.dialogs().ask_open_files(request)))
+    for (const auto& path : documents_.add(ctx_.dialogs->ask_open_files(request)))
         list_->addItem(qs(kit::pdf_display_path(path)));
     set_status(kit::pdf_count_status(documents_.paths().size()));
 }
@@ -197,7 +195,7 @@ void PdfToolsPanel::run(PdfOperation operation) {
     std::vector<std::filesystem::path> used;
     if (operation == PdfOperation::merge) {
         if (sources.size() < 2) {
-            app_.dialogs().show_info(std::string(kit::PDF_MERGE_INFO_TITLE), std::string(kit::PDF_MERGE_NEEDS_TWO));
+            ctx_.dialogs->show_info(std::string(kit::PDF_MERGE_INFO_TITLE), std::string(kit::PDF_MERGE_NEEDS_TWO));
             return;
         }
         used = sources;
@@ -210,7 +208,7 @@ void PdfToolsPanel::run(PdfOperation operation) {
             build = [engine = engine_, source = *first] { return engine->compress(source); };
         } else {
             const std::optional<std::string> text =
-                app_.dialogs().ask_text(std::string(texts.prompt_title), std::string(texts.prompt));
+                ctx_.dialogs->ask_text(std::string(texts.prompt_title), std::string(texts.prompt));
             if (!text || text->empty()) return;
             if (operation == PdfOperation::extract)
                 build = [engine = engine_, source = *first, text = *text] {
@@ -224,8 +222,8 @@ void PdfToolsPanel::run(PdfOperation operation) {
         }
     }
     set_busy(true);
-    extra_tools::run_for_window(
-        app_.workers(), window_,
+    run_for_window(
+        ctx_, this,
         [build] {
             Built built;
             try {
@@ -243,7 +241,7 @@ void PdfToolsPanel::on_built(PdfOperation operation, const std::vector<std::file
     const kit::PdfOperationTexts& texts = kit::pdf_operation_texts(operation);
     if (!built.output) {
         set_busy(false);
-        app_.dialogs().show_error(std::string(texts.error_title), kit::pdf_error_text(texts.error_lead, built.error));
+        ctx_.dialogs->show_error(std::string(texts.error_title), kit::pdf_error_text(texts.error_lead, built.error));
         return;
     }
     save(std::move(built.output), operation, sources);
@@ -257,16 +255,16 @@ void PdfToolsPanel::save(std::shared_ptr<PdfOutput> output, PdfOperation operati
     // Beside the first source rather than wherever the program was started.
     if (!sources.empty()) request.initial_dir = sources.front().parent_path();
     request.file_types = {{std::string(kit::PDF_SAVE_TYPE), std::string(kit::PDF_PATTERN)}};
-    const std::optional<std::filesystem::path> target = app_.dialogs().ask_save_file(request);
+    const std::optional<std::filesystem::path> target = ctx_.dialogs->ask_save_file(request);
     if (!target) {
         set_busy(false);
         return;
     }
     // The worker owns the built document from here on: it is written and closed there.
     auto holder = std::make_shared<std::shared_ptr<PdfOutput>>(std::move(output));
-    extra_tools::run_for_window(
-        app_.workers(), window_,
-        [holder, target = *target, sources, replace = app_.replace_file()] {
+    run_for_window(
+        ctx_, this,
+        [holder, target = *target, sources, replace = ctx_.services->replace_file] {
             // Moved out so the sources close before the file takes the target's place.
             std::shared_ptr<PdfOutput> mine = std::move(*holder);
             Saved saved;
@@ -280,7 +278,7 @@ void PdfToolsPanel::save(std::shared_ptr<PdfOutput> output, PdfOperation operati
         [this, target = *target](Saved& saved) {
             set_busy(false);
             if (saved.failed) {
-                app_.dialogs().show_error(std::string(kit::PDF_SAVE_ERROR_TITLE),
+                ctx_.dialogs->show_error(std::string(kit::PDF_SAVE_ERROR_TITLE),
                                           kit::pdf_error_text(kit::PDF_SAVE_ERROR, *saved.failed));
                 set_status(std::string(kit::PDF_SAVE_INTERRUPTED));
                 return;
@@ -289,16 +287,11 @@ void PdfToolsPanel::save(std::shared_ptr<PdfOutput> output, PdfOperation operati
         });
 }
 
-QWidget* open_pdf_tools(GarrowApp& app) {
-    return extra_tools::open_tool_window(app, PDF_TOOLS_KIND, [&app]() -> QWidget* {
-        const extra_tools::ToolWindow parts =
-            extra_tools::_window(app, std::string(kit::PDF_TITLE), std::string(kit::PDF_SUBTITLE), kit::PDF_WINDOW_WIDTH);
-        auto* content = new QVBoxLayout(parts.content);
-        // The card's style sheet border takes the place of its contents margins.
-        content->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
-        content->addWidget(new PdfToolsPanel(app, parts.window, parts.content));
-        return parts.window;
-    });
+QWidget* open_pdf_tools(const PageContext& ctx) {
+    // The card's style sheet border takes the place of its contents margins.
+    return open_tool_panel<PdfToolsPanel>(
+        ctx, PDF_TOOLS_KIND,
+        {std::string(kit::PDF_TITLE), std::string(kit::PDF_SUBTITLE), kit::PDF_WINDOW_WIDTH, std::nullopt, kit::S3});
 }
 
 }  // namespace tovrin::gui

@@ -10,27 +10,25 @@
 
 #include "core/ports/pdf_engine.h"
 #include "core/tools/pdf_tools.h"
+#include "gui/app/page_context.h"
 
 class QLabel;
 class QListWidget;
 
 namespace tovrin::gui {
 
-class GarrowApp;
-
-namespace extra_tools {
 class ToolButton;
-}
 
 inline constexpr const char* PDF_TOOLS_KIND = "__pdf_tools__";
 
-// Builds and shows the window over app, or brings the open one to the front. Returns it.
-QWidget* open_pdf_tools(GarrowApp& app);
+// Builds and shows the window over the main window, or brings the open one to the front.
+// Returns it.
+QWidget* open_pdf_tools(const PageContext& ctx);
 
-// The window's content; found in the window by its type.
+// The window's panel.
 class PdfToolsPanel : public QWidget {
 public:
-    PdfToolsPanel(GarrowApp& app, QWidget* window, QWidget* parent);
+    PdfToolsPanel(const PageContext& ctx, QWidget* parent);
 
     void add_documents();
     void remove_selected();
@@ -41,8 +39,8 @@ public:
     QListWidget* list() const { return list_; }
     QLabel* status() const { return status_; }
     // In the order add, remove, merge, extract, delete, compress.
-    const std::vector<extra_tools::ToolButton*>& buttons() const { return buttons_; }
-    extra_tools::ToolButton* action_button(tovrin::extra_tools::PdfOperation operation) const;
+    const std::vector<ToolButton*>& buttons() const { return buttons_; }
+    ToolButton* action_button(tovrin::extra_tools::PdfOperation operation) const;
 
 private:
     struct Built {
@@ -61,13 +59,12 @@ private:
     void save(std::shared_ptr<PdfOutput> output, tovrin::extra_tools::PdfOperation operation,
               const std::vector<std::filesystem::path>& sources);
 
-    GarrowApp& app_;
-    QWidget* window_;
+    PageContext ctx_;
     std::shared_ptr<PdfEngine> engine_;
     tovrin::extra_tools::PdfDocumentList documents_;
     QListWidget* list_ = nullptr;
     QLabel* status_ = nullptr;
-    std::vector<extra_tools::ToolButton*> buttons_;
+    std::vector<ToolButton*> buttons_;
     bool busy_ = false;
 };
 

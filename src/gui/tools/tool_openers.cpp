@@ -1,6 +1,7 @@
 #include "gui/tools/tool_openers.h"
 
 #include "core/tools/advanced_tools.h"
+#include "gui/app/page_context.h"
 #include "gui/tools/cleanup_window.h"
 #include "gui/tools/ip_config_window.h"
 #include "gui/tools/network_devices_window.h"
@@ -14,13 +15,13 @@ namespace tovrin::gui {
 const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers() {
     // Each window fills its line here when it is built.
     static const std::map<std::string, ToolWindowOpener, std::less<>> table = {
-        {"__ip_config__", open_ip_config_window},
-        {"__pdf_tools__", [](GarrowApp& app) { open_pdf_tools(app); }},
-        {"__startup_manager__", [](GarrowApp& app) { open_startup_manager(app); }},
-        {"__cleanup__", [](GarrowApp& app) { open_cleanup_tool(app); }},
-        {"__windows_update__", [](GarrowApp& app) { open_windows_update(app); }},
-        {"__network_devices__", [](GarrowApp& app) { extra_tools::open_network_devices(app); }},
-        {"__speed_test__", [](GarrowApp& app) { extra_tools::open_speed_test(app); }},
+        {IP_CONFIG_WINDOW_KEY, open_ip_config_window},
+        {PDF_TOOLS_KIND, open_pdf_tools},
+        {STARTUP_MANAGER_KIND, open_startup_manager},
+        {CLEANUP_KIND, open_cleanup_tool},
+        {WINDOWS_UPDATE_WINDOW_KEY, [](const PageContext& ctx) { open_windows_update(ctx); }},
+        {NETWORK_DEVICES_KIND, open_network_devices},
+        {SPEED_TEST_KIND, open_speed_test},
     };
     return table;
 }

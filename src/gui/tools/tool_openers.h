@@ -9,10 +9,11 @@
 
 namespace tovrin::gui {
 
-class GarrowApp;
+struct PageContext;
 
-// Opens the window over app and returns at once; a throw is reported as a failed launch.
-using ToolWindowOpener = std::function<void(GarrowApp& app)>;
+// Opens the window over the main window and returns at once; a throw is reported as a failed
+// launch.
+using ToolWindowOpener = std::function<void(const PageContext& ctx)>;
 
 const std::map<std::string, ToolWindowOpener, std::less<>>& tool_window_openers();
 // The opener of a lower-cased internal key; empty when unset or unknown.

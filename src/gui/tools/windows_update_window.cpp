@@ -5,18 +5,16 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
-#include <cstdlib>
+#include <utility>
 
 #include "core/tools/windows_update.h"
 #include "gui/app/fonts.h"
-#include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
 #include "gui/toolkit/tool_kit.h"
 
 namespace tovrin::gui {
 
 namespace kit = tovrin::extra_tools;
-namespace tk = tovrin::gui::extra_tools;
 
 namespace {
 
@@ -32,17 +30,14 @@ QLabel* text_label(const std::string& text, std::string_view color, int points, 
 
 }  // namespace
 
-WindowsUpdatePanel::WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::string powershell)
-    : app_(app), host_(host), powershell_(std::move(powershell)) {
-    const kit::UpdateWindowTexts& texts = kit::update_window_texts(host_);
-    const tk::ToolWindow parts = tk::_window(app_, texts.title, texts.subtitle, 820);
-    window_ = parts.window;
-    setParent(window_);
-    auto* column = new QVBoxLayout(parts.content);
+WindowsUpdatePanel::WindowsUpdatePanel(const PageContext& ctx, QWidget* parent, WindowsUpdateTarget target)
+    : QWidget(parent), ctx_(ctx), target_(std::move(target)) {
+    const kit::UpdateWindowTexts& texts = kit::update_window_texts(target_.host);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* summary = new QFrame(parts.content);
+    auto* summary = new QFrame(this);
     summary->setObjectName("wu_summary");
     summary->setAttribute(Qt::WA_StyledBackground);
     summary->setStyleSheet(QString("QFrame#wu_summary { background-color: %1; border: 1px solid %2; }")
@@ -58,7 +53,7 @@ WindowsUpdatePanel::WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::strin
     column->addWidget(summary);
 
     column->addSpacing(kit::S3);
-    progress_ = new QProgressBar(parts.content);
+    progress_ = new QProgressBar(this);
     progress_->setObjectName("wu_progress");
     progress_->setTextVisible(false);
     progress_->setFixedHeight(8);
@@ -74,18 +69,18 @@ WindowsUpdatePanel::WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::strin
     auto* row = new QHBoxLayout();
     row->setSpacing(kit::S2);
     row->addStretch(1);
-    search_button_ = tk::_button(parts.content, "Vérifier les mises à jour", [this] { search(); }, std::string(kit::BLUE), 24);
+    search_button_ = _button(ctx_, this, "Vérifier les mises à jour", [this] { search(); }, std::string(kit::BLUE), 24);
     search_button_->setObjectName("wu_search");
     row->addWidget(search_button_);
-    const std::string open_label = host_ == ToolHost::windows ? "Ouvrir Windows Update" : "Ouvrir les mises à jour";
-    tk::ToolButton* open = tk::_button(parts.content, open_label, [this] { open_updates(); }, std::string(kit::GREEN), 24);
+    const std::string open_label = target_.host == ToolHost::windows ? "Ouvrir Windows Update" : "Ouvrir les mises à jour";
+    ToolButton* open = _button(ctx_, this, open_label, [this] { open_updates(); }, std::string(kit::GREEN), 24);
     open->setObjectName("wu_open");
     row->addWidget(open);
     row->addStretch(1);
     column->addLayout(row);
     column->addSpacing(kit::S3);
 
-    status_ = text_label(std::string(kit::UPDATE_IDLE_STATUS), kit::MUTED, 9, false, parts.content);
+    status_ = text_label(std::string(kit::UPDATE_IDLE_STATUS), kit::MUTED, 9, false, this);
     status_->setObjectName("wu_status");
     status_->setAlignment(Qt::AlignHCenter);
     status_->setWordWrap(true);
@@ -96,11 +91,12 @@ WindowsUpdatePanel::WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::strin
 void WindowsUpdatePanel::search() {
     search_button_->set_enabled(false);
     progress_->setRange(0, 0);  // the style's own busy animation
-    status_->setText(qs(kit::update_window_texts(host_).searching));
-    ProcessRunner* runner = &app_.runner();
-    tk::run_for_window(
-        app_.workers(), window_,
-        [runner, host = host_, powershell = powershell_] { return kit::search_updates(*runner, host, powershell); },
+    status_->setText(qs(kit::update_window_texts(target_.host).searching));
+    run_for_window(
+        ctx_, this,
+        [runner = ctx_.services->runner, host = target_.host, powershell = target_.powershell] {
+            return kit::search_updates(*runner, host, powershell);
+        },
         [this](std::string& message) {
             progress_->setRange(0, 1);
             progress_->setValue(0);
@@ -110,17 +106,18 @@ void WindowsUpdatePanel::search() {
 }
 
 void WindowsUpdatePanel::open_updates() {
-    const char* path = std::getenv("PATH");
-    const kit::UpdateOpen open = kit::decide_update_open(host_, path_lookup(path ? path : ""));
+    const ProgramLookup& installed = ctx_.services->installed;
+    const kit::UpdateOpen open = kit::decide_update_open(
+        target_.host, installed ? installed : ProgramLookup([](const std::string&) { return false; }));
     switch (open.kind) {
         case kit::UpdateOpen::Kind::uri:
-            if (app_.open_address(open.uri)) status_->setText(qs(kit::update_window_texts(host_).opened));
+            if (ctx_.window->open_address(open.uri)) status_->setText(qs(kit::update_window_texts(target_.host).opened));
             return;
         case kit::UpdateOpen::Kind::start_process: {
             RunOptions options;
             options.capture = false;
-            const StartResult started = app_.runner().start(open.argv, options);
-            if (started.started) status_->setText(qs(kit::update_window_texts(host_).opened));
+            const StartResult started = ctx_.services->runner->start(open.argv, options);
+            if (started.started) status_->setText(qs(kit::update_window_texts(target_.host).opened));
             return;
         }
         case kit::UpdateOpen::Kind::hint:
@@ -129,11 +126,14 @@ void WindowsUpdatePanel::open_updates() {
     }
 }
 
-void open_windows_update(GarrowApp& app, ToolHost host, const std::string& powershell) {
-    tk::open_tool_window(app, WINDOWS_UPDATE_WINDOW_KEY,
-                         [&app, host, &powershell] { return (new WindowsUpdatePanel(app, host, powershell))->window(); });
+QWidget* open_windows_update(const PageContext& ctx, WindowsUpdateTarget target) {
+    const kit::UpdateWindowTexts& texts = kit::update_window_texts(target.host);
+    return open_tool_panel<WindowsUpdatePanel>(ctx, WINDOWS_UPDATE_WINDOW_KEY, {texts.title, texts.subtitle, 820},
+                                               std::move(target));
 }
 
-void open_windows_update(GarrowApp& app) { open_windows_update(app, current_tool_host()); }
+QWidget* open_windows_update(const PageContext& ctx) {
+    return open_windows_update(ctx, WindowsUpdateTarget{tool_host(ctx.services->host)});
+}
 
 }  // namespace tovrin::gui

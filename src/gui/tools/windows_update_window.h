@@ -1,48 +1,45 @@
 #pragma once
 // The Windows Update tool window: a search that only counts pending updates, with a moving
 // bar while it runs, and a button that opens the system's own update page or updater.
-#include <QObject>
+#include <QWidget>
 #include <string>
 
 #include "core/tools/advanced_tools.h"
+#include "gui/app/page_context.h"
 
 class QLabel;
 class QProgressBar;
-class QWidget;
 
 namespace tovrin::gui {
 
-class GarrowApp;
+class ToolButton;
 
 inline constexpr const char* WINDOWS_UPDATE_WINDOW_KEY = "__windows_update__";
 
-namespace extra_tools {
-class ToolButton;
-}
+// Which system the window acts for and the program its Windows search starts.
+struct WindowsUpdateTarget {
+    ToolHost host = ToolHost::windows;
+    std::string powershell = "powershell.exe";
+};
 
-// The window's state; a child of the window it fills.
-class WindowsUpdatePanel final : public QObject {
+class WindowsUpdatePanel final : public QWidget {
 public:
-    // powershell: the program the Windows search starts.
-    WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::string powershell = "powershell.exe");
+    WindowsUpdatePanel(const PageContext& ctx, QWidget* parent, WindowsUpdateTarget target);
 
-    QWidget* window() const { return window_; }
     void search();
     void open_updates();
 
 private:
-    GarrowApp& app_;
-    ToolHost host_;
-    std::string powershell_;
-    QWidget* window_ = nullptr;
+    PageContext ctx_;
+    WindowsUpdateTarget target_;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
-    extra_tools::ToolButton* search_button_ = nullptr;
+    ToolButton* search_button_ = nullptr;
 };
 
 // Opens the window for this system, or brings the open one to the front.
-void open_windows_update(GarrowApp& app);
-// The same on host, the search starting powershell (tests).
-void open_windows_update(GarrowApp& app, ToolHost host, const std::string& powershell = "powershell.exe");
+QWidget* open_windows_update(const PageContext& ctx);
+// The same for target (tests).
+QWidget* open_windows_update(const PageContext& ctx, WindowsUpdateTarget target);
 
 }  // namespace tovrin::gui
