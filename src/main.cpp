@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings/command_line.h"
+#include "gui/app/app.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/system_clock.h"
 #include "pdf/pdf_engine_factory.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     services.http = tovrin::platform::make_http_client();
     services.user_cache_dir = tovrin::platform::user_cache_dir();
     services.tcp = tovrin::platform::make_tcp_connector();
-    tovrin::gui::GarrowApp window(std::move(services));
-    window.show();
+    tovrin::gui::App program(std::move(services));
+    program.window().show();
     return app.exec();
 }

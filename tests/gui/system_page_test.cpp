@@ -155,8 +155,9 @@ TEST(SystemPage, ReportNamesTheSettingsFileInUse) {
     auto* page = open_system_page(f);
     ASSERT_NE(page, nullptr);
     auto& w = *f.app;
-    QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(20, 14));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::light, 1000);
+    QTest::mouseClick(w.frame().theme_toggle, Qt::LeftButton, {}, QPoint(20, 14));
+    f.advance(0);
+    EXPECT_EQ(w.state().theme, tovrin::Theme::light);
     EXPECT_NE(read_all(user_file).find("\"theme\": \"light\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(f.root / "config.json"));
 
