@@ -9,9 +9,7 @@
 
 #include "core/app/constants.h"
 #include "core/downloads/downloads.h"
-#include "core/draw/rgba_image.h"
 #include "core/look/geometry.h"
-#include "core/settings/resources.h"
 #include "core/text/clock_text.h"
 #include "gui/app/qt_text.h"
 #include "gui/widgets/canvas_view.h"
@@ -23,17 +21,6 @@ namespace {
 std::string setting_text(const ConfigData& config, const char* key) {
     auto it = config.find(key);
     return (it != config.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-
-QImage to_qimage(const RgbaImage& image) {
-    QImage out(image.width(), image.height(), QImage::Format_RGBA8888);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const Rgba c = image.at(x, y);
-            out.setPixelColor(x, y, QColor(c.r, c.g, c.b, c.a));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -51,38 +38,20 @@ GarrowApp::GarrowApp(const AppServices& services, ConfigStore& config, Workers& 
 
     const ConfigData settings = config_.snapshot();
     state_.theme = theme_from_setting(setting_text(settings, "theme"));
-    _set_window_icon();
+    window_icon_image_ = window_icon_for(services_.dirs);
+    const QIcon icon(QPixmap::fromImage(window_icon_image_));
+    setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);  // default for every window opened later
     state_.lang = language_from_setting(setting_text(settings, "language"));
     _refresh_context();
     for (const auto& f : features_.all()) f->language_changed(state_.lang);
 
     _build_style();
     _build_layout();
-    _create_version_badge();
     _tick();
 }
 
 GarrowApp::~GarrowApp() { _destroy_layout(); }
-
-std::optional<QImage> GarrowApp::photo(std::string_view filename) const {
-    const auto path = resource_path(services_.dirs, filename);
-    QImage image;
-    if (!image.load(QString::fromStdU16String(path.u16string())) || image.isNull()) return std::nullopt;
-    return image;
-}
-
-void GarrowApp::_set_window_icon() {
-    if (auto icon = photo("tovrin_window_icon.png")) {
-        window_icon_image_ = *icon;
-    } else if (auto logo = photo("tovrin_logo.png")) {
-        window_icon_image_ = *logo;
-    } else {
-        window_icon_image_ = to_qimage(create_app_icon_image(32));
-    }
-    const QIcon icon(QPixmap::fromImage(window_icon_image_));
-    setWindowIcon(icon);
-    QApplication::setWindowIcon(icon);  // default for every window opened later
-}
 
 bool GarrowApp::open_address(const std::string& address) { return services_.browser && services_.browser(address); }
 
@@ -186,8 +155,8 @@ Page* GarrowApp::page_object(const std::string& key) const {
 
 void GarrowApp::_update_clock_card() {
     if (!frame_.clock) return;
-    frame_.clock->list().set_text(clock_items_.time, state_.clock_text.get());
-    frame_.clock->list().set_text(clock_items_.date, state_.date_text.get());
+    frame_.clock->list().set_text(frame_.clock_items.time, state_.clock_text.get());
+    frame_.clock->list().set_text(frame_.clock_items.date, state_.date_text.get());
     frame_.clock->redraw();
 }
 

@@ -22,33 +22,10 @@
 #include "gui/app/app_services.h"
 #include "gui/app/page.h"
 #include "gui/app/page_context.h"
+#include "gui/app/window_frame.h"
 #include "gui/widgets/generated_images.h"
 
-class QLabel;
-class QStackedLayout;
-
 namespace tovrin::gui {
-
-class CanvasView;
-class PromoCard;
-
-// The frame's widgets that the switches redraw and tests look at; rebuilt by every switch.
-struct WindowFrame {
-    struct NavButton {
-        CanvasView* canvas;
-        std::string label;
-        std::string icon;
-    };
-    CanvasView* clock = nullptr;
-    PromoCard* promo = nullptr;
-    CanvasView* theme_toggle = nullptr;
-    CanvasView* language_toggle = nullptr;
-    QLabel* version_badge = nullptr;
-    std::map<std::string, NavButton> nav_buttons;
-    std::optional<std::string> nav_hover;
-
-    CanvasView* nav_button(const std::string& key) const;
-};
 
 class GarrowApp : public QWidget, private WindowServices {
 public:
@@ -111,11 +88,10 @@ protected:
 private:
     QWidget* main_window() override { return this; }
     void add_secondary_window(QWidget* window) override { register_secondary_window(window); }
-    std::optional<QImage> photo(std::string_view filename) const override;
+    std::optional<QImage> photo(std::string_view filename) const override { return load_photo(services_.dirs, filename); }
     std::optional<QImage> brand_icon(const std::string& name) override { return get_brand_icon(name); }
     const QImage& window_icon() const override { return window_icon_image_; }
     bool showing(std::string_view page_key) const override { return drawing() && active_page_ == page_key; }
-    void _set_window_icon();
     void _refresh_context();
     void _tick();
     void _animate();
@@ -127,14 +103,10 @@ private:
     void _rebuild(const std::optional<std::string>& previous_page);
     void _build_style();
     void _build_layout();
-    void _build_header(class QGridLayout* grid);
-    void _build_body(class QGridLayout* grid);
     void _build_pages();
     QWidget* _create_page(const std::string& key, const std::string& label, const std::string& icon);
     void _draw_nav_button(const std::string& key, bool selected);
-    void _create_version_badge();
     void _destroy_layout();
-    CanvasView* _toggle(QWidget* parent, const char* name, int height, void (GarrowApp::*on_click)());
     void _update_clock_card();
     Page* page_object(const std::string& key) const;
 
@@ -155,10 +127,6 @@ private:
     // Widgets: all rebuilt by _rebuild.
     WindowFrame frame_;
     QWidget* root_frame_ = nullptr;
-    QWidget* sidebar_nav_holder_ = nullptr;
-    QWidget* content_ = nullptr;
-    QStackedLayout* content_stack_ = nullptr;
-    ClockCardItems clock_items_;
     struct PageRecord {
         std::string key;
         QWidget* frame;
