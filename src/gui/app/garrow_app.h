@@ -38,6 +38,7 @@ public:
     void switch_theme();
     void switch_language();
 
+    const std::optional<std::string>& active_page() const { return active_page_; }
     QWidget* page(const std::string& key) const;
     // The page object built for key, when it is a P.
     template <typename P>
@@ -50,7 +51,7 @@ public:
     // What pages and tool windows are given; follows the switches.
     const PageContext& context() const { return context_; }
 
-    // Still called by pages and tool windows, which move to context().
+    // Still called by pages and tool windows, which move to context(); then these go.
     std::string t(std::string_view key) const { return context_.t(key); }
     Language lang() const { return state_.lang; }
     const DrawContext& draw_context() const { return context_.draw; }
@@ -67,7 +68,6 @@ public:
     ConfigStore& config() { return config_; }
     SwitchPhotoCache& switch_photos() override { return switch_photos_; }
     bool drawing() const;
-    const std::optional<std::string>& active_page() const { return active_page_; }
     void register_secondary_window(QWidget* window) { secondary_windows_.emplace_back(window); }
     std::optional<QImage> get_brand_icon(const std::string& name);
     const QImage& window_icon_image() const { return window_icon_image_; }
