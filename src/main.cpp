@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings/command_line.h"
+#include "gui/app/app.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/system_clock.h"
 #include "pdf/pdf_engine_factory.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     services.cleanup = tovrin::platform::cleanup_places();
     services.startup = tovrin::platform::startup_places();
     services.installed = tovrin::platform::installed_programs();
-    tovrin::gui::GarrowApp window(std::move(services));
-    window.show();
+    tovrin::gui::App program(std::move(services));
+    program.window().show();
     return app.exec();
 }

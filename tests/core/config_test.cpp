@@ -239,7 +239,12 @@ TEST_F(ConfigTest, ADeepFileIsNotWrittenBack) {
     for (int i = 0; i < 70; ++i) too_deep = ConfigData::array({too_deep});
     const auto error = store.update_and_save([&](ConfigData& d) { d["public_location_cache"] = too_deep; });
     EXPECT_TRUE(error.has_value());
+    EXPECT_EQ(store.last_save_error(), error.value_or(""));
     EXPECT_EQ(read(paths.config_path), saved);
+    // The next good save clears it.
+    ASSERT_EQ(store.update_and_save([](ConfigData& d) { d["public_location_cache"] = ConfigData::object(); }),
+              std::nullopt);
+    EXPECT_EQ(store.last_save_error(), "");
 }
 
 TEST_F(ConfigTest, AnUnreadableFileIsKeptAsBadBeforeTheFirstSave) {

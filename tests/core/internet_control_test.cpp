@@ -84,10 +84,15 @@ struct Rig {
         InternetServices s;
         s.adapters = other ? other : port;
         s.dialogs = &dialogs;
-        s.read_config = [this] { return config->snapshot(); };
-        s.save_config = [this](const std::function<void(ConfigData&)>& edit) { return config->update_and_save(edit); };
+        s.config = config.get();
+        s.dashboard = &dashboard;
         s.sleep = [this](int ms) { sleeps.push_back(ms); };
         return s;
+    }
+    // A new settings store read from the file, and a new control over it.
+    void restart() {
+        config = std::make_unique<ConfigStore>(paths);
+        internet = std::make_unique<InternetFeature>(workers, services());
     }
     void remember(const Names& names) {
         config->update_and_save([&](ConfigData& c) { c["last_disabled_adapters"] = names; });
@@ -106,12 +111,12 @@ struct Rig {
     testing::ManualScheduler scheduler;
     testing::ManualTaskRunner tasks;
     Workers workers{scheduler, tasks};
-    DashboardFeature dashboard{std::make_shared<testing::FakeMetricsSource>()};
+    DashboardFeature dashboard{workers, {std::make_shared<testing::FakeMetricsSource>()}};
     std::shared_ptr<testing::ScriptedAdapterPort> port = std::make_shared<testing::ScriptedAdapterPort>();
     std::shared_ptr<NetworkAdapterPort> other;
     testing::ScriptedDialogs dialogs;
     std::vector<int> sleeps;
-    InternetFeature internet{workers, dashboard, services()};
+    std::unique_ptr<InternetFeature> internet = std::make_unique<InternetFeature>(workers, services());
 };
 
 const std::string ERROR_TITLE = "Contrôle Internet";
@@ -214,7 +219,7 @@ TEST(InternetControl, TimedOutChildrenPutTheSwitchBackAndUnlockIt) {
 
 TEST(InternetControl, EnglishBoxes) {
     Rig rig(false);
-    rig.internet.language_changed(Language::en);
+    rig.internet->language_changed(Language::en);
     rig.dashboard.press_internet_switch();
     rig.settle();
     ASSERT_EQ(rig.dialogs.shown.size(), 1u);
@@ -223,7 +228,7 @@ TEST(InternetControl, EnglishBoxes) {
               "Tovrin does not have a saved network adapter yet. Disconnect Internet once with Tovrin so it can "
               "identify the adapter to reconnect.");
     Rig cut(true);
-    cut.internet.language_changed(Language::en);
+    cut.internet->language_changed(Language::en);
     cut.dashboard.press_internet_switch();
     cut.settle();
     ASSERT_EQ(cut.dialogs.shown.size(), 1u);
@@ -252,7 +257,7 @@ TEST(InternetControl, CutIsConfirmedOnceNoAdapterIsUpAndRemembersTheNames) {
     EXPECT_EQ(rig.scheduler.pending(), 0u);
 
     // After a restart the remembered names are what a restore enables, every time.
-    rig.config = std::make_unique<ConfigStore>(rig.paths);
+    rig.restart();
     rig.port->reads({AWKWARD});
     for (int i = 0; i < 2; ++i) {
         rig.dashboard.state().internet_switch_online = false;
@@ -291,7 +296,7 @@ TEST(InternetControl, RestoreConfirmsThenRereadsInABurst) {
 
 TEST(InternetControl, StatusReadsSetTheSwitchOnlyWhenNoActionRuns) {
     Rig rig(false);
-    auto job = rig.internet.startup_job("refresh_network_status_async");
+    auto job = rig.internet->startup_job("refresh_network_status_async");
     ASSERT_TRUE(job);
     rig.port->reads({{"Ethernet"}});
     job();
@@ -303,14 +308,14 @@ TEST(InternetControl, StatusReadsSetTheSwitchOnlyWhenNoActionRuns) {
     // A failed read counts as no adapter; during an action the switch is left alone.
     rig.port->reads({{}});
     rig.dashboard.state().internet_action_in_progress = true;
-    rig.internet.refresh_network_status_async();
+    rig.internet->refresh_network_status_async();
     rig.settle();
     EXPECT_TRUE(rig.switch_on());
     EXPECT_FALSE(rig.dashboard.sampler().network_online);
     EXPECT_EQ(rig.dashboard.sampler().network_level, 0);
     EXPECT_EQ(rig.dashboard.sampler().network_detail, "0 Kbits/s");
     rig.dashboard.state().internet_action_in_progress = false;
-    rig.internet.refresh_network_status_async();
+    rig.internet->refresh_network_status_async();
     rig.settle();
     EXPECT_FALSE(rig.switch_on());
 }

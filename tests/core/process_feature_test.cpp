@@ -36,7 +36,7 @@ struct Fixture {
     std::shared_ptr<FakeProcessSource> source = std::make_shared<FakeProcessSource>();
     MetricSampler sampler{nullptr};
     testing::ScriptedDialogs dialogs;
-    ProcessFeature feature{workers, source, sampler, dialogs};
+    ProcessFeature feature{workers, {source, &sampler, &dialogs}};
     std::vector<std::vector<ProcessRow>> shown;
     Notifier<std::vector<ProcessRow>>::Subscription table;
 };

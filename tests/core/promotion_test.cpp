@@ -284,7 +284,7 @@ TEST(UpdateCheck, TheThreeAnswersInFrench) {
     auto http = std::make_shared<testing::CannedHttpClient>();
     MakerAddresses addresses;
     std::vector<std::string> opened;
-    UpdateFeature update(workers, http, addresses, dialogs, [&](const std::string& url) { opened.push_back(url); });
+    UpdateFeature update(workers, {http, addresses, &dialogs, [&](const std::string& url) { opened.push_back(url); }});
     auto check = [&] {
         update.check_tovrin_update();
         tasks.run_all();

@@ -20,6 +20,7 @@
 #include "fakes/scripted_dialogs.h"
 #include "fakes/scripted_runner.h"
 #include "helpers/temp_dir.h"
+#include "gui/app/app.h"
 #include "gui/app/garrow_app.h"
 #include "platform/platform.h"
 
@@ -45,6 +46,15 @@ public:
 
 private:
     mutable std::atomic<int> seconds_{0};
+};
+
+// The running program, read as its main window the way tests use it; reset() ends it all.
+struct RunningApp {
+    std::unique_ptr<gui::App> root;
+    gui::GarrowApp* operator->() const { return &root->window(); }
+    gui::GarrowApp& operator*() const { return root->window(); }
+    explicit operator bool() const { return root != nullptr; }
+    void reset() { root.reset(); }
 };
 
 struct AppFixture {
@@ -91,7 +101,7 @@ struct AppFixture {
             services.scheduler = scheduler;
             services.tasks = tasks;
         }
-        app = std::make_unique<gui::GarrowApp>(std::move(services));
+        app.root = std::make_unique<gui::App>(std::move(services));
         return *app;
     }
 
@@ -106,9 +116,11 @@ struct AppFixture {
         advance(0);
     }
 
-    DashboardFeature& dashboard() { return app->feature<DashboardFeature>(); }
-    ShutdownFeature& shutdown() { return app->feature<ShutdownFeature>(); }
-    SystemInfoFeature& system_info_feature() { return app->feature<SystemInfoFeature>(); }
+    // The composition root: features, settings, workers, start-up jobs.
+    gui::App& program() { return *app.root; }
+    DashboardFeature& dashboard() { return program().feature<DashboardFeature>(); }
+    ShutdownFeature& shutdown() { return program().feature<ShutdownFeature>(); }
+    SystemInfoFeature& system_info_feature() { return program().feature<SystemInfoFeature>(); }
 
     bool real_timers = false;  // the Qt event loop's timers and real threads
     TempDir dir;
@@ -138,7 +150,7 @@ struct AppFixture {
     std::optional<tovrin::extra_tools::CleanupPlaces> cleanup_places;  // none: this system's
     std::optional<tovrin::extra_tools::StartupPlaces> startup_places;  // none: this system's
     std::vector<std::string> opened;
-    std::unique_ptr<gui::GarrowApp> app;
+    RunningApp app;
 };
 
 }  // namespace tovrin::testing

@@ -343,13 +343,13 @@ TEST(PromoBanner, SwitchesToTheDownloadedImageAndKeepsItOnRefusal) {
     f.user_cache_dir = f.root / "cache";
     auto& w = f.start();
     w.show();
-    EXPECT_TRUE(w.promo_banner().isNull());  // nothing shipped, nothing cached: the drawn card
-    EXPECT_EQ(w.promo_target_url(), addresses.wendrix_website_url);
+    EXPECT_TRUE(w.frame().promo->image().isNull());  // nothing shipped, nothing cached: the drawn card
+    EXPECT_EQ(w.frame().promo->target_url(), addresses.wendrix_website_url);
     f.advance(700);
     f.run_workers();
-    EXPECT_EQ(w.promo_target_url(), "https://target.example/");
-    EXPECT_EQ(grabbed(w.promo_card()).pixelColor(200, 50).name().toStdString(), "#ff0000");
-    QTest::mousePress(w.promo_card(), Qt::LeftButton, {}, QPoint(100, 50));
+    EXPECT_EQ(w.frame().promo->target_url(), "https://target.example/");
+    EXPECT_EQ(grabbed(w.frame().promo).pixelColor(200, 50).name().toStdString(), "#ff0000");
+    QTest::mousePress(w.frame().promo, Qt::LeftButton, {}, QPoint(100, 50));
     EXPECT_EQ(f.opened.back(), "https://target.example/");
 
     // The next start chooses the cached banner; a 20,000 x 20,000 answer then changes nothing.
@@ -357,12 +357,12 @@ TEST(PromoBanner, SwitchesToTheDownloadedImageAndKeepsItOnRefusal) {
     http->answer("https://img.example/b.png", png_header_only(20000, 20000));
     auto& again = f.start();
     again.show();
-    EXPECT_EQ(again.promo_target_url(), "https://target.example/");
-    EXPECT_EQ(grabbed(again.promo_card()).pixelColor(200, 50).name().toStdString(), "#ff0000");
+    EXPECT_EQ(again.frame().promo->target_url(), "https://target.example/");
+    EXPECT_EQ(grabbed(again.frame().promo).pixelColor(200, 50).name().toStdString(), "#ff0000");
     f.advance(700);
     f.run_workers();
-    EXPECT_EQ(grabbed(again.promo_card()).pixelColor(200, 50).name().toStdString(), "#ff0000");
-    EXPECT_EQ(again.promo_target_url(), "https://target.example/");
+    EXPECT_EQ(grabbed(again.frame().promo).pixelColor(200, 50).name().toStdString(), "#ff0000");
+    EXPECT_EQ(again.frame().promo->target_url(), "https://target.example/");
 }
 
 TEST(Screenshots, DownloadsEmailAssistanceAndBanner) {
@@ -400,7 +400,7 @@ TEST(Screenshots, DownloadsEmailAssistanceAndBanner) {
     w.show();
     f.advance(700);
     f.run_workers();
-    EXPECT_EQ(w.promo_target_url(), "https://www.oltrane.com/w");
+    EXPECT_EQ(w.frame().promo->target_url(), "https://www.oltrane.com/w");
     auto shot = [&](const std::string& name) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.app->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png")));

@@ -33,7 +33,7 @@ TEST(MainWindow, ClockCardFollowsTheTick) {
     AppFixture f("clock");
     auto& w = f.start();
     w.show();
-    auto* clock = w.clock_canvas();
+    auto* clock = w.frame().clock;
     ASSERT_NE(clock, nullptr);
     // The first tick runs in the constructor.
     EXPECT_EQ(tovrin::testing::text_tagged_or_none(clock->list(), "time"), "10:00:00");
@@ -53,9 +53,9 @@ TEST(MainWindow, StartsFromTheSettingsFile) {
     auto& w = f.start();
     EXPECT_EQ(w.state().lang, tovrin::Language::en);
     EXPECT_EQ(w.state().theme, tovrin::Theme::dark);
-    EXPECT_EQ(w.draw_context().palette, &tovrin::DARK_COLORS);
-    EXPECT_EQ(w.draw_context().lang, tovrin::Language::en);
-    EXPECT_EQ(w.t("public_ip_wait"), "Public IP: location pending");
+    EXPECT_EQ(w.context().draw.palette, &tovrin::DARK_COLORS);
+    EXPECT_EQ(w.context().draw.lang, tovrin::Language::en);
+    EXPECT_EQ(w.context().t("public_ip_wait"), "Public IP: location pending");
     // Nothing is written before the first save.
     std::ifstream in(f.root / "config.json");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -65,26 +65,27 @@ TEST(MainWindow, StartsFromTheSettingsFile) {
 TEST(MainWindow, WindowIconFallsBackToTheGeneratedOne) {
     AppFixture f("icon");
     auto& w = f.start();
-    EXPECT_EQ(w.window_icon_image().size(), QSize(32, 32));
-    EXPECT_EQ(w.window_icon_image().pixelColor(15, 16), QColor(255, 255, 255));
+    EXPECT_EQ(w.context().window->window_icon().size(), QSize(32, 32));
+    EXPECT_EQ(w.context().window->window_icon().pixelColor(15, 16), QColor(255, 255, 255));
     EXPECT_FALSE(w.windowIcon().isNull());
 
     AppFixture g("icon_logo");
     QImage logo(48, 48, QImage::Format_RGBA8888);
     logo.fill(QColor(10, 20, 30));
     ASSERT_TRUE(logo.save(QString::fromStdString((g.root / "resources" / "tovrin_logo.png").string())));
-    EXPECT_EQ(g.start().window_icon_image().size(), QSize(48, 48));
+    EXPECT_EQ(g.start().context().window->window_icon().size(), QSize(48, 48));
 }
 
 TEST(MainWindow, SafeAfterFromAWorkerRunsOnTheGuiThread) {
     AppFixture f("safe_after");
     f.real_timers = true;
-    auto& w = f.start();
+    f.start();
+    tovrin::Workers& workers = f.program().workers();
     std::atomic<bool> ran{false};
     QThread* gui_thread = QThread::currentThread();
     QThread* ran_on = nullptr;
     std::thread worker([&] {
-        w.safe_after(0, [&] {
+        workers.after(0, [&] {
             ran_on = QThread::currentThread();
             ran = true;
         });
@@ -96,8 +97,8 @@ TEST(MainWindow, SafeAfterFromAWorkerRunsOnTheGuiThread) {
 
 TEST(MainWindow, EveryStartupJobIsListedOnce) {
     AppFixture f("jobs");
-    auto& w = f.start();
+    f.start();
     std::vector<int> delays;
-    for (const auto& job : w.startup_jobs()) delays.push_back(job.delay_ms);
+    for (const auto& job : f.program().startup_jobs()) delays.push_back(job.delay_ms);
     EXPECT_EQ(delays, (std::vector<int>{400, 700, 850, 900, 1300, 1800, 3800}));
 }

@@ -31,7 +31,7 @@ std::string body_fill(CanvasView* button) {
 std::vector<std::string> selected_buttons(tovrin::gui::GarrowApp& w) {
     std::vector<std::string> keys;
     for (const auto& page : tovrin::PAGES()) {
-        auto* button = w.nav_button(std::string(page.key));
+        auto* button = w.frame().nav_button(std::string(page.key));
         if (button && !button->list().with_tag("band").empty()) keys.emplace_back(page.key);
     }
     return keys;
@@ -58,11 +58,9 @@ struct RecordingFeature : tovrin::Feature {
     std::vector<tovrin::Language> languages;
 };
 
-RecordingFeature& add_recorder(tovrin::gui::GarrowApp& w) {
-    auto feature = std::make_unique<RecordingFeature>();
-    auto& ref = *feature;
-    w.add_feature(std::move(feature));
-    return ref;
+// Added after the built-in features: its start-up jobs are not run.
+RecordingFeature& add_recorder(AppFixture& f) {
+    return f.program().features().add(std::make_unique<RecordingFeature>());
 }
 
 std::string read_file(const std::filesystem::path& p) {
@@ -75,24 +73,24 @@ std::string read_file(const std::filesystem::path& p) {
 TEST(Shell, StartsOnHomeWithNothingLoaded) {
     AppFixture f("home");
     auto& w = f.start();
-    auto& recorder = add_recorder(w);
+    auto& recorder = add_recorder(f);
     w.show();
     f.advance(60);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("accueil"));
     EXPECT_EQ(selected_buttons(w), std::vector<std::string>{"accueil"});
     EXPECT_TRUE(recorder.loads.empty());
     EXPECT_EQ(f.tasks->waiting(), 0u);
-    EXPECT_EQ(w.version_badge()->text(), QString("Tovrin  |  1.07"));
+    EXPECT_EQ(w.frame().version_badge->text(), QString("Tovrin  |  1.07"));
 }
 
 TEST(Shell, EverySidebarButtonShowsItsPage) {
     AppFixture f("nav");
     auto& w = f.start();
-    auto& recorder = add_recorder(w);
+    auto& recorder = add_recorder(f);
     w.show();
     for (const auto& info : tovrin::PAGES()) {
         const std::string key(info.key);
-        auto* button = w.nav_button(key);
+        auto* button = w.frame().nav_button(key);
         ASSERT_NE(button, nullptr) << key;
         QTest::mouseClick(button, Qt::LeftButton, {}, centre_of(button));
         EXPECT_EQ(w.active_page(), std::optional<std::string>(key));
@@ -141,15 +139,15 @@ TEST(Shell, HoverChangesOnlyUnselectedButtons) {
     AppFixture f("hover");
     auto& w = f.start();
     w.show();
-    auto* home = w.nav_button("accueil");
-    auto* system = w.nav_button("systeme");
+    auto* home = w.frame().nav_button("accueil");
+    auto* system = w.frame().nav_button("systeme");
     const std::string selected_fill = body_fill(home);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(home, &enter);
     EXPECT_EQ(body_fill(home), selected_fill);
     const std::string normal = body_fill(system);
     QApplication::sendEvent(system, &enter);
-    EXPECT_EQ(w.nav_hover(), std::optional<std::string>("systeme"));
+    EXPECT_EQ(w.frame().nav_hover, std::optional<std::string>("systeme"));
     EXPECT_EQ(body_fill(system), tovrin::draw::_mix_color(tovrin::DARK_COLORS.at("card"), "#ffffff", 0.05));
     EXPECT_NE(body_fill(system), normal);
     QEvent leave(QEvent::Leave);
@@ -164,45 +162,50 @@ TEST(Shell, ThemeSwitchKeepsThePageAndRebuildsEverything) {
     w.show_page("systeme");
     QWidget* old_page = w.page("systeme");
     QPointer<QWidget> secondary = new QWidget();
-    w.register_secondary_window(secondary);
+    w.context().window->add_secondary_window(secondary);
     secondary->show();
 
-    QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(20, 14));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::light, 1000);
+    QTest::mouseClick(w.frame().theme_toggle, Qt::LeftButton, {}, QPoint(20, 14));
+    EXPECT_EQ(w.state().theme, tovrin::Theme::dark);  // not inside the press: it destroys the toggle
+    f.advance(0);
+    EXPECT_EQ(w.state().theme, tovrin::Theme::light);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("systeme"));
     EXPECT_NE(w.page("systeme"), old_page);
     EXPECT_TRUE(secondary.isNull());
-    EXPECT_EQ(w.draw_context().color("bg"), "#edf1f7");
-    EXPECT_EQ(w.config().snapshot()["theme"], "light");
-    EXPECT_NE(read_file(w.config().paths().config_path).find("\"theme\": \"light\""), std::string::npos);
+    EXPECT_EQ(w.context().draw.color("bg"), "#edf1f7");
+    EXPECT_EQ(f.program().config().snapshot()["theme"], "light");
+    EXPECT_NE(read_file(f.program().config().paths().config_path).find("\"theme\": \"light\""), std::string::npos);
 
-    QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(50, 14));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().theme, tovrin::Theme::dark, 1000);
-    EXPECT_EQ(w.draw_context().color("bg"), "#111318");
+    QTest::mouseClick(w.frame().theme_toggle, Qt::LeftButton, {}, QPoint(50, 14));
+    f.advance(0);
+    EXPECT_EQ(w.state().theme, tovrin::Theme::dark);
+    EXPECT_EQ(w.context().draw.color("bg"), "#111318");
 }
 
 TEST(Shell, TwoLanguageSwitchesComeBackToFrench) {
     AppFixture f("language");
     auto& w = f.start();
-    auto& recorder = add_recorder(w);
+    auto& recorder = add_recorder(f);
     w.show();
     w.show_page("reseau");
-    QTest::mouseClick(w.language_toggle(), Qt::LeftButton, {}, QPoint(50, 15));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, tovrin::Language::en, 1000);
-    EXPECT_EQ(w.draw_context().lang, tovrin::Language::en);
+    QTest::mouseClick(w.frame().language_toggle, Qt::LeftButton, {}, QPoint(50, 15));
+    f.advance(0);
+    EXPECT_EQ(w.state().lang, tovrin::Language::en);
+    EXPECT_EQ(w.context().draw.lang, tovrin::Language::en);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
     EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, "subtitle"));
     EXPECT_EQ(w.page("reseau")->findChild<QLabel*>("firewall_title")->text(), QString("Firewall control"));
     EXPECT_EQ(f.dashboard().geo_text.get(), "Public IP: location pending");
-    EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "en");
+    EXPECT_EQ(tovrin::load_config(f.program().config().paths())["language"], "en");
     EXPECT_EQ(recorder.languages, std::vector<tovrin::Language>{tovrin::Language::en});
 
-    QTest::mouseClick(w.language_toggle(), Qt::LeftButton, {}, QPoint(20, 15));
-    QTRY_COMPARE_WITH_TIMEOUT(w.state().lang, tovrin::Language::fr, 1000);
+    QTest::mouseClick(w.frame().language_toggle, Qt::LeftButton, {}, QPoint(20, 15));
+    f.advance(0);
+    EXPECT_EQ(w.state().lang, tovrin::Language::fr);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
-    EXPECT_EQ(tovrin::load_config(w.config().paths())["language"], "fr");
-    EXPECT_EQ(w.config().snapshot()["language"], "fr");
-    EXPECT_TRUE(w.last_save_error().empty());
+    EXPECT_EQ(tovrin::load_config(f.program().config().paths())["language"], "fr");
+    EXPECT_EQ(f.program().config().snapshot()["language"], "fr");
+    EXPECT_TRUE(f.program().config().last_save_error().empty());
 }
 
 TEST(Shell, RenderedButtonAndToggleMatchThePalette) {
@@ -213,15 +216,15 @@ TEST(Shell, RenderedButtonAndToggleMatchThePalette) {
         auto color = [&](const char* key) { return palette.at(key); };
         auto& w = f.start();
         w.show();
-        const QImage button = w.nav_button("accueil")->grab().toImage();
+        const QImage button = w.frame().nav_button("accueil")->grab().toImage();
         // Inside the selected body, below the highlight band and right of the label.
         EXPECT_EQ(button.pixelColor(200, 30).name().toStdString(), color("accent")) << theme;
         // Outside the rounded corner: the sidebar background.
         EXPECT_EQ(button.pixelColor(0, 0).name().toStdString(), color("bg")) << theme;
-        const QImage unselected = w.nav_button("systeme")->grab().toImage();
+        const QImage unselected = w.frame().nav_button("systeme")->grab().toImage();
         EXPECT_EQ(unselected.pixelColor(200, 30).name().toStdString(), color("card")) << theme;
 
-        const QImage toggle = w.theme_toggle()->grab().toImage();
+        const QImage toggle = w.frame().theme_toggle->grab().toImage();
         // Accent half on "D" in dark, on "L" in light; the track elsewhere.
         const QPoint active = theme == "dark" ? QPoint(8, 20) : QPoint(62, 20);
         const QPoint inactive = theme == "dark" ? QPoint(62, 20) : QPoint(8, 20);
@@ -251,17 +254,17 @@ TEST(Shell, ToolWidgetInTheDarkPaletteBesideALightMainWindow) {
     };
     // Redraws on both sides, interleaved.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(w.nav_button("systeme"), &enter);
+    QApplication::sendEvent(w.frame().nav_button("systeme"), &enter);
     frame->inner->resize(300, 800);
     QCoreApplication::processEvents();
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w.nav_button("systeme"), &leave);
+    QApplication::sendEvent(w.frame().nav_button("systeme"), &leave);
 
     EXPECT_EQ(frame->canvas()->background(), "#222732");           // dark card
     EXPECT_EQ(line_fill(frame->scrollbar(), "track"), "#454c59");  // dark line
     EXPECT_EQ(line_fill(frame->scrollbar(), "thumb"), "#3b82f6");  // dark accent
-    EXPECT_EQ(body_fill(w.nav_button("systeme")), "#ffffff");      // light card
-    EXPECT_EQ(w.nav_button("accueil")->grab().toImage().pixelColor(0, 0).name().toStdString(), "#edf1f7");
+    EXPECT_EQ(body_fill(w.frame().nav_button("systeme")), "#ffffff");      // light card
+    EXPECT_EQ(w.frame().nav_button("accueil")->grab().toImage().pixelColor(0, 0).name().toStdString(), "#edf1f7");
     EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, "subtitle"));
-    EXPECT_EQ(w.draw_context().palette, &tovrin::LIGHT_COLORS);
+    EXPECT_EQ(w.context().draw.palette, &tovrin::LIGHT_COLORS);
 }

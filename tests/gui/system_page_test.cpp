@@ -155,9 +155,9 @@ TEST(SystemPage, ReportNamesTheSettingsFileInUse) {
     auto* page = open_system_page(f);
     ASSERT_NE(page, nullptr);
     auto& w = *f.app;
-    QTest::mouseClick(w.theme_toggle(), Qt::LeftButton, {}, QPoint(20, 14));
-    // The toggle switches once its press is handled, on the next turn of the event loop.
-    QCoreApplication::processEvents();
+    QTest::mouseClick(w.frame().theme_toggle, Qt::LeftButton, {}, QPoint(20, 14));
+    // The toggle switches once its press is over, through the window's scheduler.
+    f.advance(0);
     ASSERT_EQ(w.state().theme, tovrin::Theme::light);
     EXPECT_NE(read_all(user_file).find("\"theme\": \"light\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(f.root / "config.json"));

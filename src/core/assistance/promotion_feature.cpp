@@ -2,14 +2,13 @@
 
 namespace tovrin {
 
-PromotionFeature::PromotionFeature(Workers& workers, std::shared_ptr<HttpClient> http, MakerAddresses addresses,
-                                   std::filesystem::path cache_dir, ImageCheck is_image, FileReplacer replace)
+PromotionFeature::PromotionFeature(Workers& workers, PromotionServices services)
     : workers_(workers),
-      http_(std::move(http)),
-      addresses_(std::move(addresses)),
-      cache_dir_(std::move(cache_dir)),
-      is_image_(std::move(is_image)),
-      replace_(std::move(replace)) {}
+      http_(std::move(services.http)),
+      addresses_(std::move(services.addresses)),
+      cache_dir_(std::move(services.cache_dir)),
+      is_image_(std::move(services.is_image)),
+      replace_(std::move(services.replace)) {}
 
 std::function<void()> PromotionFeature::startup_job(std::string_view name) {
     if (name == "refresh_remote_promotion_async") return [this] { refresh_remote_promotion_async(); };

@@ -12,11 +12,17 @@
 
 namespace tovrin {
 
+struct PromotionServices {
+    std::shared_ptr<HttpClient> http;  // none: no refresh
+    MakerAddresses addresses;
+    std::filesystem::path cache_dir;  // empty: no per-user cache, only the shipped banners
+    ImageCheck is_image;              // whether a downloaded banner can be shown
+    FileReplacer replace;             // none: a plain rename
+};
+
 class PromotionFeature final : public Feature {
 public:
-    // cache_dir empty: no per-user cache (only the shipped banners). http none: no refresh.
-    PromotionFeature(Workers& workers, std::shared_ptr<HttpClient> http, MakerAddresses addresses,
-                     std::filesystem::path cache_dir, ImageCheck is_image, FileReplacer replace = {});
+    PromotionFeature(Workers& workers, PromotionServices services);
 
     std::function<void()> startup_job(std::string_view name) override;
 

@@ -62,10 +62,12 @@ UpdateAnswer check_manifest(HttpClient& http, const MakerAddresses& addresses) {
     return read_manifest_answer(http.fetch(request), addresses);
 }
 
-UpdateFeature::UpdateFeature(Workers& workers, std::shared_ptr<HttpClient> http, MakerAddresses addresses,
-                             Dialogs& dialogs, OpenUrl open)
-    : workers_(workers), http_(std::move(http)), addresses_(std::move(addresses)), dialogs_(dialogs),
-      open_(std::move(open)) {}
+UpdateFeature::UpdateFeature(Workers& workers, UpdateServices services)
+    : workers_(workers),
+      http_(std::move(services.http)),
+      addresses_(std::move(services.addresses)),
+      dialogs_(*services.dialogs),
+      open_(std::move(services.open)) {}
 
 void UpdateFeature::check_tovrin_update() {
     workers_.run_then(

@@ -40,11 +40,17 @@ struct UpdateAnswer {
 UpdateAnswer check_manifest(HttpClient& http, const MakerAddresses& addresses);
 UpdateAnswer read_manifest_answer(const HttpResponse& response, const MakerAddresses& addresses);
 
+struct UpdateServices {
+    std::shared_ptr<HttpClient> http;  // none: every check fails
+    MakerAddresses addresses;
+    Dialogs* dialogs = nullptr;
+    std::function<void(const std::string& url)> open;  // opens the download page
+};
+
 class UpdateFeature final : public Feature {
 public:
     using OpenUrl = std::function<void(const std::string& url)>;
-    UpdateFeature(Workers& workers, std::shared_ptr<HttpClient> http, MakerAddresses addresses, Dialogs& dialogs,
-                  OpenUrl open);
+    UpdateFeature(Workers& workers, UpdateServices services);
 
     // Starts one check and returns at once; each call starts its own.
     void check_tovrin_update();

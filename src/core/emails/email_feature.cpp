@@ -30,7 +30,7 @@ std::vector<std::string> saved_emails(const ConfigData& config) {
 
 std::optional<std::string> EmailFeature::save_emails(const std::vector<std::string>& row_values) {
     const auto list = emails_to_store(row_values);
-    return save_([&](ConfigData& data) { data["emails"] = list; });
+    return config_.update_and_save([&](ConfigData& data) { data["emails"] = list; });
 }
 
 void EmailFeature::show_email_feedback(std::string text) {

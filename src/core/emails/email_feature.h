@@ -26,11 +26,13 @@ std::vector<std::string> emails_to_store(const std::vector<std::string>& row_val
 // The saved addresses a page starts with: texts of "emails", at most the first nine.
 std::vector<std::string> saved_emails(const ConfigData& config);
 
+struct EmailServices {
+    ConfigStore* config = nullptr;  // where the list is saved
+};
+
 class EmailFeature final : public Feature {
 public:
-    // save: applies an edit to the settings and saves them; returns the error text on failure.
-    using SaveConfig = std::function<std::optional<std::string>(const std::function<void(ConfigData&)>&)>;
-    EmailFeature(Workers& workers, SaveConfig save) : workers_(workers), save_(std::move(save)) {}
+    EmailFeature(Workers& workers, EmailServices services) : workers_(workers), config_(*services.config) {}
 
     // Stores the rows' values under "emails" and saves. Returns the save's error text.
     std::optional<std::string> save_emails(const std::vector<std::string>& row_values);
@@ -46,7 +48,7 @@ public:
 
 private:
     Workers& workers_;
-    SaveConfig save_;
+    ConfigStore& config_;
     TextVar feedback_;
     TimerId feedback_job_ = 0;
 };

@@ -4,14 +4,13 @@
 
 namespace tovrin {
 
-DashboardFeature::DashboardFeature(std::shared_ptr<MetricsSource> metrics, Workers* workers,
-                                   std::shared_ptr<GpuLoadSource> gpu)
-    : sampler_(std::move(metrics)), workers_(workers), gpu_(std::move(gpu)) {}
+DashboardFeature::DashboardFeature(Workers& workers, DashboardServices services)
+    : sampler_(std::move(services.metrics)), workers_(workers), gpu_(std::move(services.gpu)) {}
 
 void DashboardFeature::tick() {
     sampler_.tick_sample();
-    if (!workers_ || !gpu_) return;
-    workers_->run_then(
+    if (!gpu_) return;
+    workers_.run_then(
         gpu_reading_, [gpu = gpu_] { return gpu->gpu_load_percent(); },
         [this](const std::optional<double>& percent) { sampler_.set_gpu_load(percent); });
 }

@@ -22,12 +22,16 @@ public:
     virtual void internet_switch_pressed(bool previous) = 0;
 };
 
+struct DashboardServices {
+    std::shared_ptr<MetricsSource> metrics;
+    // Read on a worker at every tick (one read at a time); none: the GPU card says it is not
+    // measured.
+    std::shared_ptr<GpuLoadSource> gpu;
+};
+
 class DashboardFeature final : public Feature {
 public:
-    // With workers and a GPU source, every tick also reads the GPU load on a worker (one
-    // read at a time); without, the GPU card says it is not measured.
-    explicit DashboardFeature(std::shared_ptr<MetricsSource> metrics, Workers* workers = nullptr,
-                              std::shared_ptr<GpuLoadSource> gpu = nullptr);
+    DashboardFeature(Workers& workers, DashboardServices services);
 
     void tick() override;
     void language_changed(Language lang) override;
@@ -51,7 +55,7 @@ public:
 
 private:
     MetricSampler sampler_;
-    Workers* workers_ = nullptr;
+    Workers& workers_;
     std::shared_ptr<GpuLoadSource> gpu_;
     BusyFlag gpu_reading_;
     DashboardState state_;

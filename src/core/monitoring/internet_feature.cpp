@@ -37,8 +37,8 @@ std::vector<std::string> last_disabled_adapters(const ConfigData& config) {
     return names;
 }
 
-InternetFeature::InternetFeature(Workers& workers, DashboardFeature& dashboard, InternetServices services)
-    : workers_(workers), dashboard_(dashboard), services_(std::move(services)) {
+InternetFeature::InternetFeature(Workers& workers, InternetServices services)
+    : workers_(workers), dashboard_(*services.dashboard), services_(std::move(services)) {
     if (!services_.adapters) services_.adapters = std::make_shared<NoAdapters>();
     if (!services_.sleep) services_.sleep = sleep_ms;
     dashboard_.set_internet_switch_handler(this);
@@ -108,9 +108,10 @@ void InternetFeature::disable_internet(bool previous_state) {
 }
 
 void InternetFeature::start_cut(bool previous_state, const std::vector<std::string>& adapters) {
-    if (services_.save_config) {
+    if (services_.config) {
         // A failed save does not stop the cut; only a later restore misses the names.
-        services_.save_config([&adapters](ConfigData& config) { config["last_disabled_adapters"] = adapters; });
+        services_.config->update_and_save(
+            [&adapters](ConfigData& config) { config["last_disabled_adapters"] = adapters; });
     }
     MetricSampler& sampler = dashboard_.sampler();
     sampler.network_online = false;
@@ -128,7 +129,7 @@ void InternetFeature::start_cut(bool previous_state, const std::vector<std::stri
 
 void InternetFeature::enable_internet(bool previous_state) {
     const std::vector<std::string> names =
-        services_.read_config ? last_disabled_adapters(services_.read_config()) : std::vector<std::string>();
+        services_.config ? last_disabled_adapters(services_.config->snapshot()) : std::vector<std::string>();
     DashboardState& state = dashboard_.state();
     if (names.empty()) {
         state.internet_action_in_progress = false;

@@ -25,16 +25,15 @@ std::vector<std::string> last_disabled_adapters(const ConfigData& config);
 struct InternetServices {
     std::shared_ptr<NetworkAdapterPort> adapters;  // none: no adapter is ever found
     Dialogs* dialogs = nullptr;
-    std::function<ConfigData()> read_config;
-    // Applies an edit to the settings and saves them; returns the error text on failure.
-    std::function<std::optional<std::string>(const std::function<void(ConfigData&)>&)> save_config;
+    ConfigStore* config = nullptr;          // keeps the adapters cut last; none: nothing kept
+    DashboardFeature* dashboard = nullptr;  // whose switch this carries out
     SleepMs sleep;  // none: the thread sleeps
 };
 
 class InternetFeature final : public Feature, public InternetSwitchHandler {
 public:
     // Takes over the dashboard's switch; both live as long as the window.
-    InternetFeature(Workers& workers, DashboardFeature& dashboard, InternetServices services);
+    InternetFeature(Workers& workers, InternetServices services);
 
     std::function<void()> startup_job(std::string_view name) override;
     void language_changed(Language lang) override { lang_ = lang; }

@@ -17,15 +17,13 @@ double system_now_seconds() {
 
 }  // namespace
 
-PublicLocationFeature::PublicLocationFeature(Workers& workers, std::shared_ptr<HttpClient> http, ConfigStore& config,
-                                             DashboardFeature& dashboard, PublicLocationSettings settings,
-                                             std::function<double()> now_seconds)
+PublicLocationFeature::PublicLocationFeature(Workers& workers, PublicLocationServices services)
     : workers_(workers),
-      http_(std::move(http)),
-      config_(config),
-      dashboard_(dashboard),
-      settings_(std::move(settings)),
-      now_seconds_(now_seconds ? std::move(now_seconds) : system_now_seconds) {
+      http_(std::move(services.http)),
+      config_(*services.config),
+      dashboard_(*services.dashboard),
+      settings_(std::move(services.settings)),
+      now_seconds_(services.now_seconds ? std::move(services.now_seconds) : system_now_seconds) {
     const ConfigData data = config_.snapshot();
     if (auto it = data.find("public_location_cache"); it != data.end() && it->is_object()) shared_->cache = *it;
 }

@@ -15,13 +15,17 @@
 
 namespace tovrin {
 
+struct PublicLocationServices {
+    std::shared_ptr<HttpClient> http;  // none: every lookup fails
+    ConfigStore* config = nullptr;     // where the last location is kept
+    DashboardFeature* dashboard = nullptr;  // shows the location line
+    PublicLocationSettings settings;
+    std::function<double()> now_seconds;  // seconds since 1970 UTC; none: the system clock
+};
+
 class PublicLocationFeature final : public Feature {
 public:
-    // now_seconds: seconds since 1970 UTC (empty: the system clock). Without http every
-    // lookup fails.
-    PublicLocationFeature(Workers& workers, std::shared_ptr<HttpClient> http, ConfigStore& config,
-                          DashboardFeature& dashboard, PublicLocationSettings settings = {},
-                          std::function<double()> now_seconds = {});
+    PublicLocationFeature(Workers& workers, PublicLocationServices services);
 
     std::function<void()> startup_job(std::string_view name) override;
     void language_changed(Language lang) override;

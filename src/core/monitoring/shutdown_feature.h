@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app/feature.h"
+#include "core/app/workers.h"
 #include "core/draw/display_list.h"
 #include "core/monitoring/shutdown.h"
 
@@ -17,10 +18,17 @@ struct ShutdownState {
     std::optional<draw::Bounds> shutdown_program_bounds;
 };
 
+struct ShutdownServices {
+    Dialogs* dialogs = nullptr;
+    ProcessRunner* runner = nullptr;
+    ShutdownSystem system = current_shutdown_system();
+};
+
 class ShutdownFeature final : public Feature {
 public:
-    ShutdownFeature(Dialogs& dialogs, ProcessRunner& runner, ShutdownSystem system = current_shutdown_system())
-        : dialogs_(dialogs), runner_(runner), system_(system) {}
+    // Nothing here runs in the background: workers are taken for the shape all features share.
+    ShutdownFeature(Workers& /*workers*/, ShutdownServices services)
+        : dialogs_(*services.dialogs), runner_(*services.runner), system_(services.system) {}
 
     ShutdownState& state() { return state_; }
     // The panel's button: asks, then schedules or aborts as the choice says.

@@ -35,9 +35,11 @@ std::optional<ProcessSample> read_process_sample(ProcessSource& source, ProcessC
     return sample;
 }
 
-ProcessFeature::ProcessFeature(Workers& workers, std::shared_ptr<ProcessSource> source, MetricSampler& sampler,
-                               Dialogs& dialogs)
-    : workers_(workers), source_(std::move(source)), sampler_(sampler), dialogs_(dialogs) {}
+ProcessFeature::ProcessFeature(Workers& workers, ProcessServices services)
+    : workers_(workers),
+      source_(std::move(services.source)),
+      sampler_(*services.sampler),
+      dialogs_(*services.dialogs) {}
 
 std::function<void()> ProcessFeature::startup_job(std::string_view name) {
     if (name == "load_processes") return [this] { load_processes(); };

@@ -35,10 +35,15 @@ std::optional<ProcessSample> read_process_sample(ProcessSource& source, ProcessC
                                                  const std::map<std::string, double>& metric_values,
                                                  int cpu_percent, int ram_percent);
 
+struct ProcessServices {
+    std::shared_ptr<ProcessSource> source;  // none: no sampling, and every action does nothing
+    MetricSampler* sampler = nullptr;       // the machine-wide figures of the Home page
+    Dialogs* dialogs = nullptr;
+};
+
 class ProcessFeature final : public Feature {
 public:
-    // source may be null: no sampling then, and every action does nothing.
-    ProcessFeature(Workers& workers, std::shared_ptr<ProcessSource> source, MetricSampler& sampler, Dialogs& dialogs);
+    ProcessFeature(Workers& workers, ProcessServices services);
 
     std::function<void()> startup_job(std::string_view name) override;
     std::function<void()> first_view(std::string_view key) override;

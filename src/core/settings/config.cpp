@@ -242,5 +242,10 @@ ConfigData ConfigStore::snapshot() const {
     return data_;
 }
 
+std::string ConfigStore::last_save_error() const {
+    std::lock_guard lock(mutex_);
+    return last_save_error_;
+}
+
 
 }  // namespace tovrin

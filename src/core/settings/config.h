@@ -60,13 +60,18 @@ public:
     // Copy of the mapping, taken under the lock.
     ConfigData snapshot() const;
 
-    // Applies edit to the mapping and saves it, under one lock.
+    // Applies edit to the mapping and saves it, under one lock. Returns the error text.
     template <typename Fn>
     std::optional<std::string> update_and_save(Fn&& edit) {
         std::lock_guard lock(mutex_);
         edit(data_);
-        return save_locked();
+        auto error = save_locked();
+        last_save_error_ = error.value_or(std::string());
+        return error;
     }
+
+    // Error text of the last save, empty when it succeeded.
+    std::string last_save_error() const;
 
 private:
     std::optional<std::string> save_locked();
@@ -76,6 +81,7 @@ private:
     mutable std::mutex mutex_;
     ConfigData data_;
     bool keep_unreadable_ = false;  // copy config.json aside before the next save
+    std::string last_save_error_;
 };
 
 }  // namespace tovrin

@@ -4,8 +4,10 @@
 
 namespace tovrin {
 
-SystemInfoFeature::SystemInfoFeature(Workers& workers, std::shared_ptr<const SystemInfoSource> source)
-    : source_(source), controller_(workers, std::move(source)) {}
+SystemInfoFeature::SystemInfoFeature(Workers& workers, SystemInfoServices services)
+    : source_(services.source),
+      controller_(workers, std::move(services.source)),
+      collect_(std::move(services.temperatures)) {}
 
 std::function<void()> SystemInfoFeature::first_view(std::string_view key) {
     FirstViewState s;

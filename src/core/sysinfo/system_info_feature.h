@@ -14,10 +14,15 @@
 
 namespace tovrin {
 
+struct SystemInfoServices {
+    std::shared_ptr<const SystemInfoSource> source;  // none: no collection, an empty fast record
+    // Where temperature readings come from; none: every read answers no readings.
+    SystemInfoController::TemperatureCollector temperatures;
+};
+
 class SystemInfoFeature final : public Feature {
 public:
-    // source may be empty: no collection then, and the fast record is empty.
-    SystemInfoFeature(Workers& workers, std::shared_ptr<const SystemInfoSource> source);
+    SystemInfoFeature(Workers& workers, SystemInfoServices services);
 
     std::function<void()> first_view(std::string_view key) override;
 

@@ -10,6 +10,8 @@ namespace tovrin::gui {
 class QtDialogs final : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    // The window is built after the features that take the dialogs.
+    void set_parent(QWidget* parent) { parent_ = parent; }
     bool ask_yes_no(const std::string& title, const std::string& message) override;
     void show_info(const std::string& title, const std::string& message) override;
     void show_warning(const std::string& title, const std::string& message) override;
