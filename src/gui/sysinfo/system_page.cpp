@@ -9,6 +9,7 @@
 
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
+#include "core/app/log_file.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/sysinfo/system_info_feature.h"
 #include "core/sysinfo/system_report.h"
@@ -247,6 +248,7 @@ void SystemPage::export_system_info() {
     };
     context.base_dir = as_text(app_.dirs().base_dir);
     context.config_path = as_text(app_.config().paths().config_path);
+    context.log_path = as_text(log_file_path(app_.config().paths().config_path));
     const std::string text = build_system_info_report(record, lang, context);
     if (const auto failed = write_report_file(*target, text, app_.replace_file()))
         app_.dialogs().show_error(std::string(APP_NAME), app_.t("system_export_failed") + "\n\n" + *failed);
