@@ -40,12 +40,12 @@ protected:
     void TearDown() override { uninstall_log_sink(); }
 };
 
-std::string read_all(const std::filesystem::path& file) {
+std::string read_log_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> file_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
@@ -152,7 +152,7 @@ TEST(LogFile, WritesUtcStampedLinesBesideTheSettings) {
     }
     FileLogSink again(file, MAX_LOG_FILE_BYTES, [when] { return when + std::chrono::milliseconds(1500); });
     again.write(LogLevel::info, "workers", "second run");
-    EXPECT_EQ(read_all(file),
+    EXPECT_EQ(read_log_file(file),
               "2024-02-29T23:59:59Z ERROR firewall: read failed\n"
               "2024-03-01T00:00:00Z INFO workers: second run\n");
     EXPECT_EQ(utc_time_stamp(std::chrono::system_clock::time_point{}), "1970-01-01T00:00:00Z");
@@ -175,8 +175,8 @@ TEST(LogFile, PastTheBoundTheFileBecomesTheOlderOneAndANewOneBegins) {
     const auto full = std::filesystem::file_size(older);
     EXPECT_LE(full, MAX_LOG_FILE_BYTES);
     EXPECT_GT(full, MAX_LOG_FILE_BYTES - 2 * text.size());
-    EXPECT_EQ(lines_of(read_all(older)).size(), static_cast<std::size_t>(count - 1));
-    const auto fresh = lines_of(read_all(file));
+    EXPECT_EQ(file_lines(read_log_file(older)).size(), static_cast<std::size_t>(count - 1));
+    const auto fresh = file_lines(read_log_file(file));
     ASSERT_EQ(fresh.size(), 2u);
     EXPECT_TRUE(fresh[0].ends_with(text + std::to_string(count - 1)));
 
@@ -185,10 +185,10 @@ TEST(LogFile, PastTheBoundTheFileBecomesTheOlderOneAndANewOneBegins) {
     std::ofstream(file, std::ios::binary | std::ios::app) << std::string(MAX_LOG_FILE_BYTES, 'z');
     FileLogSink next(file);
     next.write(LogLevel::warning, "t", "after restart");
-    const std::string moved = read_all(older);
+    const std::string moved = read_log_file(older);
     EXPECT_NE(moved.find(" t: kept\n"), std::string::npos);
     EXPECT_EQ(moved.find(text + "0"), std::string::npos);
-    const auto now = lines_of(read_all(file));
+    const auto now = file_lines(read_log_file(file));
     ASSERT_EQ(now.size(), 1u);
     EXPECT_TRUE(now[0].ends_with(" WARN t: after restart"));
 }
@@ -208,7 +208,7 @@ TEST_F(Log, ConcurrentWritersNeverShareALine) {
     }
     for (auto& w : writers) w.join();
     uninstall_log_sink();
-    const auto lines = lines_of(read_all(file));
+    const auto lines = file_lines(read_log_file(file));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(THREADS * LINES));
     std::vector<int> per_thread(THREADS, 0);
     for (const std::string& line : lines) {

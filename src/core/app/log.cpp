@@ -16,13 +16,13 @@ struct SinkSlot {
 };
 
 // Never destroyed: a worker may still log while the process's statics are torn down.
-SinkSlot& slot() {
+SinkSlot& sink_slot() {
     static SinkSlot* const instance = new SinkSlot;
     return *instance;
 }
 
 std::shared_ptr<LogSink> current_sink() {
-    SinkSlot& s = slot();
+    SinkSlot& s = sink_slot();
     std::lock_guard lock(s.mutex);
     return s.sink;
 }
@@ -98,7 +98,7 @@ std::string_view log_level_name(LogLevel level) {
 }
 
 void install_log_sink(std::shared_ptr<LogSink> sink) {
-    SinkSlot& s = slot();
+    SinkSlot& s = sink_slot();
     std::lock_guard lock(s.mutex);
     s.sink = std::move(sink);
 }
