@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/log_file.h"
 #include "core/settings/command_line.h"
 #include "gui/app/app.h"
 #include "gui/app/garrow_app.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         std::fputs(text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    // What fails in the background goes to tovrin.log in the settings folder.
+    tovrin::install_log_sink(std::make_shared<tovrin::FileLogSink>(tovrin::log_file_path(settings.config_path)));
     QApplication app(argc, argv);
     // Wayland shells match the window to tovrin.desktop, and so to its menu icon, by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("tovrin"));

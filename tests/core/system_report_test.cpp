@@ -41,6 +41,7 @@ ReportContext sample_context() {
     c.uptime_ms = (26 * 3600 + 3 * 60) * 1000ull;
     c.base_dir = "C:\\Tovrin";
     c.config_path = "C:\\Tovrin\\config.json";
+    c.log_path = "C:\\Tovrin\\tovrin.log";
     return c;
 }
 
@@ -105,6 +106,7 @@ TEST(SystemReport, FrenchLineForLine) {
         std::string(52, '-'),
         "Dossier appli     : C:\\Tovrin",
         "Fichier config    : C:\\Tovrin\\config.json",
+        "Fichier journal   : C:\\Tovrin\\tovrin.log",
     };
     EXPECT_EQ(lines_of(text), expected);
     EXPECT_EQ(text.back(), '\n');
@@ -120,8 +122,9 @@ TEST(SystemReport, EnglishLabelsOfEighteenCharactersAreNotFilled) {
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Tovrin - System information report");
     EXPECT_EQ(lines[2], "Export date       : 07/03/2026 09:05:04");
-    EXPECT_EQ(lines.end()[-2], "Application folder: C:\\Tovrin");
-    EXPECT_EQ(lines.end()[-1], "Configuration file: C:\\Tovrin\\config.json");
+    EXPECT_EQ(lines.end()[-3], "Application folder: C:\\Tovrin");
+    EXPECT_EQ(lines.end()[-2], "Configuration file: C:\\Tovrin\\config.json");
+    EXPECT_EQ(lines.end()[-1], "Log file          : C:\\Tovrin\\tovrin.log");
     const auto has = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
     EXPECT_TRUE(has("Architecture      : -"));
     EXPECT_TRUE(has("Approx. uptime    : -"));

@@ -21,6 +21,7 @@ constexpr std::string_view REQUIRED_KEYS[] = {
     "diagnostic", "diagnostic_summary", "install_all", "refresh_diagnostic", "uac",
     "uac_enable_action", "uac_disable_action", "uac_protection_off", "unknown",
     "export_system_info", "system_export_title", "system_info_title", "system_info_unavailable",
+    "system_report_log_file",
     "ready", "process_select_hint", "process_publisher", "process_signature", "process_runtime",
     "process_threads", "process_path", "running_processes", "process_search", "process_details",
     "process_stop", "process_suspend", "process_open_folder", "process_copy_path",

@@ -169,6 +169,8 @@ TEST(SystemPage, ReportNamesTheSettingsFileInUse) {
     page->export_system_info();
     const auto shown = QString::fromStdU16String(user_file.u16string()).toStdString();
     EXPECT_NE(read_all(target).find("Fichier config    : " + shown + "\r\n"), std::string::npos);
+    const auto log = QString::fromStdU16String((user_file.parent_path() / "tovrin.log").u16string()).toStdString();
+    EXPECT_NE(read_all(target).find("Fichier journal   : " + log + "\r\n"), std::string::npos);
 }
 
 TEST(SystemPage, ExportWithoutARecordWarns) {

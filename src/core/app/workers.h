@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/app/log.h"
 #include "core/ports/scheduler.h"
 #include "core/ports/task_runner.h"
 
@@ -79,7 +80,7 @@ public:
     void cancel(TimerId id) { lifeline_->cancel(id); }
 
     // Runs work on the task runner and hands its result to on_gui on the GUI thread. A
-    // throwing work delivers nothing (background failures are silent).
+    // throwing work delivers nothing; its failure goes to the log.
     template <typename Work, typename OnGui>
     void run_then(Work work, OnGui on_gui) {
         start(nullptr, std::move(work), std::move(on_gui));
@@ -111,6 +112,7 @@ private:
                     deliver = [on_gui = std::move(on_gui), result]() mutable { on_gui(*result); };
                 }
             } catch (...) {
+                log_exception(LogLevel::error, "workers", "background job failed");
             }
             if (!deliver && !busy) return;  // nothing to hand over
             line->post(0, [busy, deliver = std::move(deliver)] {

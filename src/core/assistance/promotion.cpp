@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/app/constants.h"
+#include "core/app/log.h"
 #include "core/text/strings.h"
 
 namespace tovrin {
@@ -260,6 +261,7 @@ std::optional<std::string> refresh_remote_promotion(HttpClient& http, const Make
     try {
         text = config->dump(2, ' ', /*ensure_ascii=*/false);
     } catch (...) {
+        log_exception(LogLevel::warning, "promotion", "writing the settings after the banner");
         return std::nullopt;
     }
     const fs::path config_temp = cache_dir / "config.json.tmp";

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/app/constants.h"
+#include "core/app/log.h"
 #include "core/programs/hidden_process.h"
 #include "core/look/navigation.h"
 
@@ -85,8 +86,10 @@ void DiagnosticFeature::start_diagnostic_refresh(bool show_loading, bool force) 
             try {
                 outcome.checks = checks->get_system_checks(force);
             } catch (const std::exception& e) {
+                log_exception(LogLevel::warning, "diagnostic", "the component checks");
                 outcome.error = e.what()[0] ? std::string(e.what()) : std::string("Erreur inconnue");
             } catch (...) {
+                log_exception(LogLevel::warning, "diagnostic", "the component checks");
                 outcome.error = "Erreur inconnue";
             }
             return outcome;
@@ -124,6 +127,7 @@ void DiagnosticFeature::set_uac(bool enabled) {
     try {
         services_.elevated->run_elevated_powershell(uac_command(enabled));
     } catch (const std::exception&) {
+        log_exception(LogLevel::warning, "diagnostic", "starting the UAC change");
         return;  // PowerShell could not start: the action stops here
     }
     workers_.after(UAC_REFRESH_DELAY_MS, [this] { refresh_system_status(); });
@@ -171,6 +175,7 @@ void DiagnosticFeature::run_vc_runtime_installer(const std::string& label, const
     try {
         popen_hidden(*services_.runner, argv, options);
     } catch (const ProcessError&) {
+        log_exception(LogLevel::warning, "diagnostic", "starting an installer");
         // An installer that does not start is not observed, like one that fails later.
     }
 }
@@ -197,6 +202,7 @@ void DiagnosticFeature::run_vc_all_in_one() {
     try {
         popen_hidden(*services_.runner, batch_in_its_folder_argv(cmd, VC_ALL_IN_ONE_BAT_NAME), options);
     } catch (const ProcessError&) {
+        log_exception(LogLevel::warning, "diagnostic", "starting the full pack");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/app/log.h"
 #include "core/text/catalog.h"
 #include "core/look/navigation.h"
 #include "core/text/strings.h"
@@ -52,8 +53,10 @@ void FirewallFeature::refresh_firewall_rules_async() {
             try {
                 return port->read_firewall_rules();
             } catch (const std::exception& e) {
+                log_exception(LogLevel::warning, "firewall", "reading the rules");
                 return FirewallRead{{}, std::string(e.what())};
             } catch (...) {
+                log_exception(LogLevel::warning, "firewall", "reading the rules");
                 return FirewallRead{{}, std::string("erreur inconnue")};
             }
         },

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/app/log.h"
 #include "core/programs/hidden_process.h"
 #include "core/programs/powershell.h"
 #include "core/text/strings.h"
@@ -79,6 +80,7 @@ std::vector<std::string> PowerShellAdapterPort::active_adapters() {
         const std::string out = check_output_hidden(*runner_, powershell_argv(call), options);
         return adapter_names_from_output(decode_utf8_lossy(out));
     } catch (...) {
+        log_exception(LogLevel::warning, "internet", "reading the adapters");
         return {};
     }
 }
@@ -94,6 +96,7 @@ bool PowerShellAdapterPort::change(const std::string& script) {
             *runner_, elevated_wait_argv(script, elevated_.is_running_as_admin(), elevated_.powershell()), options);
         return result.exit_code == 0;
     } catch (...) {
+        log_exception(LogLevel::warning, "internet", "changing the adapters");
         return false;  // not started or timed out
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/log.h"
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
 
@@ -22,6 +23,7 @@ InternetActionResult failed_on_throw(Run run) {
     try {
         return run();
     } catch (...) {
+        log_exception(LogLevel::warning, "internet", "the network action");
         return {};
     }
 }
@@ -78,6 +80,7 @@ void InternetFeature::refresh_network_status_async() {
             try {
                 return port->active_adapters();
             } catch (...) {
+                log_exception(LogLevel::warning, "internet", "reading the adapter status");
                 return {};
             }
         },
@@ -95,6 +98,7 @@ void InternetFeature::disable_internet(bool previous_state) {
             try {
                 return port->active_adapters();
             } catch (...) {
+                log_exception(LogLevel::warning, "internet", "reading the adapters to cut");
                 return {};
             }
         },

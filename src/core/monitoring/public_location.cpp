@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/app/log.h"
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
 #include "core/monitoring/public_ip.h"
@@ -259,6 +260,7 @@ LocationLookup fetch_public_location_data(HttpClient& http, const PublicLocation
         out.result = combine_location_answers(answers, *ip);
         out.cache = LocationJson{{"ip", *ip}, {"timestamp", now_seconds}, {"result", out.result}};
     } catch (const std::exception&) {
+        log_exception(LogLevel::warning, "location", "the public address lookup");
         out.result = location_failure();
         out.cache.reset();
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/app/log.h"
 #include "core/text/catalog.h"
 
 namespace tovrin {
@@ -65,6 +66,7 @@ void PublicLocationFeature::refresh_public_location_async(bool force) {
                 }
                 if (http) lookup = fetch_public_location_data(*http, settings, cache, now(), force);
             } catch (...) {
+                log_exception(LogLevel::warning, "location", "the public address lookup");
                 lookup.result = location_failure();
                 lookup.cache.reset();
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/log.h"
 #include "core/text/catalog.h"
 #include "core/programs/hidden_process.h"
 #include "core/draw/kit.h"
@@ -16,6 +17,7 @@ bool start(ProcessRunner& runner, const std::vector<std::string>& argv) {
         popen_hidden(runner, argv);
         return true;
     } catch (const ProcessError&) {
+        log_exception(LogLevel::warning, "shutdown", "starting the shutdown command");
         // Refusals go unnoticed, as for the exit code.
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/app/log.h"
 #include "core/programs/powershell.h"
 
 namespace tovrin {
@@ -84,6 +85,7 @@ ProcessDetails fetch_process_details_powershell(ProcessRunner& runner, long long
         if (!powershell_outcome(result, "").ok) return {};
         return process_details_from_json(result.out);
     } catch (...) {
+        log_exception(LogLevel::warning, "processes", "the process details script");
         return {};
     }
 }

@@ -1,5 +1,6 @@
 #include "core/processes/process_feature.h"
 
+#include "core/app/log.h"
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
 #include "core/look/navigation.h"
@@ -130,6 +131,7 @@ void ProcessFeature::fetch_process_details_async(long long pid) {
             try {
                 return source->process_details(pid);
             } catch (...) {
+                log_exception(LogLevel::warning, "processes", "reading the process details");
                 return ProcessDetails{};
             }
         },

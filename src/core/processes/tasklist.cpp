@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/app/log.h"
 #include "core/processes/process_rows.h"
 #include "core/text/utf8.h"
 
@@ -96,6 +97,7 @@ std::optional<std::vector<ProcessEntry>> read_tasklist(ProcessRunner& runner, co
     try {
         result = runner.run(tasklist_argv(program), options);
     } catch (...) {
+        log_exception(LogLevel::warning, "processes", "tasklist");
         return std::nullopt;
     }
     if (!result.started || result.timed_out || result.exit_code != 0 || result.out_truncated) return std::nullopt;

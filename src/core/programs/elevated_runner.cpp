@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/app/log.h"
 #include "core/programs/hidden_process.h"
 #include "core/programs/powershell.h"
 #include "core/text/sha256.h"
@@ -95,6 +96,7 @@ bool ElevatedRunner::is_running_as_admin() const {
     try {
         return host_.is_running_as_admin && host_.is_running_as_admin();
     } catch (...) {
+        log_exception(LogLevel::warning, "elevation", "the administrator test");
         return false;
     }
 }
@@ -112,6 +114,7 @@ bool ElevatedRunner::run_elevated_powershell_wait(const std::string& command, do
                                             options);
         return result.started && !result.timed_out && result.exit_code == 0;
     } catch (...) {
+        log_exception(LogLevel::warning, "elevation", "running PowerShell elevated");
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/app/log.h"
 #include "core/text/strings.h"
 
 namespace tovrin {
@@ -95,8 +96,10 @@ SystemInfo fetch_system_info(const SystemInfoSource& source) {
     try {
         return source.fetch_system_info_fast();
     } catch (const std::exception& error) {
+        log_exception(LogLevel::warning, "sysinfo", "reading the system information");
         return system_info_error_record(error.what());
     } catch (...) {
+        log_exception(LogLevel::warning, "sysinfo", "reading the system information");
         return system_info_error_record("unknown error");
     }
 }

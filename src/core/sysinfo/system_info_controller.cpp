@@ -1,5 +1,6 @@
 #include "core/sysinfo/system_info_controller.h"
 
+#include "core/app/log.h"
 #include <utility>
 
 namespace tovrin {
@@ -37,6 +38,7 @@ int SystemInfoController::issue_temperature_request(TemperatureCollector collect
             try {
                 if (collect) readings = collect();
             } catch (...) {
+                log_exception(LogLevel::warning, "temperatures", "reading the temperatures");
                 // A failed read is a read without readings.
             }
             return readings;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/app/constants.h"
+#include "core/text/catalog.h"
 #include "core/text/format.h"
 #include "core/monitoring/metric_sampler.h"
 #include "core/text/utf8.h"
@@ -113,6 +114,7 @@ std::string build_system_info_report(const SystemInfo& r, Language lang, const R
     line(hyphens);
     line(padded_line(p("Dossier appli", "Application folder"), c.base_dir));
     line(padded_line(p("Fichier config", "Configuration file"), c.config_path));
+    line(padded_line(tovrin::t(lang, "system_report_log_file"), c.log_path));
     return out;
 }
 

@@ -20,6 +20,7 @@ struct ReportContext {
     std::uint64_t uptime_ms = 0;  // since the system started
     std::string base_dir;
     std::string config_path;
+    std::string log_path;
 };
 
 // label filled with spaces to 18 characters (code points), then ": " and value.

@@ -42,6 +42,7 @@ constexpr TextEntry FR[] = {
     {"system_info_title", "Informations système"},
     {"system_info_unavailable", "Les informations système ne sont pas encore disponibles."},
     {"system_export_failed", "Le rapport n’a pas pu être enregistré."},
+    {"system_report_log_file", "Fichier journal"},
 
     {"ready", "Prêt"},
     {"process_select_hint", "Sélectionne une ligne pour afficher les détails."},
@@ -207,6 +208,7 @@ constexpr TextEntry EN[] = {
     {"system_info_title", "System information"},
     {"system_info_unavailable", "System information is not available yet."},
     {"system_export_failed", "The report could not be saved."},
+    {"system_report_log_file", "Log file"},
 
     {"ready", "Ready"},
     {"process_select_hint", "Select a row to show details."},

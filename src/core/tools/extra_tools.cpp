@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/app/log.h"
 #include "core/programs/powershell.h"
 #include "core/sysinfo/temperatures.h"
 
@@ -40,6 +41,7 @@ std::vector<TemperatureReading> collect_from_sources(const std::vector<Temperatu
             try {
                 if (source) readings = source();
             } catch (...) {
+                log_exception(LogLevel::warning, "temperatures", "a temperature source");
                 readings.clear();
             }
             std::lock_guard lock(mutex);

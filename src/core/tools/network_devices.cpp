@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/log.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"
 #include "core/tools/extra_tools.h"
@@ -167,6 +168,7 @@ std::vector<PortResult> test_ports(TcpConnector& tcp, const std::string& ip, con
         try {
             results[i].open = tcp.connects(ip, results[i].port, timeout_s);
         } catch (...) {
+            log_exception(LogLevel::warning, "network_devices", "a port test");
             results[i].open = false;
         }
     };
@@ -175,6 +177,7 @@ std::vector<PortResult> test_ports(TcpConnector& tcp, const std::string& ip, con
         try {
             pool.emplace_back(probe, i);
         } catch (const std::system_error&) {
+            log_exception(LogLevel::warning, "network_devices", "starting a port test thread");
             probe(i);  // no thread to be had: this one waits its turn
         }
     }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/app/log.h"
 #include "core/text/catalog.h"
 #include "core/draw/kit.h"
 #include "core/monitoring/dashboard.h"
@@ -114,6 +115,7 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
     try {
         dashboard_info_data_ = system_info_.fetch_system_info_fast();
     } catch (...) {
+        log_exception(LogLevel::warning, "dashboard", "reading the quick information");
         dashboard_info_data_ = SystemInfo{};
     }
     quick_info_canvas_ = stretched_canvas(340, 300, context_.draw.color("card"), info);

@@ -9,6 +9,7 @@
 
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
+#include "core/app/log_file.h"
 #include "core/app/workers.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/sysinfo/system_info_feature.h"
@@ -250,6 +251,7 @@ void SystemPage::export_system_info() {
     };
     context.base_dir = as_text(context_.services->dirs.base_dir);
     context.config_path = as_text(context_.config->paths().config_path);
+    context.log_path = as_text(log_file_path(context_.config->paths().config_path));
     const std::string text = build_system_info_report(record, lang, context);
     if (const auto failed = write_report_file(*target, text, context_.services->replace_file))
         context_.dialogs->show_error(std::string(APP_NAME), context_.t("system_export_failed") + "\n\n" + *failed);

@@ -1,5 +1,6 @@
 #include "platform/linux/network_adapters_linux.h"
 
+#include "core/app/log.h"
 #include "core/programs/hidden_process.h"
 #include "core/monitoring/internet_control.h"
 #include "core/text/strings.h"
@@ -48,6 +49,7 @@ std::vector<std::string> NmcliAdapterPort::active_adapters() {
             if ((fields[1] == "ethernet" || fields[1] == "wifi") && is_connected(fields[2])) names.push_back(fields[0]);
         }
     } catch (...) {
+        log_exception(LogLevel::warning, "internet", "reading the adapters with nmcli");
         return {};
     }
     return names;
@@ -61,6 +63,7 @@ bool NmcliAdapterPort::device_command(const char* verb, const std::string& devic
         const RunResult result = run_hidden(*runner_, {"nmcli", "device", verb, device}, options);
         return result.exit_code == 0;
     } catch (...) {
+        log_exception(LogLevel::warning, "internet", "changing an adapter with nmcli");
         return false;  // nmcli missing or timed out
     }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/app/log.h"
 #include "core/processes/process_rows.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
@@ -225,6 +226,7 @@ std::optional<std::string> LinuxProcessSource::package_owner(const std::string& 
             if (!r.started || r.timed_out || r.exit_code != 0) continue;
             if (auto owner = dpkg_owner_from_output(r.out, candidate)) return owner;
         } catch (...) {
+            log_exception(LogLevel::warning, "processes", "reading the package owner");
         }
     }
     return std::nullopt;
@@ -252,6 +254,7 @@ void LinuxProcessSource::open_folder(const std::string& path) {
     try {
         runner_->start({"xdg-open", folder}, options);
     } catch (...) {
+        log_exception(LogLevel::warning, "processes", "opening the folder");
     }
 }
 

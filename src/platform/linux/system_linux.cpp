@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/app/log.h"
 #include "core/programs/hidden_process.h"
 #include "core/ports/file_replace.h"
 #include "platform/platform.h"
@@ -38,6 +39,7 @@ bool open_url(const std::string& url) {
         popen_hidden(*runner, {"xdg-open", url});
         return true;
     } catch (const ProcessError&) {
+        log_exception(LogLevel::warning, "browser", "opening an address");
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "core/app/log.h"
 #include "platform/platform.h"
 #include "platform/windows/win_api.h"
 #include "platform/windows/win_text.h"
@@ -70,6 +71,7 @@ public:
             }
             return rows;
         } catch (...) {
+            log_exception(LogLevel::warning, "metrics", "reading the network interfaces");
             return std::nullopt;
         }
     }

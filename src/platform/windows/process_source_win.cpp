@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/app/log.h"
 #include "core/processes/process_details.h"
 #include "core/processes/tasklist.h"
 #include "core/text/strings.h"
@@ -94,6 +95,7 @@ ProcessActionResult WindowsProcessSource::stop_process(long long pid) {
     try {
         r = runner_->run({"taskkill", "/PID", std::to_string(pid), "/F"}, options);
     } catch (...) {
+        log_exception(LogLevel::warning, "processes", "taskkill");
         r = RunResult{};
     }
     if (r.started && !r.timed_out && r.exit_code == 0) return {true, {}, {}};
@@ -119,6 +121,7 @@ void WindowsProcessSource::open_folder(const std::string& path) {
     try {
         runner_->start({"explorer", "/select,", path}, options);
     } catch (...) {
+        log_exception(LogLevel::warning, "processes", "opening the folder");
     }
 }
 
