@@ -134,7 +134,7 @@ TEST(DiagnosticPage, RefreshTwiceQuicklyStartsOneRun) {
     EXPECT_EQ(page->status_text()->text().toStdString(), "Lecture des informations système...");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(page->refresh_button(), nullptr);  // the waiting text replaced the content
-    f.app->feature<tovrin::DiagnosticFeature>().refresh_system_status();
+    f.app->context().feature<tovrin::DiagnosticFeature>().refresh_system_status();
     EXPECT_EQ(f.tasks->waiting(), 1u);
     f.run_workers();
     EXPECT_EQ(page->rows().size(), 13u);

@@ -179,7 +179,7 @@ TEST(EmailPage, HintsEditSaveCopyAndFeedback) {
     QCoreApplication::processEvents();
 
     QTest::mousePress(w.page("outils")->findChild<CanvasView*>("email_save"), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(w.config().snapshot()["emails"], (nlohmann::ordered_json{"a@b.fr", "c@d.fr"}));
+    EXPECT_EQ(w.context().config->snapshot()["emails"], (nlohmann::ordered_json{"a@b.fr", "c@d.fr"}));
     EXPECT_EQ(page->feedback_label()->text().toStdString(), "Enregistré !");
     EXPECT_EQ(page->email_entries().size(), 9u);  // saving leaves the rows on screen
     f.advance(3000);
@@ -214,7 +214,7 @@ TEST(EmailPage, AFailedSaveSaysWhyAndKeepsTheRows) {
     page->clear_email_placeholder(entry);
     entry->setText("nouvelle@adresse.fr");
     // A folder where config.json goes: no save can put the file in place (root or not).
-    const std::filesystem::path config = w.config().paths().config_path;
+    const std::filesystem::path config = w.context().config->paths().config_path;
     std::filesystem::remove(config);
     std::filesystem::create_directories(config / "held");
 
@@ -224,7 +224,7 @@ TEST(EmailPage, AFailedSaveSaysWhyAndKeepsTheRows) {
     EXPECT_EQ(f.dialogs->shown[0].kind, "error");
     EXPECT_TRUE(f.dialogs->shown[0].message.starts_with("Les adresses n’ont pas pu être enregistrées"))
         << f.dialogs->shown[0].message;
-    EXPECT_GT(f.dialogs->shown[0].message.size(), std::string(w.t("email_save_failed")).size() + 2);  // the reason
+    EXPECT_GT(f.dialogs->shown[0].message.size(), std::string(w.context().t("email_save_failed")).size() + 2);  // the reason
     EXPECT_EQ(page->email_entries()[0]->text().toStdString(), "nouvelle@adresse.fr");
 
     w.switch_language();
@@ -239,7 +239,7 @@ TEST(EmailPage, AFailedSaveSaysWhyAndKeepsTheRows) {
     std::filesystem::remove_all(config);
     QTest::mousePress(w.page("outils")->findChild<CanvasView*>("email_save"), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(page->feedback_label()->text().toStdString(), "Saved!");
-    EXPECT_EQ(tovrin::ConfigStore(w.config().paths()).snapshot()["emails"], (nlohmann::ordered_json{"nouvelle@adresse.fr"}));
+    EXPECT_EQ(tovrin::ConfigStore(w.context().config->paths()).snapshot()["emails"], (nlohmann::ordered_json{"nouvelle@adresse.fr"}));
 }
 
 TEST(EmailPage, NineLongRowsWithAccentsAndEmojiComeBackUnchanged) {
@@ -262,7 +262,7 @@ TEST(EmailPage, NineLongRowsWithAccentsAndEmojiComeBackUnchanged) {
     ASSERT_EQ(page->email_entries().size(), 9u);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(page->email_entries()[i]->text().toStdString(), values[i]) << i;
     EXPECT_TRUE(page->feedback_label()->text().isEmpty());  // silent
-    tovrin::ConfigStore reread(w.config().paths());
+    tovrin::ConfigStore reread(w.context().config->paths());
     EXPECT_EQ(reread.snapshot()["emails"].size(), 9u);
     EXPECT_EQ(reread.snapshot()["emails"][8].get<std::string>(), values[8]);
 }

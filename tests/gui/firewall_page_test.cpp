@@ -173,7 +173,7 @@ TEST(FirewallPage, WithoutWindowsFirewallOneLineAndNoAction) {
         EXPECT_EQ(dynamic_cast<CanvasView*>(child), nullptr) << child->objectName().toStdString();
     s.f.advance(3800);
     s.f.run_workers();
-    EXPECT_FALSE(s.f.app->feature<tovrin::FirewallFeature>().firewall_loading());
+    EXPECT_FALSE(s.f.app->context().feature<tovrin::FirewallFeature>().firewall_loading());
 
     s.f.app->switch_language();
     const auto* english = s.f.app->page("reseau")->findChild<QLabel*>("firewall_windows_only");

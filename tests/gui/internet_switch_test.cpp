@@ -47,7 +47,7 @@ TEST(InternetSwitch, ACutIsConfirmedFromTheAdapters) {
     EXPECT_EQ(rig.shown(card), "OFF");
     EXPECT_FALSE(rig.f.dashboard().state().internet_action_in_progress);
     EXPECT_TRUE(rig.f.dialogs->shown.empty());
-    EXPECT_EQ(tovrin::last_disabled_adapters(rig.f.app->config().snapshot()), Names{"Ethernet"});
+    EXPECT_EQ(tovrin::last_disabled_adapters(rig.f.app->context().config->snapshot()), Names{"Ethernet"});
 }
 
 TEST(InternetSwitch, AFailedCutPutsTheSwitchBackWithTheErrorBox) {
@@ -69,7 +69,7 @@ TEST(InternetSwitch, ARestoreIsFollowedByTheStatusBurst) {
     rig.f.adapters->reads({{}, {"Wi-Fi"}});
     auto* card = rig.start();
     EXPECT_EQ(rig.shown(card), "OFF");
-    rig.f.app->config().update_and_save([](tovrin::ConfigData& c) { c["last_disabled_adapters"] = Names{"Wi-Fi"}; });
+    rig.f.app->context().config->update_and_save([](tovrin::ConfigData& c) { c["last_disabled_adapters"] = Names{"Wi-Fi"}; });
     rig.press(card);
     EXPECT_EQ(rig.shown(card), "ON");
     rig.settle();

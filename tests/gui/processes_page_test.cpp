@@ -43,7 +43,7 @@ struct Started {
         f.advance(20);
         page = f.app->page_as<tovrin::gui::ProcessesPage>("processus");
     }
-    tovrin::ProcessFeature& feature() { return f.app->feature<tovrin::ProcessFeature>(); }
+    tovrin::ProcessFeature& feature() { return f.app->context().feature<tovrin::ProcessFeature>(); }
     std::string pid_at(int row) { return page->model()->values(row)[5].toStdString(); }
 
     AppFixture f;

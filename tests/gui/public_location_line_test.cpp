@@ -61,7 +61,7 @@ TEST(PublicLocationLine, StartUpLookupFillsTheHomeLineAndIsKeptInTheSettings) {
     auto& dashboard = f.dashboard();
     EXPECT_EQ(dashboard.geo_text.get(), "IP publique : localisation en attente");
     f.advance(900);
-    auto& location = w.feature<tovrin::PublicLocationFeature>();
+    auto& location = w.context().feature<tovrin::PublicLocationFeature>();
     EXPECT_TRUE(location.public_location_loading());
     // Still running: a forced request is dropped.
     location.refresh_public_location_async(true);
@@ -108,7 +108,7 @@ TEST(PublicLocationLine, LanguageSwitchShowsPendingThenTheLineInTheNewLanguage) 
     EXPECT_EQ(f.dashboard().public_ip, "8.8.8.8");
     EXPECT_TRUE(quick_info_shows(w, "8.8.8.8"));  // the known address meanwhile
     f.advance(250);
-    EXPECT_TRUE(w.feature<tovrin::PublicLocationFeature>().public_location_loading());
+    EXPECT_TRUE(w.context().feature<tovrin::PublicLocationFeature>().public_location_loading());
     finish_lookup(f);
     EXPECT_EQ(f.dashboard().geo_text.get(),
               "Public IP IPv4 : 8.8.8.8 \u2022 Estimated area : Paris, Île-de-France, France (2/3 services)");
@@ -123,7 +123,7 @@ TEST(PublicLocationLine, NoServiceAnswersGivesTheUnavailableLine) {
     finish_lookup(f);
     EXPECT_EQ(f.dashboard().geo_text.get(), "IP publique : localisation indisponible");
     EXPECT_EQ(f.dashboard().public_ip, "");
-    EXPECT_FALSE(w.feature<tovrin::PublicLocationFeature>().public_location_loading());
+    EXPECT_FALSE(w.context().feature<tovrin::PublicLocationFeature>().public_location_loading());
 }
 
 // The Home page with its line from services played by a server on 127.0.0.1, through the

@@ -55,7 +55,7 @@ GarrowApp::~GarrowApp() { _destroy_layout(); }
 
 bool GarrowApp::open_address(const std::string& address) { return services_.browser && services_.browser(address); }
 
-std::optional<QImage> GarrowApp::get_brand_icon(const std::string& name) {
+std::optional<QImage> GarrowApp::brand_icon(const std::string& name) {
     auto it = brand_icon_images_.find(name);
     if (it == brand_icon_images_.end()) it = brand_icon_images_.emplace(name, photo(brand_icon_filename(name))).first;
     return it->second;

@@ -51,35 +51,6 @@ public:
     // What pages and tool windows are given; follows the switches.
     const PageContext& context() const { return context_; }
 
-    // Still called by pages and tool windows, which move to context(); then these go.
-    std::string t(std::string_view key) const { return context_.t(key); }
-    Language lang() const { return state_.lang; }
-    const DrawContext& draw_context() const { return context_.draw; }
-    Dialogs& dialogs() { return *services_.dialogs; }
-    Workers& workers() { return workers_; }
-    void safe_after(int delay_ms, std::function<void()> callback) { workers_.after(delay_ms, std::move(callback)); }
-    void open_url(const std::string& url, const std::string& /*label*/ = {}) { open_address(url); }
-    bool open_address(const std::string& address) override;
-    ProcessRunner& runner() { return *services_.runner; }
-    const AppServices& services() const { return services_; }
-    const FileReplacer& replace_file() const { return services_.replace_file; }
-    LocalTime local_now() const { return services_.clock->local_now(); }
-    const AppDirs& dirs() const { return services_.dirs; }
-    ConfigStore& config() { return config_; }
-    SwitchPhotoCache& switch_photos() override { return switch_photos_; }
-    bool drawing() const;
-    void register_secondary_window(QWidget* window) { secondary_windows_.emplace_back(window); }
-    std::optional<QImage> get_brand_icon(const std::string& name);
-    const QImage& window_icon_image() const { return window_icon_image_; }
-    template <typename F>
-    F& feature() const {
-        return features_.get<F>();
-    }
-    std::shared_ptr<FileTree> file_tree() { return services_.file_tree; }
-    Registry* registry() { return services_.registry.get(); }
-    const std::shared_ptr<PdfEngine>& pdf_engine() const { return services_.pdf; }
-    std::shared_ptr<IpConfigSource> ip_config_source() const { return services_.ip_config; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -87,11 +58,15 @@ protected:
 
 private:
     QWidget* main_window() override { return this; }
-    void add_secondary_window(QWidget* window) override { register_secondary_window(window); }
+    void add_secondary_window(QWidget* window) override { secondary_windows_.emplace_back(window); }
     std::optional<QImage> photo(std::string_view filename) const override { return load_photo(services_.dirs, filename); }
-    std::optional<QImage> brand_icon(const std::string& name) override { return get_brand_icon(name); }
+    std::optional<QImage> brand_icon(const std::string& name) override;
+    bool open_address(const std::string& address) override;
+    SwitchPhotoCache& switch_photos() override { return switch_photos_; }
     const QImage& window_icon() const override { return window_icon_image_; }
     bool showing(std::string_view page_key) const override { return drawing() && active_page_ == page_key; }
+    // Whether anything of the window can be seen: shown, not minimised, mapped.
+    bool drawing() const;
     void _refresh_context();
     void _tick();
     void _animate();

@@ -21,22 +21,6 @@ std::unique_ptr<Page> build_diagnostic_page(const PageContext& context, QWidget*
     return std::make_unique<DiagnosticPage>(context, frame);
 }
 
-DiagnosticServices diagnostic_services(const AppServices& services) {
-    DiagnosticServices d;
-    d.registry = services.registry;
-    if (services.runner) d.elevated = std::make_shared<ElevatedRunner>(*services.runner, services.elevation);
-    d.runner = services.runner.get();
-    d.dialogs = services.dialogs.get();
-    d.browser = [browser = services.browser](const std::string& url) {
-        if (browser) browser(url);
-        return true;
-    };
-    d.runtime_pack_folder =
-        services.runtime_pack_folder.empty() ? services.dirs.base_dir / "runtimes" : services.runtime_pack_folder;
-    d.system_root = services.elevation.system_root;
-    return d;
-}
-
 DiagnosticPage::DiagnosticPage(const PageContext& context, QWidget* page)
     : context_(context), feature_(context.feature<DiagnosticFeature>()) {
     auto* outer = new QVBoxLayout(page);

@@ -65,11 +65,4 @@ private:
 
 std::unique_ptr<Page> build_diagnostic_page(const PageContext& context, QWidget* frame);
 
-// What the Diagnostic feature gets from the window's services (their dialogs already filled in).
-DiagnosticServices diagnostic_services(const AppServices& services);
-// The same; the window is no longer needed and goes once the composition root stops passing it.
-inline DiagnosticServices diagnostic_services(const AppServices& services, QWidget& /*window*/) {
-    return diagnostic_services(services);
-}
-
 }  // namespace tovrin::gui
