@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     services.cleanup = tovrin::platform::cleanup_places();
     services.startup = tovrin::platform::startup_places();
     services.installed = tovrin::platform::installed_programs();
+    services.architecture = tovrin::platform::processor_architecture();
     tovrin::gui::App program(std::move(services));
     program.window().show();
     return app.exec();

@@ -126,4 +126,8 @@ extra_tools::StartupPlaces startup_places();
 // Whether a program is found on the search path (PATH).
 ProgramLookup installed_programs();
 
+// The processor architecture as the system names it (PROCESSOR_ARCHITECTURE on Windows, the
+// kernel's machine name elsewhere); empty when it does not say.
+std::string processor_architecture();
+
 }  // namespace tovrin::platform

@@ -93,6 +93,7 @@ struct AppFixture {
         services.cleanup = cleanup_places ? *cleanup_places : platform::cleanup_places();
         services.startup = startup_places ? *startup_places : platform::startup_places();
         services.installed = platform::installed_programs();
+        services.architecture = platform::processor_architecture();
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
             return true;

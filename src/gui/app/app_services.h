@@ -76,6 +76,7 @@ struct AppServices {
     tovrin::extra_tools::CleanupPlaces cleanup;  // where the cleanup window's choices act
     tovrin::extra_tools::StartupPlaces startup;  // where the logon entries are
     tovrin::ProgramLookup installed;             // the programs on the search path; none: no program
+    std::string architecture;                    // the processor's, as the system names it
 };
 
 }  // namespace tovrin::gui

@@ -240,11 +240,7 @@ void SystemPage::export_system_info() {
 
     ReportContext context;
     context.now = now;
-    context.architecture = qEnvironmentVariable("PROCESSOR_ARCHITECTURE").toStdString();
-#ifndef Q_OS_WIN
-    // Linux has no such variable; the processor architecture is the same fact.
-    if (context.architecture.empty()) context.architecture = QSysInfo::currentCpuArchitecture().toStdString();
-#endif
+    context.architecture = context_.services->architecture;
     context.uptime_ms = context_.feature<DashboardFeature>().sampler().get_tick_count_ms();
     const auto as_text = [](const std::filesystem::path& p) {
         return QString::fromStdU16String(p.u16string()).toStdString();

@@ -1,4 +1,6 @@
 // Where the tool windows act on this system: the XDG folders and the temporary folder.
+#include <sys/utsname.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -60,6 +62,11 @@ extra_tools::StartupPlaces startup_places() {
 ProgramLookup installed_programs() {
     const char* path = std::getenv("PATH");
     return path_lookup(path ? path : "");
+}
+
+std::string processor_architecture() {
+    utsname names{};
+    return uname(&names) == 0 ? std::string(names.machine) : std::string();
 }
 
 }  // namespace tovrin::platform

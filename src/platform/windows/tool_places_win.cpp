@@ -64,4 +64,9 @@ ProgramLookup installed_programs() {
     return path_lookup(path ? path : "");
 }
 
+std::string processor_architecture() {
+    const char* value = std::getenv("PROCESSOR_ARCHITECTURE");
+    return value ? std::string(value) : std::string();
+}
+
 }  // namespace tovrin::platform
