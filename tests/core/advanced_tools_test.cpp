@@ -187,7 +187,7 @@ TEST(LaunchTool, StartsVisibleWithoutWaitingAndReportsFailures) {
     ASSERT_EQ(f.runner->calls().size(), 1u);
     EXPECT_EQ(f.runner->calls()[0].argv, ps);
     EXPECT_FALSE(f.runner->calls()[0].waited);
-    EXPECT_EQ(f.runner->calls()[0].options.creation_flags, std::optional<std::uint32_t>(0));
+    EXPECT_FALSE(f.runner->calls()[0].options.hidden_window);
     EXPECT_TRUE(f.dialogs.shown.empty());
 
     f.feature->launch_tool("Services", "services.msc", {});  // mmc refused
@@ -244,10 +244,11 @@ TEST(ClassicContextMenu, EnableWritesTheSubkeyAndOffersTheRestart) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].argv, explorer_kill_argv());
     EXPECT_TRUE(calls[0].waited);
-    EXPECT_EQ(calls[0].options.creation_flags, std::optional<std::uint32_t>(CREATE_NO_WINDOW_FLAG));
+    EXPECT_TRUE(calls[0].options.hidden_window);
     EXPECT_EQ(calls[0].options.timeout_seconds, EXPLORER_KILL_TIMEOUT_S);
     EXPECT_EQ(calls[1].argv, explorer_start_argv());
     EXPECT_FALSE(calls[1].waited);
+    EXPECT_FALSE(calls[1].options.hidden_window);
     // The kill's exit code is not looked at.
     EXPECT_EQ(f.dialogs.shown.size(), 1u);
 

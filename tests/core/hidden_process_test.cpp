@@ -36,17 +36,17 @@ TEST(HiddenProcess, RunHiddenLeavesTheExitCodeToTheCaller) {
     EXPECT_THROW(tovrin::run_hidden(runner, {"nothing"}), ProcessError);
 }
 
-TEST(HiddenProcess, HiddenFlagsUnlessTheCallerGivesItsOwn) {
+TEST(HiddenProcess, HiddenWindowUnlessTheCallerAsksOtherwise) {
     ScriptedRunner runner;
     runner.on({"x"}, exited(0));
     tovrin::run_hidden(runner, {"x"});
     tovrin::RunOptions own;
-    own.creation_flags = 0x10;
+    own.hidden_window = false;
     tovrin::popen_hidden(runner, {"x"}, own);
     const auto calls = runner.calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].options.creation_flags, tovrin::hidden_creationflags());
-    EXPECT_EQ(calls[1].options.creation_flags, 0x10u);
+    EXPECT_TRUE(calls[0].options.hidden_window);
+    EXPECT_FALSE(calls[1].options.hidden_window);
     EXPECT_FALSE(calls[1].waited);
     EXPECT_THROW(tovrin::popen_hidden(runner, {"missing"}), ProcessError);
 }

@@ -3,11 +3,6 @@
 namespace tovrin {
 
 namespace {
-RunOptions with_hidden_flags(RunOptions options) {
-    if (!options.creation_flags) options.creation_flags = hidden_creationflags();
-    return options;
-}
-
 std::string program_of(const std::vector<std::string>& args) {
     return args.empty() ? std::string("(no program)") : args.front();
 }
@@ -23,18 +18,10 @@ void throw_if_not_run(const RunResult& r, const std::vector<std::string>& args) 
 }
 }  // namespace
 
-std::uint32_t hidden_creationflags() {
-#ifdef _WIN32
-    return CREATE_NO_WINDOW_FLAG;
-#else
-    return 0;
-#endif
-}
-
 StartResult popen_hidden(ProcessRunner& runner, const std::vector<std::string>& args,
                          RunOptions options) {
     StartResult s = args.empty() ? StartResult{false, 0, "empty command"}
-                                 : runner.start(args, with_hidden_flags(std::move(options)));
+                                 : runner.start(args, options);
     if (!s.started) {
         RunResult r;
         r.error_text = s.error_text;
@@ -49,7 +36,7 @@ RunResult run_hidden(ProcessRunner& runner, const std::vector<std::string>& args
     if (args.empty()) {
         r.error_text = "empty command";
     } else {
-        r = runner.run(args, with_hidden_flags(std::move(options)));
+        r = runner.run(args, options);
     }
     throw_if_not_run(r, args);
     return r;

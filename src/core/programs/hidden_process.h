@@ -22,9 +22,6 @@ private:
     RunResult result_;
 };
 
-// CREATE_NO_WINDOW on Windows, 0 elsewhere.
-std::uint32_t hidden_creationflags();
-
 // Starts the child and returns at once. Throws ProcessError when it cannot start.
 StartResult popen_hidden(ProcessRunner& runner, const std::vector<std::string>& args,
                          RunOptions options = {});

@@ -262,7 +262,6 @@ void AdvancedToolsFeature::restart_explorer() {
         [runner = services_.runner] {
             RunOptions kill;
             kill.capture = false;
-            kill.creation_flags = CREATE_NO_WINDOW_FLAG;
             kill.timeout_seconds = EXPLORER_KILL_TIMEOUT_S;
             const RunResult killed = runner->run(explorer_kill_argv(), kill);
             if (!killed.started) return Outcome{false, false, killed.error_text};
@@ -270,7 +269,7 @@ void AdvancedToolsFeature::restart_explorer() {
             // anyway, so the desktop is never left without one, and the time-out reported.
             RunOptions shell;
             shell.capture = false;
-            shell.creation_flags = 0;
+            shell.hidden_window = false;
             const StartResult started = runner->start(explorer_start_argv(), shell);
             if (!started.started) return Outcome{false, false, started.error_text};
             return Outcome{!killed.timed_out, killed.timed_out, {}};
@@ -306,7 +305,7 @@ void AdvancedToolsFeature::launch_tool(const std::string& label, const std::stri
             if (!services_.runner) return show_error(failed, "no process runner");
             RunOptions visible;
             visible.capture = false;
-            visible.creation_flags = 0;  // the tool's own window, shown
+            visible.hidden_window = false;  // the tool's own window, shown
             const StartResult s = services_.runner->start(d.argv, visible);
             if (!s.started) show_error(failed, s.error_text);
             return;

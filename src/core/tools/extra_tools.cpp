@@ -13,7 +13,6 @@ namespace tovrin::extra_tools {
 RunOutput _run(ProcessRunner& runner, const std::vector<std::string>& args, double timeout) {
     RunOptions options;
     options.timeout_seconds = timeout;
-    options.creation_flags = CREATE_NO_WINDOW_FLAG;
     RunResult result = runner.run(args, options);
     if (!result.started) {
         throw RunError(result.error_text.empty() ? "le programme n’a pas pu être lancé" : result.error_text);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/programs/windows_cmdline.h"
 #include "platform/platform.h"
+#include "platform/windows/process_runner_win.h"
 #include "platform/windows/win_text.h"
 #include "win_test_support.h"
 
@@ -277,13 +279,12 @@ TEST_F(WinProcessRunner, RunsInTheGivenWorkingDirectory) {
         << inherited.out;
 }
 
-TEST_F(WinProcessRunner, CreationFlagsDefaultToAHiddenConsoleAndCallerFlagsReplaceThem) {
-    // CREATE_NO_WINDOW gives a console child a console of its own without a window;
-    // DETACHED_PROCESS gives it none at all.
+TEST_F(WinProcessRunner, AHiddenWindowIsAConsoleWithoutAWindow) {
+    // CREATE_NO_WINDOW gives a console child a console of its own, without a window
+    // (DETACHED_PROCESS would leave it none at all).
+    EXPECT_EQ(platform::window_creation_flags(true), static_cast<std::uint32_t>(CREATE_NO_WINDOW));
+    EXPECT_EQ(platform::window_creation_flags(false), 0u);
     EXPECT_EQ(run_child({"console"}).out, "console");
-    RunOptions detached;
-    detached.creation_flags = DETACHED_PROCESS;
-    EXPECT_EQ(run_child({"console"}, detached).out, "none");
 }
 
 TEST_F(WinProcessRunner, FailuresToStartAreReportedWithTheirReason) {
