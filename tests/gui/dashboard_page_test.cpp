@@ -77,12 +77,12 @@ TEST(DashboardPage, ShutdownButtonAsksThenStartsTheCommand) {
     w.show();
     auto* panel = w.page_as<tovrin::gui::DashboardPage>("accueil")->shutdown_canvas();
     f.dialogs->answer(true);
-    f.runner->on(tovrin::shutdown_schedule_argv(3600, tovrin::current_shutdown_system()), tovrin::testing::exited(0));
+    f.runner->on(tovrin::shutdown_schedule_argv(3600, tovrin::platform::host()), tovrin::testing::exited(0));
     QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*f.shutdown().state().shutdown_program_bounds));
     ASSERT_EQ(f.dialogs->shown.size(), 1u);
     EXPECT_EQ(f.dialogs->shown[0].message, "Programmer l'extinction forcée du PC dans 1 heure ?");
     ASSERT_EQ(f.runner->calls().size(), 1u);
-    EXPECT_EQ(f.runner->calls()[0].argv, tovrin::shutdown_schedule_argv(3600, tovrin::current_shutdown_system()));
+    EXPECT_EQ(f.runner->calls()[0].argv, tovrin::shutdown_schedule_argv(3600, tovrin::platform::host()));
 
     // The selector opens the five choices; picking "Annuler" turns the button into the abort.
     QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*f.shutdown().state().shutdown_choice_bounds));

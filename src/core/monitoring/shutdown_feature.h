@@ -19,7 +19,7 @@ struct ShutdownState {
 
 class ShutdownFeature final : public Feature {
 public:
-    ShutdownFeature(Dialogs& dialogs, ProcessRunner& runner, ShutdownSystem system = current_shutdown_system())
+    ShutdownFeature(Dialogs& dialogs, ProcessRunner& runner, Host system)
         : dialogs_(dialogs), runner_(runner), system_(system) {}
 
     ShutdownState& state() { return state_; }
@@ -31,7 +31,7 @@ public:
 private:
     Dialogs& dialogs_;
     ProcessRunner& runner_;
-    ShutdownSystem system_;
+    Host system_;
     ShutdownState state_;
 };
 

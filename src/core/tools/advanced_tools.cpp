@@ -50,14 +50,6 @@ std::vector<LauncherRow> advanced_tool_rows(const DrawContext& ctx) {
     };
 }
 
-ToolHost current_tool_host() {
-#ifdef _WIN32
-    return ToolHost::windows;
-#else
-    return ToolHost::linux;
-#endif
-}
-
 ProgramLookup path_lookup(std::string path_value) {
     return [path_value = std::move(path_value)](const std::string& program) {
         if (program.empty() || program.find('/') != std::string::npos) return false;
@@ -165,7 +157,7 @@ std::string linux_install_hint(std::string_view command) {
     return it == linux_tools().end() ? std::string(command) : it->second.install_hint;
 }
 
-LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed,
+LaunchDecision decide_launch(std::string_view command, Host host, const ProgramLookup& installed,
                              std::string_view system_root) {
     LaunchDecision d;
     const std::string lowered = to_lower_ascii(command);
@@ -174,7 +166,7 @@ LaunchDecision decide_launch(std::string_view command, ToolHost host, const Prog
         d.window = lowered;
         return d;
     }
-    if (host == ToolHost::linux) {
+    if (host == Host::linux) {
         const auto it = linux_tools().find(system_tool_key(lowered));
         if (it != linux_tools().end()) {
             for (const LinuxToolCandidate& c : it->second.candidates) {

@@ -102,13 +102,13 @@ std::vector<DeviceRow> parse_proc_net_arp(std::string_view text) {
     return rows;
 }
 
-std::vector<std::string> neighbour_argv(ToolHost host) {
-    if (host == ToolHost::windows) return {"arp", "-a"};
+std::vector<std::string> neighbour_argv(Host host) {
+    if (host == Host::windows) return {"arp", "-a"};
     return {"ip", "-j", "neigh"};
 }
 
-std::vector<DeviceRow> discover_devices(ProcessRunner& runner, ToolHost host, const std::filesystem::path& kernel_table) {
-    if (host == ToolHost::windows) return parse_arp_output(_run(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S).out);
+std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host, const std::filesystem::path& kernel_table) {
+    if (host == Host::windows) return parse_arp_output(_run(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S).out);
     std::string failure;
     try {
         const RunOutput r = _run(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S);

@@ -78,7 +78,7 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
         return error;
     };
     features_.add(std::make_unique<InternetFeature>(*workers_, feature<DashboardFeature>(), std::move(internet)));
-    features_.add(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner));
+    features_.add(std::make_unique<ShutdownFeature>(*services_.dialogs, *services_.runner, services_.host));
     features_.add(std::make_unique<SystemInfoFeature>(*workers_, services_.system_info));
     features_.add(std::make_unique<ProcessFeature>(*workers_, services_.processes,
                                                          feature<DashboardFeature>().sampler(), *services_.dialogs));
@@ -99,7 +99,7 @@ GarrowApp::GarrowApp(AppServices services, QWidget* parent)
                                                         *services_.dialogs, [this](const std::string& url) { open_url(url); }));
     features_.add(std::make_unique<AdvancedToolsFeature>(
         *workers_, AdvancedToolsFeature::Services{services_.registry, services_.runner, services_.dialogs.get(),
-                                                  current_tool_host(), {}, services_.elevation.system_root}));
+                                                  services_.host, {}, services_.elevation.system_root}));
 
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
     QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

@@ -41,11 +41,11 @@ void discover(GarrowApp& app, const Parts& parts) {
     parts.status->setText(qs(kit::NETWORK_DISCOVERING));
     run_for_window(
         app.workers(), parts.window,
-        [runner = app.services().runner] {
+        [runner = app.services().runner, host = app.services().host] {
             Discovery d;
             try {
                 if (!runner) throw kit::RunError("no process runner");
-                d.rows = kit::discover_devices(*runner, current_tool_host());
+                d.rows = kit::discover_devices(*runner, host);
             } catch (const std::exception& e) {
                 d.error = e.what();
             }

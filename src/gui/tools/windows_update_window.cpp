@@ -32,7 +32,7 @@ QLabel* text_label(const std::string& text, std::string_view color, int points, 
 
 }  // namespace
 
-WindowsUpdatePanel::WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::string powershell)
+WindowsUpdatePanel::WindowsUpdatePanel(GarrowApp& app, Host host, std::string powershell)
     : app_(app), host_(host), powershell_(std::move(powershell)) {
     const kit::UpdateWindowTexts& texts = kit::update_window_texts(host_);
     const tk::ToolWindow parts = tk::_window(app_, texts.title, texts.subtitle, 820);
@@ -77,7 +77,7 @@ WindowsUpdatePanel::WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::strin
     search_button_ = tk::_button(parts.content, "Vérifier les mises à jour", [this] { search(); }, std::string(kit::BLUE), 24);
     search_button_->setObjectName("wu_search");
     row->addWidget(search_button_);
-    const std::string open_label = host_ == ToolHost::windows ? "Ouvrir Windows Update" : "Ouvrir les mises à jour";
+    const std::string open_label = host_ == Host::windows ? "Ouvrir Windows Update" : "Ouvrir les mises à jour";
     tk::ToolButton* open = tk::_button(parts.content, open_label, [this] { open_updates(); }, std::string(kit::GREEN), 24);
     open->setObjectName("wu_open");
     row->addWidget(open);
@@ -129,11 +129,11 @@ void WindowsUpdatePanel::open_updates() {
     }
 }
 
-void open_windows_update(GarrowApp& app, ToolHost host, const std::string& powershell) {
+void open_windows_update(GarrowApp& app, Host host, const std::string& powershell) {
     tk::open_tool_window(app, WINDOWS_UPDATE_WINDOW_KEY,
                          [&app, host, &powershell] { return (new WindowsUpdatePanel(app, host, powershell))->window(); });
 }
 
-void open_windows_update(GarrowApp& app) { open_windows_update(app, current_tool_host()); }
+void open_windows_update(GarrowApp& app) { open_windows_update(app, app.services().host); }
 
 }  // namespace tovrin::gui

@@ -24,7 +24,7 @@ class ToolButton;
 class WindowsUpdatePanel final : public QObject {
 public:
     // powershell: the program the Windows search starts.
-    WindowsUpdatePanel(GarrowApp& app, ToolHost host, std::string powershell = "powershell.exe");
+    WindowsUpdatePanel(GarrowApp& app, Host host, std::string powershell = "powershell.exe");
 
     QWidget* window() const { return window_; }
     void search();
@@ -32,7 +32,7 @@ public:
 
 private:
     GarrowApp& app_;
-    ToolHost host_;
+    Host host_;
     std::string powershell_;
     QWidget* window_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -43,6 +43,6 @@ private:
 // Opens the window for this system, or brings the open one to the front.
 void open_windows_update(GarrowApp& app);
 // The same on host, the search starting powershell (tests).
-void open_windows_update(GarrowApp& app, ToolHost host, const std::string& powershell = "powershell.exe");
+void open_windows_update(GarrowApp& app, Host host, const std::string& powershell = "powershell.exe");
 
 }  // namespace tovrin::gui
