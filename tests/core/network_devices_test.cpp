@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 
-#include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "fakes/scripted_runner.h"
 #include "fakes/scripted_tcp_connector.h"
@@ -127,7 +127,7 @@ TEST(DeviceDiscovery, FailuresCarryTheirText) {
     auto failure = [](ScriptedRunner& runner, Host host, const std::filesystem::path& table) {
         try {
             discover_devices(runner, host, table);
-        } catch (const RunError& e) {
+        } catch (const std::runtime_error& e) {
             return std::string(e.what());
         }
         return std::string("no failure");

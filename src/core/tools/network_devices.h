@@ -50,7 +50,8 @@ std::vector<DeviceRow> parse_proc_net_arp(std::string_view text);
 // The program that lists the neighbour cache: "arp -a" on Windows, "ip -j neigh" elsewhere.
 std::vector<std::string> neighbour_argv(Host host);
 // The devices of the neighbour cache. Linux falls back to kernel_table when ip is missing or
-// answers nothing readable. Throws RunError with the failure's text.
+// answers nothing readable. Throws std::runtime_error whose what() is the failure as the
+// window shows it (French).
 std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host,
                                         const std::filesystem::path& kernel_table = "/proc/net/arp");
 // "{count} appareil(s) détecté(s)."

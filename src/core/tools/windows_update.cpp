@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/programs/hidden_process.h"
 #include "core/programs/powershell.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"
@@ -68,7 +69,7 @@ std::vector<std::string> windows_update_argv(const std::string& program) {
 
 std::vector<std::string> apt_simulation_argv() { return {"apt-get", "-s", "-o", "Debug::NoLocking=1", "dist-upgrade"}; }
 
-long long windows_update_count(const RunOutput& output) {
+long long windows_update_count(const RunResult& output) {
     if (output.exit_code != 0) {
         const std::string err = trim(output.err);
         throw std::runtime_error(err.empty() ? "La recherche Windows Update a échoué." : err);
@@ -84,7 +85,7 @@ long long windows_update_count(const RunOutput& output) {
     return count_member(*count);
 }
 
-long long apt_upgradable_count(const RunOutput& output) {
+long long apt_upgradable_count(const RunResult& output) {
     if (output.exit_code != 0) {
         const std::string err = trim(output.err);
         throw std::runtime_error(err.empty() ? "La recherche des mises à jour a échoué." : err);
@@ -111,9 +112,12 @@ std::string search_updates(ProcessRunner& runner, Host host, const std::string& 
     try {
         if (host == Host::windows)
             return update_count_message(
-                windows_update_count(_run(runner, windows_update_argv(powershell), UPDATE_SEARCH_TIMEOUT_S)), host);
-        return update_count_message(apt_upgradable_count(_run(runner, apt_simulation_argv(), UPDATE_SEARCH_TIMEOUT_S)),
-                                    host);
+                windows_update_count(run_hidden(runner, windows_update_argv(powershell), UPDATE_SEARCH_TIMEOUT_S)),
+                host);
+        return update_count_message(
+            apt_upgradable_count(run_hidden(runner, apt_simulation_argv(), UPDATE_SEARCH_TIMEOUT_S)), host);
+    } catch (const ProcessError& e) {
+        return update_failure_message(process_error_text(e, Language::fr));
     } catch (const std::exception& e) {
         return update_failure_message(e.what());
     }

@@ -9,7 +9,6 @@
 #include "core/app/host.h"
 #include "core/ports/process_runner.h"
 #include "core/tools/advanced_tools.h"
-#include "core/tools/extra_tools.h"
 
 namespace tovrin::extra_tools {
 
@@ -31,9 +30,9 @@ std::vector<std::string> apt_simulation_argv();
 
 // The count in a finished run's output; throws std::runtime_error with the failure's text
 // (a non-zero exit, output that is not JSON, a count that is not a number).
-long long windows_update_count(const RunOutput& output);
+long long windows_update_count(const RunResult& output);
 // The packages apt-get would install or upgrade: its "Inst" lines.
-long long apt_upgradable_count(const RunOutput& output);
+long long apt_upgradable_count(const RunResult& output);
 
 // "Windows est à jour." or "{count} mise(s) à jour disponible(s). …" (the Linux wording on
 // linux).

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "gui/app/fonts.h"
 #include "gui/app/garrow_app.h"
@@ -44,7 +44,7 @@ void discover(GarrowApp& app, const Parts& parts) {
         [runner = app.services().runner, host = app.services().host] {
             Discovery d;
             try {
-                if (!runner) throw kit::RunError("no process runner");
+                if (!runner) throw std::runtime_error("no process runner");
                 d.rows = kit::discover_devices(*runner, host);
             } catch (const std::exception& e) {
                 d.error = e.what();

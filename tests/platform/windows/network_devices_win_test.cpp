@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "platform/platform.h"
 #include "platform/windows/win_test_support.h"
