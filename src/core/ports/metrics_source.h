@@ -1,6 +1,8 @@
 #pragma once
 // Port: the raw load readings of the machine, without starting any child process.
 // Every reading may fail; a failure is an empty result, never an exception.
+// Threads: the GUI thread's tick only (MetricSampler); a source keeps its previous reading
+// unguarded.
 #include <cstdint>
 #include <optional>
 #include <string>

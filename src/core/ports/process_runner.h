@@ -1,5 +1,7 @@
 #pragma once
 // Port: starting child processes. Arguments are always a vector, never a shell string.
+// Threads: any thread, several at once (the temperature sources share one runner); run blocks,
+// so the GUI thread only calls start.
 #include <cstddef>
 #include <optional>
 #include <string>
