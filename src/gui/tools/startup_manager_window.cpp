@@ -24,7 +24,7 @@ std::optional<std::string> env_text(const char* name) {
 }
 
 // Decoded by Qt from the wide environment on Windows, so any user name survives.
-fs::path env_path(const char* name) {
+fs::path startup_env_path(const char* name) {
     if (!qEnvironmentVariableIsSet(name)) return {};
 #ifdef _WIN32
     return fs::path(qEnvironmentVariable(name).toStdWString());
@@ -54,7 +54,7 @@ std::optional<std::size_t> first_selected(QTreeWidget* table) {
     return first;
 }
 
-QWidget* build(GarrowApp& app) {
+QWidget* build_startup_window(GarrowApp& app) {
     const auto frame = extra_tools::_window(app, std::string(kit::STARTUP_TITLE), std::string(kit::STARTUP_SUBTITLE));
     auto manager = std::make_shared<kit::StartupManager>(startup_store_for(app), app.dialogs());
 
@@ -96,8 +96,8 @@ QWidget* build(GarrowApp& app) {
 std::unique_ptr<kit::StartupStore> startup_store_for(GarrowApp& app) {
     if (Registry* registry = app.registry()) {
         kit::WindowsStartupPlaces places;
-        places.user_folder = kit::startup_folder_under(env_path("APPDATA"));
-        places.all_users_folder = kit::startup_folder_under(env_path("PROGRAMDATA"));
+        places.user_folder = kit::startup_folder_under(startup_env_path("APPDATA"));
+        places.all_users_folder = kit::startup_folder_under(startup_env_path("PROGRAMDATA"));
         return kit::make_windows_startup_store(*registry, std::move(places));
     }
     return kit::make_autostart_store(
@@ -105,7 +105,7 @@ std::unique_ptr<kit::StartupStore> startup_store_for(GarrowApp& app) {
 }
 
 QWidget* open_startup_manager(GarrowApp& app) {
-    return extra_tools::open_tool_window(app, "__startup_manager__", [&app] { return build(app); });
+    return extra_tools::open_tool_window(app, "__startup_manager__", [&app] { return build_startup_window(app); });
 }
 
 }  // namespace tovrin::gui
