@@ -68,22 +68,22 @@ TEST(LaunchTool, WindowsDispatchOfEveryRowAndLetterCase) {
         {".msc", {".msc"}},
     };
     for (const auto& [command, argv] : processes) {
-        const LaunchDecision d = decide_launch(command, ToolHost::windows, nothing, WINDOWS);
+        const LaunchDecision d = decide_launch(command, Host::windows, nothing, WINDOWS);
         EXPECT_EQ(d.kind, Kind::start_process) << command;
         EXPECT_EQ(d.argv, argv) << command;
     }
     // Without the Windows folder known, the console goes to mmc as it was given.
-    EXPECT_EQ(decide_launch("devmgmt.msc", ToolHost::windows, nothing, "").argv,
+    EXPECT_EQ(decide_launch("devmgmt.msc", Host::windows, nothing, "").argv,
               (std::vector<std::string>{"mmc.exe", "devmgmt.msc"}));
     for (std::string_view key : INTERNAL_TOOL_COMMANDS()) {
-        for (ToolHost host : {ToolHost::windows, ToolHost::linux}) {
+        for (Host host : {Host::windows, Host::linux}) {
             const LaunchDecision d = decide_launch(key, host, nothing);
             EXPECT_EQ(d.kind, Kind::open_window) << key;
             EXPECT_EQ(d.window, key);
             EXPECT_TRUE(d.argv.empty());
         }
     }
-    EXPECT_EQ(decide_launch("__IP_Config__", ToolHost::windows, nothing).window, "__ip_config__");
+    EXPECT_EQ(decide_launch("__IP_Config__", Host::windows, nothing).window, "__ip_config__");
 }
 
 TEST(LaunchTool, LinuxTakesTheFirstInstalledCandidate) {
@@ -106,7 +106,7 @@ TEST(LaunchTool, LinuxTakesTheFirstInstalledCandidate) {
         {"dxdiag.exe", {"gnome-terminal", "xterm", "glxinfo"}, {"xterm", "-hold", "-e", "glxinfo", "-B"}},
     };
     for (const Case& c : cases) {
-        const LaunchDecision d = decide_launch(c.command, ToolHost::linux, installed(c.programs));
+        const LaunchDecision d = decide_launch(c.command, Host::linux, installed(c.programs));
         if (c.argv.empty()) {
             EXPECT_EQ(d.kind, Kind::not_installed) << c.command;
             EXPECT_FALSE(d.install_hint.empty());
@@ -116,12 +116,12 @@ TEST(LaunchTool, LinuxTakesTheFirstInstalledCandidate) {
             EXPECT_EQ(d.argv, c.argv) << c.command;
         }
     }
-    EXPECT_EQ(decide_launch("regedit.exe", ToolHost::linux, installed({})).install_hint, "dconf-editor");
+    EXPECT_EQ(decide_launch("regedit.exe", Host::linux, installed({})).install_hint, "dconf-editor");
     // Every system row of the table has a Linux tool, and none of them names a Windows program.
     const auto everything = [](const std::string&) { return true; };
     for (const LauncherRow& row : advanced_tool_rows(DrawContext{})) {
         if (is_internal_tool_command(row.command)) continue;
-        const LaunchDecision d = decide_launch(row.command, ToolHost::linux, everything);
+        const LaunchDecision d = decide_launch(row.command, Host::linux, everything);
         ASSERT_EQ(d.kind, Kind::start_process) << row.command;
         EXPECT_EQ(d.argv.front().find(".exe"), std::string::npos) << row.command;
         EXPECT_FALSE(linux_tool_candidates(row.command).empty());
@@ -155,7 +155,7 @@ TEST(LaunchTool, PathLookupFindsOnlyExecutableFiles) {
 #endif
 
 struct ToolsFixture {
-    explicit ToolsFixture(ToolHost host = ToolHost::windows, std::set<std::string> programs = {}) {
+    explicit ToolsFixture(Host host = Host::windows, std::set<std::string> programs = {}) {
         AdvancedToolsFeature::Services s{registry, runner, &dialogs, host, installed(std::move(programs)), WINDOWS};
         feature = std::make_unique<AdvancedToolsFeature>(workers, s);
         feature->language_changed(Language::fr);
@@ -187,7 +187,7 @@ TEST(LaunchTool, StartsVisibleWithoutWaitingAndReportsFailures) {
     ASSERT_EQ(f.runner->calls().size(), 1u);
     EXPECT_EQ(f.runner->calls()[0].argv, ps);
     EXPECT_FALSE(f.runner->calls()[0].waited);
-    EXPECT_EQ(f.runner->calls()[0].options.creation_flags, std::optional<std::uint32_t>(0));
+    EXPECT_FALSE(f.runner->calls()[0].options.hidden_window);
     EXPECT_TRUE(f.dialogs.shown.empty());
 
     f.feature->launch_tool("Services", "services.msc", {});  // mmc refused
@@ -207,7 +207,7 @@ TEST(LaunchTool, StartsVisibleWithoutWaitingAndReportsFailures) {
 }
 
 TEST(LaunchTool, LinuxNamesWhatToInstallInBothLanguages) {
-    ToolsFixture f(ToolHost::linux, {"xterm"});
+    ToolsFixture f(Host::linux, {"xterm"});
     f.feature->launch_tool("Registre", "regedit.exe", {});
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, "warning");
@@ -244,10 +244,11 @@ TEST(ClassicContextMenu, EnableWritesTheSubkeyAndOffersTheRestart) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].argv, explorer_kill_argv());
     EXPECT_TRUE(calls[0].waited);
-    EXPECT_EQ(calls[0].options.creation_flags, std::optional<std::uint32_t>(CREATE_NO_WINDOW_FLAG));
+    EXPECT_TRUE(calls[0].options.hidden_window);
     EXPECT_EQ(calls[0].options.timeout_seconds, EXPLORER_KILL_TIMEOUT_S);
     EXPECT_EQ(calls[1].argv, explorer_start_argv());
     EXPECT_FALSE(calls[1].waited);
+    EXPECT_FALSE(calls[1].options.hidden_window);
     // The kill's exit code is not looked at.
     EXPECT_EQ(f.dialogs.shown.size(), 1u);
 

@@ -152,7 +152,7 @@ TEST(Cleanup, RecycleBinIsOneHiddenCallWaitedForAndCountsNothing) {
                                                                 "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"}));
     ASSERT_TRUE(runner.calls()[0].options.timeout_seconds);  // a hung PowerShell never holds the window
     EXPECT_GT(*runner.calls()[0].options.timeout_seconds, 0);
-    EXPECT_EQ(runner.calls()[0].options.creation_flags, CREATE_NO_WINDOW_FLAG);
+    EXPECT_TRUE(runner.calls()[0].options.hidden_window);
     EXPECT_EQ(run_cleanup({.recycle_bin = false, .temp_files = true, .browsers = {"Edge"}}, places, tree, runner), 0u);
     EXPECT_EQ(runner.calls().size(), 1u);
     EXPECT_EQ(cleanup_status_done(0), "Nettoyage terminé : 0 élément(s) supprimé(s).");

@@ -158,7 +158,6 @@ TEST_F(SamplerTest, FirstTickGivesZeroLoadsAndTheDiskAsRead) {
     ASSERT_TRUE(sampler.network_sample);
     EXPECT_EQ(sampler.network_sample->total_bytes, 123456789u);
     EXPECT_EQ(sampler.network_sample->link_bits, 100 * MBIT);
-    EXPECT_TRUE(sampler.pdh_ready);
     EXPECT_EQ(sampler.disk_level, 37.5);
 
     const MetricsSnapshot snap = sampler.metrics_snapshot();
@@ -176,7 +175,6 @@ TEST_F(SamplerTest, NullSourceKeepsTheStartValues) {
     EXPECT_EQ(blind.ram_text, "RAM : -");
     EXPECT_EQ(blind.network_detail, "0 Kbits/s");
     EXPECT_FALSE(blind.network_sample);
-    EXPECT_FALSE(blind.pdh_ready);
     EXPECT_EQ(blind.get_tick_count_ms(), 0u);
     EXPECT_EQ(format_uptime_ms(blind.get_tick_count_ms()), "-");
 }
@@ -364,52 +362,40 @@ TEST_F(SamplerTest, FailedInterfaceTableKeepsFiguresAndRewritesTheSharedLevel) {
 
 // ---- disk ------------------------------------------------------------------------------
 
-TEST_F(SamplerTest, DiskCounterOpenedOnceAndRetriedWhileRefused) {
-    source->open_succeeds = false;
+TEST_F(SamplerTest, DiskReadOnceATickAndNoReadingKeepsTheLevel) {
+    source->disk_value = std::nullopt;
+    sampler.update_native_dashboard_metrics();
+    sampler.update_native_dashboard_metrics();
+    EXPECT_EQ(source->disk_calls, 2);
+    EXPECT_EQ(sampler.disk_level, 0);
+
     source->disk_value = 20;
     sampler.update_native_dashboard_metrics();
-    sampler.update_native_dashboard_metrics();
-    EXPECT_EQ(source->open_calls, 2);
-    EXPECT_EQ(source->collect_calls, 0);
-    EXPECT_FALSE(sampler.pdh_ready);
-    EXPECT_EQ(sampler.disk_level, 0);
-    EXPECT_FALSE(sampler.read_pdh_double("disk"));
-    EXPECT_EQ(source->read_calls, 0);
-
-    source->open_succeeds = true;
-    for (int i = 0; i < 3; ++i) sampler.update_native_dashboard_metrics();
-    EXPECT_EQ(source->open_calls, 3);
-    EXPECT_EQ(source->collect_calls, 3);
-    EXPECT_TRUE(sampler.pdh_ready);
+    EXPECT_EQ(source->disk_calls, 3);
     EXPECT_EQ(sampler.disk_level, 20);
     EXPECT_EQ(snapshot_value("disk"), 20);
-    EXPECT_FALSE(sampler.read_pdh_double("gpu"));  // no counter under that key
 }
 
 TEST_F(SamplerTest, DiskValuesClampedAndFailedReadsKeepTheLevel) {
     const struct {
         std::optional<double> value;
-        bool collect;
         double level;
         const char* why;
     } steps[] = {
-        {42.5, true, 42.5, "plain value"},
-        {std::nullopt, true, 42.5, "status not 0: no value"},
-        {250, true, 100, "several busy disks"},
-        {70, false, 100, "failed collection: no read"},
-        {-3, true, 0, "below 0"},
-        {std::nan(""), true, 0, "not a number"},
+        {42.5, 42.5, "plain value"},
+        {std::nullopt, 42.5, "failed reading"},
+        {250, 100, "several busy disks"},
+        {std::nullopt, 100, "failed reading after a clamp"},
+        {-3, 0, "below 0"},
+        {std::nan(""), 0, "not a number"},
     };
     for (const auto& s : steps) {
         source->disk_value = s.value;
-        source->collect_succeeds = s.collect;
         sampler.replace_process_metric_values({{"cpu", 0}, {"ram", 0}, {"gpu", 0}, {"disk", -1}, {"network", 0}});
         sampler.update_native_dashboard_metrics();
         EXPECT_EQ(sampler.disk_level, s.level) << s.why;
         EXPECT_EQ(snapshot_value("disk"), s.level) << s.why;
-        EXPECT_TRUE(sampler.pdh_ready) << s.why;
     }
-    EXPECT_EQ(source->open_calls, 1);
 }
 
 TEST_F(SamplerTest, TickCountPassesThroughInFull) {

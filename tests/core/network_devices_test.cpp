@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 
-#include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "fakes/scripted_runner.h"
 #include "fakes/scripted_tcp_connector.h"
@@ -106,45 +106,45 @@ TEST(DeviceDiscovery, EachSystemAsksItsOwnProgram) {
 
     ScriptedRunner windows;
     windows.on({"arp", "-a"}, testing::exited(0, ARP_FRENCH));
-    EXPECT_EQ(discover_devices(windows, ToolHost::windows, table).size(), 3u);
+    EXPECT_EQ(discover_devices(windows, Host::windows, table).size(), 3u);
     ASSERT_EQ(windows.calls().size(), 1u);
     EXPECT_EQ(windows.calls()[0].options.timeout_seconds, 12.0);
 
     ScriptedRunner linux_ip;
     linux_ip.on({"ip", "-j", "neigh"}, testing::exited(0, R"([{"dst":"192.168.5.5","lladdr":"00:11:22:33:44:55"}])"));
-    EXPECT_EQ(discover_devices(linux_ip, ToolHost::linux, table), (Rows{{"192.168.5.5", "00-11-22-33-44-55"}}));
+    EXPECT_EQ(discover_devices(linux_ip, Host::linux, table), (Rows{{"192.168.5.5", "00-11-22-33-44-55"}}));
 
     // Without ip, or with an ip too old for JSON, the kernel's table answers.
     ScriptedRunner no_ip;
-    EXPECT_EQ(discover_devices(no_ip, ToolHost::linux, table).size(), 2u);
+    EXPECT_EQ(discover_devices(no_ip, Host::linux, table).size(), 2u);
     ScriptedRunner old_ip;
     old_ip.on({"ip", "-j", "neigh"}, testing::exited(255, {}, "Option \"-j\" is unknown, try \"ip -help\".\n"));
-    EXPECT_EQ(discover_devices(old_ip, ToolHost::linux, table).size(), 2u);
+    EXPECT_EQ(discover_devices(old_ip, Host::linux, table).size(), 2u);
 }
 
 TEST(DeviceDiscovery, FailuresCarryTheirText) {
     const auto missing = std::filesystem::path("no") / "such" / "table";
-    auto failure = [](ScriptedRunner& runner, ToolHost host, const std::filesystem::path& table) {
+    auto failure = [](ScriptedRunner& runner, Host host, const std::filesystem::path& table) {
         try {
             discover_devices(runner, host, table);
-        } catch (const RunError& e) {
+        } catch (const std::runtime_error& e) {
             return std::string(e.what());
         }
         return std::string("no failure");
     };
     ScriptedRunner absent;
-    EXPECT_EQ(failure(absent, ToolHost::windows, missing), "No such file or directory");
+    EXPECT_EQ(failure(absent, Host::windows, missing), "No such file or directory");
     ScriptedRunner slow;
     slow.on({"arp", "-a"}, testing::timed_out());
-    EXPECT_EQ(failure(slow, ToolHost::windows, missing), "pas de réponse en 12 s");
+    EXPECT_EQ(failure(slow, Host::windows, missing), "pas de réponse en 12 s");
     ScriptedRunner old_ip;
     old_ip.on({"ip", "-j", "neigh"}, testing::exited(255, {}, "Option \"-j\" is unknown.\n"));
-    EXPECT_EQ(failure(old_ip, ToolHost::linux, missing), "Option \"-j\" is unknown.");
+    EXPECT_EQ(failure(old_ip, Host::linux, missing), "Option \"-j\" is unknown.");
 
     // arp's exit code says nothing the output does not: an empty cache is no failure.
     ScriptedRunner empty;
     empty.on({"arp", "-a"}, testing::exited(1, "Aucune entrée ARP trouvée.\r\n"));
-    EXPECT_TRUE(discover_devices(empty, ToolHost::windows, missing).empty());
+    EXPECT_TRUE(discover_devices(empty, Host::windows, missing).empty());
     EXPECT_EQ(devices_found_status(0), "0 appareil(s) détecté(s).");
     EXPECT_EQ(devices_found_status(5), "5 appareil(s) détecté(s).");
 }

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "core/text/json_member.h"
 #include "core/text/outside_json.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +49,41 @@ TEST(OutsideJson, DepthIsCheckedBeforeParsing) {
 #ifndef _WIN32
 // A new reader that calls the parser itself would bring back the stack overflow a deep answer
 // causes; this keeps every call in the one header.
+TEST(JsonMember, MissingNullAndOtherTypesAreAbsent) {
+    const auto object = tovrin::parse_outside_json(
+        R"({"s":"x","n":3,"f":1.5,"b":true,"z":null,"a":[1],"o":{"k":1}})");
+    const struct {
+        const char* key;
+        bool present;
+        std::optional<std::string> string, text;
+        std::optional<bool> boolean;
+        bool number;
+    } cases[] = {
+        {"s", true, "x", "x", std::nullopt, false},
+        {"n", true, std::nullopt, "3", std::nullopt, true},
+        {"f", true, std::nullopt, "1.5", std::nullopt, true},
+        {"b", true, std::nullopt, "true", true, false},  // a boolean is no number
+        {"z", false, std::nullopt, std::nullopt, std::nullopt, false},
+        {"a", true, std::nullopt, "[1]", std::nullopt, false},
+        {"o", true, std::nullopt, R"({"k":1})", std::nullopt, false},
+        {"missing", false, std::nullopt, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tovrin::json_member(object, c.key) != nullptr, c.present) << c.key;
+        EXPECT_EQ(tovrin::json_string(object, c.key), c.string) << c.key;
+        EXPECT_EQ(tovrin::json_text(object, c.key), c.text) << c.key;
+        EXPECT_EQ(tovrin::json_bool(object, c.key), c.boolean) << c.key;
+        EXPECT_EQ(tovrin::json_number(object, c.key) != nullptr, c.number) << c.key;
+    }
+    // A value that is no object has no members, in either JSON type.
+    for (const char* text : {"[{\"s\":\"x\"}]", "\"s\"", "null"}) {
+        EXPECT_EQ(tovrin::json_member(tovrin::parse_outside_json(text), "s"), nullptr) << text;
+        EXPECT_EQ(tovrin::json_text(tovrin::parse_outside_json<nlohmann::ordered_json>(text), "s"), std::nullopt) << text;
+    }
+    const auto ordered = tovrin::parse_outside_json<nlohmann::ordered_json>(R"({"s":" y "})");
+    EXPECT_EQ(tovrin::json_string(ordered, "s"), " y ");
+}
+
 TEST(OutsideJson, NoReaderCallsTheParserDirectly) {
     const fs::path src = fs::path(TOVRIN_FIXTURES_DIR).parent_path().parent_path() / "src";
     ASSERT_TRUE(fs::is_directory(src)) << src;

@@ -16,12 +16,12 @@ TEST(Shutdown, Delays) {
 }
 
 TEST(Shutdown, CommandsPerSystem) {
-    EXPECT_EQ(shutdown_schedule_argv(3600, ShutdownSystem::windows),
+    EXPECT_EQ(shutdown_schedule_argv(3600, Host::windows),
               (std::vector<std::string>{"shutdown", "-s", "-f", "-t", "3600"}));
-    EXPECT_EQ(shutdown_cancel_argv(ShutdownSystem::windows), (std::vector<std::string>{"shutdown", "-a"}));
-    EXPECT_EQ(shutdown_schedule_argv(300, ShutdownSystem::posix), (std::vector<std::string>{"shutdown", "-h", "+5"}));
-    EXPECT_EQ(shutdown_schedule_argv(301, ShutdownSystem::posix), (std::vector<std::string>{"shutdown", "-h", "+6"}));
-    EXPECT_EQ(shutdown_cancel_argv(ShutdownSystem::posix), (std::vector<std::string>{"shutdown", "-c"}));
+    EXPECT_EQ(shutdown_cancel_argv(Host::windows), (std::vector<std::string>{"shutdown", "-a"}));
+    EXPECT_EQ(shutdown_schedule_argv(300, Host::linux), (std::vector<std::string>{"shutdown", "-h", "+5"}));
+    EXPECT_EQ(shutdown_schedule_argv(301, Host::linux), (std::vector<std::string>{"shutdown", "-h", "+6"}));
+    EXPECT_EQ(shutdown_cancel_argv(Host::linux), (std::vector<std::string>{"shutdown", "-c"}));
 }
 
 TEST(Shutdown, QuestionsDecideWhatStarts) {
@@ -39,7 +39,7 @@ TEST(Shutdown, QuestionsDecideWhatStarts) {
         runner.on({"shutdown", "-s", "-f", "-t", "3600"}, tovrin::testing::exited(0));
         runner.on({"shutdown", "-a"}, tovrin::testing::exited(0));
         dialogs.answer(c.yes);
-        const bool started = run_dashboard_shutdown_choice(dialogs, runner, c.choice, c.lang, ShutdownSystem::windows);
+        const bool started = run_dashboard_shutdown_choice(dialogs, runner, c.choice, c.lang, Host::windows);
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].title, "Extinction PC");
         EXPECT_EQ(dialogs.shown[0].message, c.question);

@@ -6,7 +6,7 @@
 
 #include "core/sysinfo/temperatures.h"
 #include "core/text/case_fold.h"
-#include "core/tools/extra_tools.h"
+#include "core/sysinfo/temperature_collection.h"
 #include "fakes/scripted_runner.h"
 
 namespace tovrin {
@@ -128,7 +128,7 @@ TEST(CollectWindow, SlowSourceDroppedOthersInFinishingOrder) {
         tl_signal = signal;
     };
     // Source 1 ends first, source 2 after 8 s, source 0 last but within the window.
-    std::vector<extra_tools::TemperatureSource> sources = {
+    std::vector<TemperatureSource> sources = {
         [&] {
             wait_for(2);
             ends(107.5, 3);
@@ -144,7 +144,7 @@ TEST(CollectWindow, SlowSourceDroppedOthersInFinishingOrder) {
             return {{"Disque", "slow", "30 °C"}};
         },
     };
-    EXPECT_EQ(extra_tools::collect_from_sources(sources, clock),
+    EXPECT_EQ(collect_from_sources(sources, clock),
               (std::vector<R>{{"GPU", "first", "41 °C"}, {"GPU", "DUP", "40 °C"}, {"CPU", "late", "50 °C"}}));
 
     // A throwing source counts as one without readings.
@@ -153,7 +153,7 @@ TEST(CollectWindow, SlowSourceDroppedOthersInFinishingOrder) {
         ends(101, 1);
         throw std::runtime_error("broken");
     };
-    EXPECT_EQ(extra_tools::collect_from_sources(sources, clock), (std::vector<R>{{"CPU", "late", "50 °C"}, {"GPU", "dup", "40 °C"}}));
+    EXPECT_EQ(collect_from_sources(sources, clock), (std::vector<R>{{"CPU", "late", "50 °C"}, {"GPU", "dup", "40 °C"}}));
 }
 
 std::vector<std::string> ps(const char* script) {
@@ -167,7 +167,7 @@ TEST(WindowsSources, EachGivesWhatItValidlyRead) {
     runner.on(ps(MONITOR_SCRIPT), exited(0, R"({"Name":"CPU Package","Parent":"/amdcpu/0","Value":55.5})"));
     runner.on(NVIDIA, exited(0, "NVIDIA GeForce RTX 3070, 48\n"));
     runner.on(ps(DISK_SCRIPT), exited(0, R"([{"Name":"Samsung SSD","Temperature":38}])"));
-    const auto readings = extra_tools::collect_hardware_temperatures(runner);
+    const auto readings = collect_hardware_temperatures(runner);
     ASSERT_EQ(readings.size(), 3u);
     EXPECT_NE(std::find(readings.begin(), readings.end(), R{"CPU", "CPU Package", "56 °C"}), readings.end());
     EXPECT_NE(std::find(readings.begin(), readings.end(), R{"GPU", "NVIDIA GeForce RTX 3070", "48 °C"}), readings.end());
@@ -183,19 +183,7 @@ TEST(WindowsSources, EachGivesWhatItValidlyRead) {
     broken.on(ps(MONITOR_SCRIPT), timed_out());
     broken.on(NVIDIA, exited(9, "NVIDIA GeForce RTX 3070, 48\n"));
     broken.on(ps(DISK_SCRIPT), exited(0, "Get-PhysicalDisk : Access denied"));
-    EXPECT_TRUE(extra_tools::collect_hardware_temperatures(broken).empty());
-}
-
-TEST(Run, FailuresRaise) {
-    ScriptedRunner runner;
-    runner.on({"slow"}, timed_out());
-    runner.on({"ok"}, exited(3, "out", "err"));
-    EXPECT_THROW(extra_tools::_run(runner, {"missing"}, 1), extra_tools::RunError);
-    EXPECT_THROW(extra_tools::_run(runner, {"slow"}, 1), extra_tools::RunError);
-    const auto r = extra_tools::_run(runner, {"ok"});
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_EQ(r.out, "out");
-    EXPECT_EQ(*runner.calls().back().options.timeout_seconds, 20);
+    EXPECT_TRUE(collect_hardware_temperatures(broken).empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text/json_member.h"
 #include "core/programs/powershell.h"
 #include "core/text/base64.h"
 #include "core/text/strings.h"

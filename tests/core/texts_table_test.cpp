@@ -49,7 +49,7 @@ constexpr std::string_view REQUIRED_KEYS[] = {
 };
 
 constexpr std::string_view PLACEHOLDERS[] = {"name", "app", "path", "count",
-                                             "rules", "programs", "pid", "label"};
+                                             "rules", "programs", "pid", "label", "seconds", "code"};
 
 struct LanguageTable {
     const char* lang;

@@ -41,7 +41,7 @@ TEST(UpdateSearch, WindowsAnswersAndFailures) {
     for (const Case& c : cases) {
         tovrin::testing::ScriptedRunner runner;
         runner.on(argv, c.run);
-        EXPECT_EQ(search_updates(runner, ToolHost::windows), c.status) << c.run.out;
+        EXPECT_EQ(search_updates(runner, Host::windows), c.status) << c.run.out;
         ASSERT_EQ(runner.calls().size(), 1u);
         EXPECT_EQ(runner.calls()[0].options.timeout_seconds, 35.0);
     }
@@ -75,17 +75,17 @@ TEST(UpdateSearch, AptSimulationCountsItsInstLines) {
     for (const Case& c : cases) {
         tovrin::testing::ScriptedRunner runner;
         runner.on({"apt-get", "-s", "-o", "Debug::NoLocking=1", "dist-upgrade"}, c.run);
-        EXPECT_EQ(search_updates(runner, ToolHost::linux), c.status);
+        EXPECT_EQ(search_updates(runner, Host::linux), c.status);
     }
 }
 
 TEST(UpdateOpening, SettingsPageOnWindowsFirstInstalledUpdaterOnLinuxElseTheCommand) {
-    const UpdateOpen windows = decide_update_open(ToolHost::windows, {});
+    const UpdateOpen windows = decide_update_open(Host::windows, {});
     EXPECT_EQ(windows.kind, UpdateOpen::Kind::uri);
     EXPECT_EQ(windows.uri, "ms-settings:windowsupdate");
 
     const auto with = [](std::set<std::string> programs) {
-        return decide_update_open(ToolHost::linux, [programs](const std::string& p) { return programs.count(p) > 0; });
+        return decide_update_open(Host::linux, [programs](const std::string& p) { return programs.count(p) > 0; });
     };
     UpdateOpen open = with({"plasma-discover", "update-manager"});
     EXPECT_EQ(open.kind, UpdateOpen::Kind::start_process);

@@ -1,6 +1,6 @@
 #pragma once
 // Metrics port for tests: each reading answers what the test last set (none = the call fails);
-// calls of the disk counter are counted.
+// disk readings are counted.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,30 +29,16 @@ public:
     double now = 100.0;
     std::uint64_t ticks = 0;
 
-    bool open_succeeds = true;
-    bool collect_succeeds = true;
     std::optional<double> disk_value;
-    int open_calls = 0;
-    int collect_calls = 0;
-    int read_calls = 0;
-    bool open = false;
+    int disk_calls = 0;
 
     std::optional<SystemTimes> system_times() override { return times; }
     std::optional<MemoryLoad> memory_status() override { return memory; }
     std::optional<std::vector<InterfaceRow>> interface_table() override { return interfaces; }
 
-    bool open_disk_counter() override {
-        ++open_calls;
-        open = open_succeeds;
-        return open;
-    }
-    bool collect_disk_counter() override {
-        ++collect_calls;
-        return open && collect_succeeds;
-    }
-    std::optional<double> read_disk_counter() override {
-        ++read_calls;
-        return open ? disk_value : std::nullopt;
+    std::optional<double> disk_busy_percent() override {
+        ++disk_calls;
+        return disk_value;
     }
 
     std::uint64_t tick_count_ms() override { return ticks; }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text/json_member.h"
 #include "core/programs/powershell.h"
 #include "core/firewall/firewall_rules.h"
 

@@ -82,12 +82,12 @@ TEST(DashboardPage, ShutdownButtonAsksThenStartsTheCommand) {
     w.show();
     auto* panel = w.page_as<tovrin::gui::DashboardPage>("accueil")->shutdown_canvas();
     f.dialogs->answer(true);
-    f.runner->on(tovrin::shutdown_schedule_argv(3600, tovrin::current_shutdown_system()), tovrin::testing::exited(0));
+    f.runner->on(tovrin::shutdown_schedule_argv(3600, tovrin::platform::host()), tovrin::testing::exited(0));
     QTest::mouseClick(panel, Qt::LeftButton, {}, centre(*f.shutdown().state().shutdown_program_bounds));
     ASSERT_EQ(f.dialogs->shown.size(), 1u);
     EXPECT_EQ(f.dialogs->shown[0].message, "Programmer l'extinction forcée du PC dans 1 heure ?");
     ASSERT_EQ(f.runner->calls().size(), 1u);
-    EXPECT_EQ(f.runner->calls()[0].argv, tovrin::shutdown_schedule_argv(3600, tovrin::current_shutdown_system()));
+    EXPECT_EQ(f.runner->calls()[0].argv, tovrin::shutdown_schedule_argv(3600, tovrin::platform::host()));
     // The button flashes for 130 ms.
     EXPECT_EQ(f.shutdown().state().shutdown_pressed, "program");
     f.advance(129);

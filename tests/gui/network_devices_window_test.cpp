@@ -82,7 +82,7 @@ TEST(NetworkDevicesWindow, OpensOnceAndFillsTheTableFromTheNeighbourCache) {
     EXPECT_EQ(w.open(), w.window.data());
     w.f.run_workers();
     EXPECT_EQ(w.f.runner->calls().size(), 1u);
-    EXPECT_EQ(w.f.runner->calls()[0].argv, rules::neighbour_argv(tovrin::current_tool_host()));
+    EXPECT_EQ(w.f.runner->calls()[0].argv, rules::neighbour_argv(tovrin::platform::host()));
     EXPECT_EQ(w.rows(), (std::vector<std::string>{"192.168.0.1 e4-9e-12-aa-bb-cc Détecté",
                                                   "192.168.0.31 3c-22-fb-01-02-03 Détecté",
                                                   "192.168.0.255 ff-ff-ff-ff-ff-ff Détecté"}));
@@ -94,7 +94,7 @@ TEST(NetworkDevicesWindow, OpensOnceAndFillsTheTableFromTheNeighbourCache) {
     w.press("refresh");
     EXPECT_EQ(w.status(), "Détection en cours…");
     w.f.run_workers();
-    if (tovrin::current_tool_host() == tovrin::ToolHost::windows) {
+    if (tovrin::platform::host() == tovrin::Host::windows) {
         EXPECT_EQ(w.status(), "pas de réponse en 12 s");
         EXPECT_EQ(w.rows().size(), 3u);
     } else {  // ip gave nothing: the kernel's own table answers
@@ -151,7 +151,7 @@ TEST(NetworkDevicesWindow, PortTestOfTheSelectedDevice) {
 TEST(NetworkDevicesWindow, Screenshot) {
     const char* dir = std::getenv("TOVRIN_SHOT_DIR");
     if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
-    const auto argv = rules::neighbour_argv(tovrin::current_tool_host());
+    const auto argv = rules::neighbour_argv(tovrin::platform::host());
     const auto real = tovrin::platform::make_process_runner()->run(argv, {});
     Window w("net_shot");
     w.f.runner->on(argv, real);

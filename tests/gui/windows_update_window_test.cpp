@@ -15,7 +15,7 @@
 #include "gui/tools/windows_update_window.h"
 #include "platform/platform.h"
 
-using tovrin::ToolHost;
+using tovrin::Host;
 using tovrin::testing::AppFixture;
 using tovrin::testing::exited;
 namespace tk = tovrin::gui;
@@ -50,7 +50,7 @@ TEST(WindowsUpdateWindow, OpensOnceTheBarMovesWhileSearchingAndTheCountFollows) 
                                 "Inst tzdata [2024a] (2024b Debian [all])\nConf tzdata (2024b Debian [all])\n"));
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
+    tovrin::gui::open_windows_update(app.context(), {Host::linux});
     UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin \u2014 Mises à jour du système");
@@ -59,7 +59,7 @@ TEST(WindowsUpdateWindow, OpensOnceTheBarMovesWhileSearchingAndTheCountFollows) 
     EXPECT_TRUE(f.runner->calls().empty());  // no search before it is asked for
 
     // Asked again: the same window.
-    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
+    tovrin::gui::open_windows_update(app.context(), {Host::linux});
     EXPECT_EQ(tk::find_tool_window(app.context(), "__windows_update__"), w.window);
     int windows = 0;
     for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) windows += child->isWindow();
@@ -90,7 +90,7 @@ TEST(WindowsUpdateWindow, WindowsSearchAndSettingsPage) {
     f.runner->on(tovrin::extra_tools::windows_update_argv(), exited(0, "{\"Count\":0}"));
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app.context(), {ToolHost::windows});
+    tovrin::gui::open_windows_update(app.context(), {Host::windows});
     UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin \u2014 Windows Update");
@@ -117,7 +117,7 @@ TEST(WindowsUpdateWindow, LinuxOpensTheInstalledUpdaterElseNamesTheCommand) {
     ::setenv("PATH", bin.path().string().c_str(), 1);
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
+    tovrin::gui::open_windows_update(app.context(), {Host::linux});
     UpdateWindowView w(f);
     w.press(w.open);
     EXPECT_EQ(w.status_text(), "Aucun gestionnaire de mises à jour graphique installé. Mettez le système à jour avec : "
@@ -147,7 +147,7 @@ TEST(WindowsUpdateWindow, ScreenshotOfThisMachine) {
     f.runner->on(APT, tovrin::platform::make_process_runner()->run(APT, options));
     auto& app = f.start();
     app.show();
-    tovrin::gui::open_windows_update(app.context(), {ToolHost::linux});
+    tovrin::gui::open_windows_update(app.context(), {Host::linux});
     UpdateWindowView w(f);
     ASSERT_NE(w.window, nullptr);
     f.advance(0);

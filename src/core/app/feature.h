@@ -2,6 +2,7 @@
 // A feature: the long-lived half of a page or tool. It keeps its state and controllers across
 // every theme and language rebuild, while its page (widgets and drawing) is built anew. The
 // main window owns the features and calls these hooks; a feature touches no widget.
+// Threads: every hook runs on the GUI thread; work a feature hands to Workers comes back there.
 #include <functional>
 #include <memory>
 #include <stdexcept>

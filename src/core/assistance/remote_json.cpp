@@ -1,3 +1,4 @@
+#include "core/text/json_member.h"
 #include "core/assistance/remote_json.h"
 
 #include "core/ports/http_client.h"
@@ -16,10 +17,8 @@ std::optional<RemoteObject> parse_remote_object(std::string_view body) {
 }
 
 std::optional<std::string> remote_text(const RemoteObject& object, std::string_view key) {
-    const auto it = object.find(key);
-    if (it == object.end()) return std::nullopt;
-    if (it->is_string()) return trim(it->get<std::string>());
-    if (it->is_number()) return trim(it->dump());
+    if (const auto text = json_string(object, key)) return trim(*text);
+    if (const RemoteObject* number = json_number(object, key)) return trim(number->dump());
     return std::nullopt;
 }
 

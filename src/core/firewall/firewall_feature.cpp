@@ -1,10 +1,12 @@
 #include "core/firewall/firewall_feature.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <system_error>
 
 #include "core/app/log.h"
+#include "core/programs/hidden_process.h"
 #include "core/text/catalog.h"
 #include "core/look/navigation.h"
 #include "core/text/strings.h"
@@ -191,13 +193,17 @@ void FirewallFeature::block_firewall_folder() {
 
 bool FirewallFeature::run_script(const std::string& script, const std::string& name, const std::string& done_key,
                                  Expected expected) {
+    const auto refused = [this](const std::string& why) {
+        if (services_.dialogs)
+            services_.dialogs->show_error(t(lang_, "firewall_title"), t(lang_, "firewall_start_failed") + "\n\n" + why);
+        return false;
+    };
     try {
         services_.port->run_elevated_script(script, name);
+    } catch (const ProcessError& e) {
+        return refused(process_error_text(e, lang_));
     } catch (const std::exception& e) {
-        if (services_.dialogs)
-            services_.dialogs->show_error(t(lang_, "firewall_title"),
-                                          t(lang_, "firewall_start_failed") + "\n\n" + e.what());
-        return false;
+        return refused(e.what());
     }
     set_status([done_key](Language l) { return t(l, done_key); });
     expected_ = std::move(expected);

@@ -1,3 +1,4 @@
+#include "core/text/json_member.h"
 #include "core/firewall/firewall_rules.h"
 
 #include <algorithm>
@@ -23,10 +24,7 @@ namespace {
 constexpr int MAX_RULES_NESTING = 8;
 
 std::string member_text(const nlohmann::json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    return it->dump();
+    return json_text(object, key).value_or(std::string());
 }
 
 bool is_blank(char32_t c) {

@@ -11,9 +11,6 @@ namespace tovrin {
 
 namespace {
 
-// The only counter of the disk query.
-constexpr const char* DISK_KEY = "disk";
-
 // Filter-driver views of an adapter repeat the adapter's own counters.
 bool is_filter_view(const std::string& alias) {
     for (const char* marker : {"wfp", "qos packet scheduler", "native mac layer"})
@@ -135,26 +132,13 @@ void MetricSampler::update_native_dashboard_metrics() {
         }
         network_sample = NetworkSample{now, totals->total_bytes, totals->link_bits};
     }
-    update_pdh_dashboard_metrics();
+    update_disk_metric();
     set_process_metric("disk", disk_level);
 }
 
-bool MetricSampler::init_pdh_dashboard_counters() {
-    if (pdh_ready) return true;
-    if (!source_ || !source_->open_disk_counter()) return false;
-    pdh_ready = true;
-    return true;
-}
-
-std::optional<double> MetricSampler::read_pdh_double(const std::string& key) {
-    if (!pdh_ready || key != DISK_KEY || !source_) return std::nullopt;
-    return source_->read_disk_counter();
-}
-
-void MetricSampler::update_pdh_dashboard_metrics() {
-    if (!init_pdh_dashboard_counters()) return;
-    if (!source_->collect_disk_counter()) return;
-    const auto value = read_pdh_double(DISK_KEY);
+void MetricSampler::update_disk_metric() {
+    if (!source_) return;
+    const auto value = source_->disk_busy_percent();
     if (!value || std::isnan(*value)) return;
     disk_level = std::clamp(*value, 0.0, 100.0);
     set_process_metric("disk", disk_level);

@@ -57,7 +57,6 @@ public:
     bool network_online = false;
     std::optional<NetworkSample> network_sample;
     double disk_level = 0.0;
-    bool pdh_ready = false;
 
     // One tick: processor, memory, then network and disk.
     void tick_sample();
@@ -67,9 +66,8 @@ public:
     void update_memory_meter();
     void update_native_dashboard_metrics();
     std::optional<NetworkTotals> read_network_totals_native();
-    bool init_pdh_dashboard_counters();
-    std::optional<double> read_pdh_double(const std::string& key);
-    void update_pdh_dashboard_metrics();
+    // A reading that fails or is not a number leaves the last level.
+    void update_disk_metric();
     std::uint64_t get_tick_count_ms();
 
     // Any thread.

@@ -38,39 +38,31 @@ std::optional<int> shutdown_delay(std::string_view choice) {
     return 3600;
 }
 
-ShutdownSystem current_shutdown_system() {
-#ifdef _WIN32
-    return ShutdownSystem::windows;
-#else
-    return ShutdownSystem::posix;
-#endif
-}
-
-std::vector<std::string> shutdown_schedule_argv(int seconds, ShutdownSystem system) {
-    if (system == ShutdownSystem::windows) return {"shutdown", "-s", "-f", "-t", std::to_string(seconds)};
+std::vector<std::string> shutdown_schedule_argv(int seconds, Host system) {
+    if (system == Host::windows) return {"shutdown", "-s", "-f", "-t", std::to_string(seconds)};
     const int minutes = (std::max(seconds, 0) + 59) / 60;
     return {"shutdown", "-h", "+" + std::to_string(minutes)};
 }
 
-std::vector<std::string> shutdown_cancel_argv(ShutdownSystem system) {
-    if (system == ShutdownSystem::windows) return {"shutdown", "-a"};
+std::vector<std::string> shutdown_cancel_argv(Host system) {
+    if (system == Host::windows) return {"shutdown", "-a"};
     return {"shutdown", "-c"};
 }
 
 bool schedule_shutdown(Dialogs& dialogs, ProcessRunner& runner, int seconds, const std::string& label,
-                       Language lang, ShutdownSystem system) {
+                       Language lang, Host system) {
     const std::string question = fill_placeholders(t(lang, "shutdown_confirm"), {{"label", label}});
     if (!dialogs.ask_yes_no(SHUTDOWN_TITLE, question)) return false;
     return start(runner, shutdown_schedule_argv(seconds, system));
 }
 
-bool cancel_shutdown(Dialogs& dialogs, ProcessRunner& runner, Language lang, ShutdownSystem system) {
+bool cancel_shutdown(Dialogs& dialogs, ProcessRunner& runner, Language lang, Host system) {
     if (!dialogs.ask_yes_no(SHUTDOWN_TITLE, t(lang, "shutdown_cancel_confirm"))) return false;
     return start(runner, shutdown_cancel_argv(system));
 }
 
 bool run_dashboard_shutdown_choice(Dialogs& dialogs, ProcessRunner& runner, const std::string& choice,
-                                   Language lang, ShutdownSystem system) {
+                                   Language lang, Host system) {
     const auto delay = shutdown_delay(choice);
     if (!delay) return cancel_shutdown(dialogs, runner, lang, system);
     return schedule_shutdown(dialogs, runner, *delay, choice, lang, system);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/app/language.h"
 #include "core/draw/display_list.h"
 #include "core/draw/draw_context.h"
@@ -24,21 +25,18 @@ inline constexpr std::string_view SHUTDOWN_DEFAULT_CHOICE = "1 heure";
 // Delay of a choice; none for "Annuler"; 3600 for any unknown text.
 std::optional<int> shutdown_delay(std::string_view choice);
 
-enum class ShutdownSystem { windows, posix };
-ShutdownSystem current_shutdown_system();
-
 // Windows: shutdown -s -f -t SECONDS. Elsewhere the system's shutdown takes whole minutes,
 // rounded up: shutdown -h +MINUTES.
-std::vector<std::string> shutdown_schedule_argv(int seconds, ShutdownSystem system);
-std::vector<std::string> shutdown_cancel_argv(ShutdownSystem system);
+std::vector<std::string> shutdown_schedule_argv(int seconds, Host system);
+std::vector<std::string> shutdown_cancel_argv(Host system);
 
 // Asks, then starts the command without waiting. lang chooses the catalog texts.
 // Returns true when a command was started.
 bool schedule_shutdown(Dialogs& dialogs, ProcessRunner& runner, int seconds, const std::string& label,
-                       Language lang, ShutdownSystem system);
-bool cancel_shutdown(Dialogs& dialogs, ProcessRunner& runner, Language lang, ShutdownSystem system);
+                       Language lang, Host system);
+bool cancel_shutdown(Dialogs& dialogs, ProcessRunner& runner, Language lang, Host system);
 bool run_dashboard_shutdown_choice(Dialogs& dialogs, ProcessRunner& runner, const std::string& choice,
-                                   Language lang, ShutdownSystem system);
+                                   Language lang, Host system);
 
 struct ShutdownPanelBounds {
     draw::Bounds choice;

@@ -21,7 +21,7 @@ struct ShutdownState {
 struct ShutdownServices {
     Dialogs* dialogs = nullptr;
     ProcessRunner* runner = nullptr;
-    ShutdownSystem system = current_shutdown_system();
+    Host system = Host::windows;  // AppServices::host, from the platform
 };
 
 class ShutdownFeature final : public Feature {
@@ -39,7 +39,7 @@ public:
 private:
     Dialogs& dialogs_;
     ProcessRunner& runner_;
-    ShutdownSystem system_;
+    Host system_;
     ShutdownState state_;
 };
 

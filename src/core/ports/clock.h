@@ -1,5 +1,6 @@
 #pragma once
 // Port: the wall clock, in local time.
+// Threads: any thread.
 #include <chrono>
 
 namespace tovrin {

@@ -1,5 +1,6 @@
 #pragma once
 // Port: message boxes and questions, so every flow with a question can be scripted in tests.
+// Threads: GUI thread only; a worker hands its result back before anything is asked or shown.
 #include <filesystem>
 #include <optional>
 #include <string>

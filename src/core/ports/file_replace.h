@@ -2,6 +2,7 @@
 // Port: putting a finished temporary file in place of a target in one step, so a reader sees
 // either the old file or the new one. Windows refuses while another program holds the target
 // open; its backend waits for the holder instead of failing at once.
+// Threads: any thread.
 #include <filesystem>
 #include <functional>
 #include <optional>

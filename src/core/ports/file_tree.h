@@ -2,6 +2,7 @@
 // Port: what deleting a folder's content needs, seen without ever following a link. A
 // symbolic link, a junction or a mount point is a link: it is removed as a link and never
 // entered, so a link planted in a folder being emptied cannot lead the deletion elsewhere.
+// Threads: the cleanup window's worker; an OpenFolder stays on the thread that opened it.
 //
 // The walk goes through opened folders, never through paths: a folder is opened once,
 // refusing a link, and everything below it is named relative to it. A folder swapped for a

@@ -1,6 +1,7 @@
 #pragma once
 // Port: where firewall block rules are read from and where rule scripts run. None on
 // systems without Windows Firewall.
+// Threads: reads on a worker; run_elevated_script (it only starts) on the GUI thread.
 #include <string>
 
 #include "core/firewall/firewall_rules.h"

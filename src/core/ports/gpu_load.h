@@ -1,6 +1,7 @@
 #pragma once
 // Port: the machine-wide load of the graphics adapters. A reading may start a child process
 // (nvidia-smi), so it is taken on a worker thread, never on the GUI thread.
+// Threads: one worker read at a time (DashboardFeature waits for one before the next).
 #include <optional>
 
 namespace tovrin {

@@ -1,6 +1,7 @@
 #pragma once
 // Port: web requests. Everything read is bounded in size and time; certificates are always
 // checked; plain http is refused unless the request says it is allowed (loopback tests).
+// Threads: workers only (a request blocks); one client serves several workers at once.
 #include <cstddef>
 #include <string>
 #include <utility>

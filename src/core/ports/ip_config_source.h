@@ -1,6 +1,7 @@
 #pragma once
 // Port: the IP records of the adapters with IP enabled. A read blocks (it starts programs),
 // so callers use worker threads.
+// Threads: one worker read at a time per window.
 #include <stdexcept>
 #include <string>
 #include <vector>

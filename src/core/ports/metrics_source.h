@@ -1,6 +1,8 @@
 #pragma once
 // Port: the raw load readings of the machine, without starting any child process.
 // Every reading may fail; a failure is an empty result, never an exception.
+// Threads: the GUI thread's tick only (MetricSampler); a source keeps its previous reading
+// unguarded.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,14 +45,10 @@ public:
     // Every interface the system lists, filtered by nobody.
     virtual std::optional<std::vector<InterfaceRow>> interface_table() = 0;
 
-    // Disk activity ("% Disk Time" of all physical disks together, a rate between two
-    // collections; may exceed 100 with several busy disks).
-    // Opens the counter and collects once; false leaves nothing open.
-    virtual bool open_disk_counter() = 0;
-    // Takes a new collection; false when the counter is not open or the collection failed.
-    virtual bool collect_disk_counter() = 0;
-    // The value between the last two collections; none when it cannot be formed.
-    virtual std::optional<double> read_disk_counter() = 0;
+    // Disk activity since the previous call ("% Disk Time" of all physical disks together;
+    // may exceed 100 with several busy disks). None on the first call, which only takes the
+    // starting point, and whenever the reading fails; a later call tries again.
+    virtual std::optional<double> disk_busy_percent() = 0;
 
     // Milliseconds since the system started; 0 when unavailable.
     virtual std::uint64_t tick_count_ms() = 0;

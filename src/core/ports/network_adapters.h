@@ -1,6 +1,7 @@
 #pragma once
 // Port: the network adapters the Internet switch reads and changes. Every call blocks (a
 // change may wait on a consent prompt), so callers use worker threads.
+// Threads: workers; the Internet switch's busy flag keeps one change at a time.
 #include <string>
 #include <vector>
 

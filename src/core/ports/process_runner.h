@@ -1,15 +1,13 @@
 #pragma once
 // Port: starting child processes. Arguments are always a vector, never a shell string.
+// Threads: any thread, several at once (the temperature sources share one runner); run blocks,
+// so the GUI thread only calls start.
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tovrin {
-
-// Flag that keeps a console window from appearing for a child on Windows.
-inline constexpr std::uint32_t CREATE_NO_WINDOW_FLAG = 0x08000000;
 
 // The most a call keeps of each stream; the rest is read and dropped so the child never
 // blocks on a full pipe.
@@ -23,7 +21,7 @@ struct RunOptions {
     std::string cwd;                            // empty: the caller's working directory
     std::optional<double> timeout_seconds;      // none: wait as long as it takes
     bool capture = true;                        // false: output is discarded
-    std::optional<std::uint32_t> creation_flags;  // none: the hidden-window flags
+    bool hidden_window = true;                  // false: a console program shows its window
     std::size_t max_output_bytes = MAX_CAPTURED_OUTPUT_BYTES;  // per stream
 };
 

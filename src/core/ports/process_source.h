@@ -1,5 +1,7 @@
 #pragma once
 // Port: the running processes of this machine, their details and the actions on them.
+// Threads: listing, details and the stop on workers; suspend, resume, open-folder and refuses
+// on the GUI thread; calls may overlap.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #pragma once
 // Port: the Windows registry. Every call names its view, so a 32-bit build and a 64-bit
 // build see the same keys. Writes exist only for the few per-user switches the program owns.
+// Threads: any thread, at once (component checks on a worker, the context-menu switch on the
+// GUI thread); a backend keeps no state between calls.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
 // Port: timers and hand-over onto the GUI thread.
+// Threads: after from any thread, cancel on the GUI thread; every callback runs on the GUI thread.
 #include <cstdint>
 #include <functional>
 

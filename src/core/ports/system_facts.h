@@ -1,6 +1,7 @@
 #pragma once
 // Port: the few kernel facts the system information record needs, as Windows reports them.
 // Drive roots are written "C:\".
+// Threads: the system information worker.
 #include <cstdint>
 #include <optional>
 #include <string>

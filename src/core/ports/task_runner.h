@@ -1,5 +1,6 @@
 #pragma once
 // Port: runs slow work off the GUI thread.
+// Threads: submit from any thread; the work runs on a worker thread, never the caller's.
 #include <functional>
 
 namespace tovrin {

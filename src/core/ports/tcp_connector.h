@@ -1,5 +1,6 @@
 #pragma once
-// Port: whether a TCP port answers. Blocking, bounded by the time-out; any thread.
+// Port: whether a TCP port answers. Blocking, bounded by the time-out.
+// Threads: workers, several connects at once (the port test tries its ports together).
 #include <string>
 
 namespace tovrin {

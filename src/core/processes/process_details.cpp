@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "core/text/json_member.h"
 #include "core/processes/process_details.h"
 
 #include <cmath>
@@ -43,14 +44,8 @@ std::string process_details_script(long long pid) {
 
 namespace {
 
-std::optional<std::string> text_member(const nlohmann::json& object, std::string_view name) {
-    const auto* v = json_member(object, name);
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
-
 std::optional<long long> integer_member(const nlohmann::json& object, std::string_view name) {
-    const auto* v = json_member(object, name);
+    const auto* v = json_number(object, name);
     if (!v) return std::nullopt;
     if (v->is_number_integer()) return v->get<long long>();
     if (v->is_number_float()) {
@@ -66,11 +61,11 @@ ProcessDetails process_details_from_json(std::string_view output) {
     const nlohmann::json object = read_json_object(output);
     ProcessDetails d;
     d.pid = integer_member(object, "PID");
-    d.name = text_member(object, "Name");
-    d.path = text_member(object, "Path");
-    d.publisher = text_member(object, "Publisher");
-    d.signature = text_member(object, "Signature");
-    d.runtime = text_member(object, "Runtime");
+    d.name = json_string(object, "Name");
+    d.path = json_string(object, "Path");
+    d.publisher = json_string(object, "Publisher");
+    d.signature = json_string(object, "Signature");
+    d.runtime = json_string(object, "Runtime");
     d.threads = integer_member(object, "Threads");
     return d;
 }

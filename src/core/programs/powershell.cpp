@@ -79,11 +79,4 @@ nlohmann::json read_json_object(std::string_view output) {
     return value.is_object() ? value : nlohmann::json::object();
 }
 
-const nlohmann::json* json_member(const nlohmann::json& object, std::string_view name) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-}
-
 }  // namespace tovrin

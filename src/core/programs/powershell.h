@@ -45,7 +45,4 @@ std::vector<nlohmann::json> read_json_objects(std::string_view output);
 // Where one object is expected: empty or unparsable output and non-objects give {}.
 nlohmann::json read_json_object(std::string_view output);
 
-// A member that is missing or null counts as absent.
-const nlohmann::json* json_member(const nlohmann::json& object, std::string_view name);
-
 }  // namespace tovrin

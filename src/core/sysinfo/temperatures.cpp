@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "core/text/json_member.h"
 #include "core/sysinfo/temperatures.h"
 
 #include <cmath>
@@ -51,14 +52,7 @@ std::string whole_degrees_text(double celsius) { return format_fixed(round_half_
 namespace {
 
 std::string text_member(const nlohmann::json& item, std::string_view key) {
-    const nlohmann::json* v = json_member(item, key);
-    return (v && v->is_string()) ? v->get<std::string>() : std::string();
-}
-
-// Booleans are not numbers here, whatever the JSON library thinks of them.
-const nlohmann::json* number_member(const nlohmann::json& item, std::string_view key) {
-    const nlohmann::json* v = json_member(item, key);
-    return (v && v->is_number()) ? v : nullptr;
+    return json_string(item, key).value_or(std::string());
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ const nlohmann::json* number_member(const nlohmann::json& item, std::string_view
 std::vector<TemperatureReading> parse_monitor_json(std::string_view output) {
     std::vector<TemperatureReading> readings;
     for (const nlohmann::json& item : read_json_objects(output)) {
-        const nlohmann::json* value = number_member(item, "Value");
+        const nlohmann::json* value = json_number(item, "Value");
         if (!value) continue;
         const double celsius = value->get<double>();
         if (!plausible_temperature(celsius)) continue;
@@ -96,7 +90,7 @@ std::vector<TemperatureReading> parse_nvidia_smi_temperatures(std::string_view o
 std::vector<TemperatureReading> parse_reliability_counters(std::string_view output) {
     std::vector<TemperatureReading> readings;
     for (const nlohmann::json& item : read_json_objects(output)) {
-        const nlohmann::json* value = number_member(item, "Temperature");
+        const nlohmann::json* value = json_number(item, "Temperature");
         if (!value) continue;
         const double celsius = value->get<double>();
         if (!plausible_temperature(celsius)) continue;

@@ -129,6 +129,9 @@ constexpr TextEntry FR[] = {
     {"classic_menu_error", "Impossible de modifier le menu contextuel."},
     {"restart_explorer_error", "Impossible de redémarrer Explorer."},
     {"no_answer_in_time", "Pas de réponse à temps."},
+    {"process_not_started", "le programme n’a pas pu être lancé"},
+    {"process_no_answer_in", "pas de réponse en {seconds} s"},
+    {"process_exit_status", "code de sortie {code}"},
     {"tool_launch_error", "Impossible de lancer {name}."},
     {"tool_not_installed", "Aucun outil installé pour « {name} ». Installez par exemple : {programs}."},
 
@@ -295,6 +298,9 @@ constexpr TextEntry EN[] = {
     {"classic_menu_error", "Unable to modify the context menu."},
     {"restart_explorer_error", "Unable to restart Explorer."},
     {"no_answer_in_time", "No answer in time."},
+    {"process_not_started", "the program could not be started"},
+    {"process_no_answer_in", "no answer in {seconds} s"},
+    {"process_exit_status", "exit status {code}"},
     {"tool_launch_error", "Unable to launch {name}."},
     {"tool_not_installed", "No tool installed for “{name}”. Install for example: {programs}."},
 

@@ -50,14 +50,6 @@ std::vector<LauncherRow> advanced_tool_rows(const DrawContext& ctx) {
     };
 }
 
-ToolHost current_tool_host() {
-#ifdef _WIN32
-    return ToolHost::windows;
-#else
-    return ToolHost::linux;
-#endif
-}
-
 ProgramLookup path_lookup(std::string path_value) {
     return [path_value = std::move(path_value)](const std::string& program) {
         if (program.empty() || program.find('/') != std::string::npos) return false;
@@ -165,7 +157,7 @@ std::string linux_install_hint(std::string_view command) {
     return it == linux_tools().end() ? std::string(command) : it->second.install_hint;
 }
 
-LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed,
+LaunchDecision decide_launch(std::string_view command, Host host, const ProgramLookup& installed,
                              std::string_view system_root) {
     LaunchDecision d;
     const std::string lowered = to_lower_ascii(command);
@@ -174,7 +166,7 @@ LaunchDecision decide_launch(std::string_view command, ToolHost host, const Prog
         d.window = lowered;
         return d;
     }
-    if (host == ToolHost::linux) {
+    if (host == Host::linux) {
         const auto it = linux_tools().find(system_tool_key(lowered));
         if (it != linux_tools().end()) {
             for (const LinuxToolCandidate& c : it->second.candidates) {
@@ -262,7 +254,6 @@ void AdvancedToolsFeature::restart_explorer() {
         [runner = services_.runner] {
             RunOptions kill;
             kill.capture = false;
-            kill.creation_flags = CREATE_NO_WINDOW_FLAG;
             kill.timeout_seconds = EXPLORER_KILL_TIMEOUT_S;
             const RunResult killed = runner->run(explorer_kill_argv(), kill);
             if (!killed.started) return Outcome{false, false, killed.error_text};
@@ -270,7 +261,7 @@ void AdvancedToolsFeature::restart_explorer() {
             // anyway, so the desktop is never left without one, and the time-out reported.
             RunOptions shell;
             shell.capture = false;
-            shell.creation_flags = 0;
+            shell.hidden_window = false;
             const StartResult started = runner->start(explorer_start_argv(), shell);
             if (!started.started) return Outcome{false, false, started.error_text};
             return Outcome{!killed.timed_out, killed.timed_out, {}};
@@ -306,7 +297,7 @@ void AdvancedToolsFeature::launch_tool(const std::string& label, const std::stri
             if (!services_.runner) return show_error(failed, "no process runner");
             RunOptions visible;
             visible.capture = false;
-            visible.creation_flags = 0;  // the tool's own window, shown
+            visible.hidden_window = false;  // the tool's own window, shown
             const StartResult s = services_.runner->start(d.argv, visible);
             if (!s.started) show_error(failed, s.error_text);
             return;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/app/feature.h"
 #include "core/app/language.h"
 #include "core/app/workers.h"
@@ -38,9 +39,6 @@ struct LauncherRow {
 // The 14 rows, titles in ctx's language and colours from its palette.
 std::vector<LauncherRow> advanced_tool_rows(const DrawContext& ctx);
 
-enum class ToolHost { windows, linux };
-ToolHost current_tool_host();
-
 // Whether a program name is found on the executable search path.
 using ProgramLookup = std::function<bool(const std::string& program)>;
 // The lookup over the PATH value given (entries separated by ':'): an executable regular file.
@@ -70,7 +68,7 @@ std::string linux_install_hint(std::string_view command);
 // a ".msc" console is mmc.exe with the console under system_root's System32 (as received when
 // system_root is empty or the command holds a path); anything else is started by
 // itself. On Linux a system-tool command takes its first installed candidate.
-LaunchDecision decide_launch(std::string_view command, ToolHost host, const ProgramLookup& installed,
+LaunchDecision decide_launch(std::string_view command, Host host, const ProgramLookup& installed,
                              std::string_view system_root = {});
 
 // The two Explorer commands of a restart: the kill (waited for, hidden), then the new shell.
@@ -85,7 +83,7 @@ public:
         std::shared_ptr<Registry> registry;  // none: no context-menu switch (Linux)
         std::shared_ptr<ProcessRunner> runner;
         Dialogs* dialogs = nullptr;
-        ToolHost host = current_tool_host();
+        Host host = Host::windows;  // AppServices::host, from the platform
         ProgramLookup installed;  // none: the process's PATH
         std::string system_root;  // the Windows folder (ElevationHost::system_root)
     };

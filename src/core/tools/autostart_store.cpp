@@ -18,14 +18,14 @@ namespace {
 
 constexpr std::string_view GROUP = "[Desktop Entry]";
 
-std::string utf8(const fs::path& path) {
+std::string path_utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
 
 std::string read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw StartupError("Impossible de lire " + utf8(file) + ".");
+    if (!in) throw StartupError("Impossible de lire " + path_utf8(file) + ".");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -99,7 +99,7 @@ std::string with_state(const std::string& content, bool enable) {
 // Written beside the target and renamed over it: a reader sees the old or the new file, and
 // a link in the user's folder is replaced, never written through.
 void write_in_place(const fs::path& target, const std::string& content) {
-    const fs::path temp = target.parent_path() / ("." + utf8(target.filename()) + ".tovrin-new");
+    const fs::path temp = target.parent_path() / ("." + path_utf8(target.filename()) + ".tovrin-new");
     std::error_code ec;
     fs::remove(temp, ec);
     {
@@ -108,7 +108,7 @@ void write_in_place(const fs::path& target, const std::string& content) {
         out.flush();
         if (!out) {
             fs::remove(temp, ec);
-            throw StartupError("Impossible d’écrire " + utf8(target) + ".");
+            throw StartupError("Impossible d’écrire " + path_utf8(target) + ".");
         }
     }
     fs::rename(temp, target, ec);
@@ -148,8 +148,8 @@ public:
         if (item.enabled == enable) return;  // the system's file already says so
         // The user's copy shadows the system's file, which is only read.
         if (fs::exists(fs::symlink_status(target, ec))) {
-            throw StartupError("Le fichier « " + utf8(target.filename()) + " » existe déjà dans " +
-                               utf8(places_.user_dir) + ".");
+            throw StartupError("Le fichier « " + path_utf8(target.filename()) + " » existe déjà dans " +
+                               path_utf8(places_.user_dir) + ".");
         }
         const std::string content = with_state(read_file(item.file), enable);
         fs::create_directories(places_.user_dir, ec);
@@ -169,8 +169,8 @@ private:
                 continue;
             }
             const Entry entry = read_entry(content);
-            items.push_back({std::string(scope), entry.name.empty() ? utf8(file.stem()) : entry.name,
-                             entry.exec.empty() ? utf8(file) : entry.exec, "autostart", true, entry.enabled, file});
+            items.push_back({std::string(scope), entry.name.empty() ? path_utf8(file.stem()) : entry.name,
+                             entry.exec.empty() ? path_utf8(file) : entry.exec, "autostart", true, entry.enabled, file});
         }
     }
 

@@ -164,7 +164,6 @@ std::size_t run_cleanup(const CleanupChoices& choices, const CleanupPlaces& plac
         if (!places.recycle_command.empty()) {
             RunOptions options;
             options.capture = false;
-            options.creation_flags = CREATE_NO_WINDOW_FLAG;
             // Emptying a full bin takes seconds; a PowerShell still running after this is
             // hung, and the cleanup goes on without it.
             options.timeout_seconds = 120.0;

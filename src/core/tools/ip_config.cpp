@@ -1,3 +1,4 @@
+#include "core/text/json_member.h"
 #include "core/tools/ip_config.h"
 
 #include <algorithm>
@@ -13,20 +14,16 @@ namespace {
 
 constexpr std::string_view NOT_JSON = "réponse JSON illisible";
 
-std::string json_text(const nlohmann::json& value) {
+std::string value_text(const nlohmann::json& value) {
     if (value.is_string()) return value.get<std::string>();
     return value.dump();
 }
 
 std::string member_text(const nlohmann::json& object, std::string_view name) {
-    const nlohmann::json* value = json_member(object, name);
-    return value ? json_text(*value) : std::string();
+    return json_text(object, name).value_or(std::string());
 }
 
-bool member_true(const nlohmann::json& object, std::string_view name) {
-    const nlohmann::json* value = json_member(object, name);
-    return value && value->is_boolean() && value->get<bool>();
-}
+bool member_true(const nlohmann::json& object, std::string_view name) { return json_bool(object, name).value_or(false); }
 
 // Unreadable output fails instead of passing for "no adapter".
 nlohmann::json parse_strict(std::string_view output) {
@@ -101,11 +98,11 @@ std::vector<std::string> as_list(const nlohmann::json* value) {
     std::vector<std::string> out;
     if (!value || value->is_null()) return out;
     if (!value->is_array()) {
-        out.push_back(json_text(*value));
+        out.push_back(value_text(*value));
         return out;
     }
     for (const auto& entry : *value)
-        if (!entry.is_null()) out.push_back(json_text(entry));
+        if (!entry.is_null()) out.push_back(value_text(entry));
     return out;
 }
 

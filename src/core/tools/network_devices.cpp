@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -12,7 +13,7 @@
 #include "core/app/log.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"
-#include "core/tools/extra_tools.h"
+#include "core/programs/hidden_process.h"
 
 namespace tovrin::extra_tools {
 
@@ -103,16 +104,22 @@ std::vector<DeviceRow> parse_proc_net_arp(std::string_view text) {
     return rows;
 }
 
-std::vector<std::string> neighbour_argv(ToolHost host) {
-    if (host == ToolHost::windows) return {"arp", "-a"};
+std::vector<std::string> neighbour_argv(Host host) {
+    if (host == Host::windows) return {"arp", "-a"};
     return {"ip", "-j", "neigh"};
 }
 
-std::vector<DeviceRow> discover_devices(ProcessRunner& runner, ToolHost host, const std::filesystem::path& kernel_table) {
-    if (host == ToolHost::windows) return parse_arp_output(_run(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S).out);
+std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host, const std::filesystem::path& kernel_table) {
+    if (host == Host::windows) {
+        try {
+            return parse_arp_output(run_hidden(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S).out);
+        } catch (const ProcessError& e) {
+            throw std::runtime_error(process_error_text(e, Language::fr));
+        }
+    }
     std::string failure;
     try {
-        const RunOutput r = _run(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S);
+        const RunResult r = run_hidden(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S);
         if (r.exit_code == 0) {
             if (auto rows = parse_ip_neigh_json(r.out)) return std::move(*rows);
             failure = "ip: unreadable answer";
@@ -120,11 +127,11 @@ std::vector<DeviceRow> discover_devices(ProcessRunner& runner, ToolHost host, co
             const std::string err = trim(r.err);
             failure = err.empty() ? "ip: exit code " + std::to_string(r.exit_code) : err;
         }
-    } catch (const RunError& e) {
-        failure = e.what();
+    } catch (const ProcessError& e) {
+        failure = process_error_text(e, Language::fr);
     }
     if (const auto table = read_bounded(kernel_table)) return parse_proc_net_arp(*table);
-    throw RunError(failure);
+    throw std::runtime_error(failure);
 }
 
 std::string devices_found_status(std::size_t count) { return std::to_string(count) + " appareil(s) détecté(s)."; }

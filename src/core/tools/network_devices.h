@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/tcp_connector.h"
 #include "core/tools/advanced_tools.h"
@@ -47,10 +48,11 @@ std::optional<std::vector<DeviceRow>> parse_ip_neigh_json(std::string_view out);
 std::vector<DeviceRow> parse_proc_net_arp(std::string_view text);
 
 // The program that lists the neighbour cache: "arp -a" on Windows, "ip -j neigh" elsewhere.
-std::vector<std::string> neighbour_argv(ToolHost host);
+std::vector<std::string> neighbour_argv(Host host);
 // The devices of the neighbour cache. Linux falls back to kernel_table when ip is missing or
-// answers nothing readable. Throws RunError with the failure's text.
-std::vector<DeviceRow> discover_devices(ProcessRunner& runner, ToolHost host,
+// answers nothing readable. Throws std::runtime_error whose what() is the failure as the
+// window shows it (French).
+std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host,
                                         const std::filesystem::path& kernel_table = "/proc/net/arp");
 // "{count} appareil(s) détecté(s)."
 std::string devices_found_status(std::size_t count);

@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/programs/hidden_process.h"
 #include "core/draw/kit.h"
 
 namespace tovrin::extra_tools {
 
-std::uint32_t _hidden_flags() { return hidden_creationflags(); }
 
 std::string _lighten(std::string_view color, int amount) {
     if (color.size() != 7 || color[0] != '#') return std::string(color);

@@ -29,9 +29,6 @@ inline constexpr std::string_view DISABLED_FILL = "#3a404b";
 inline constexpr std::string_view DISABLED_TEXT = "#929aa8";
 inline constexpr int DEFAULT_WINDOW_WIDTH = 920;
 
-// CREATE_NO_WINDOW where the system has it, else 0.
-std::uint32_t _hidden_flags();
-
 // "#rrggbb" with each channel raised by amount, capped at 255, lower-case; unreadable colours
 // come back unchanged.
 std::string _lighten(std::string_view color, int amount = 24);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/programs/hidden_process.h"
 #include "core/programs/powershell.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"
@@ -33,7 +34,7 @@ long long count_member(const nlohmann::json& value) {
 
 }  // namespace
 
-const UpdateWindowTexts& update_window_texts(ToolHost host) {
+const UpdateWindowTexts& update_window_texts(Host host) {
     static const UpdateWindowTexts windows_texts{
         "Windows Update",
         "Contrôle non bloquant des mises à jour disponibles.",
@@ -51,7 +52,7 @@ const UpdateWindowTexts& update_window_texts(ToolHost host) {
         "Recherche des mises à jour en cours… Cette opération peut prendre quelques secondes.",
         "Le gestionnaire de mises à jour a été ouvert.",
     };
-    return host == ToolHost::windows ? windows_texts : linux_texts;
+    return host == Host::windows ? windows_texts : linux_texts;
 }
 
 std::string windows_update_script() {
@@ -68,7 +69,7 @@ std::vector<std::string> windows_update_argv(const std::string& program) {
 
 std::vector<std::string> apt_simulation_argv() { return {"apt-get", "-s", "-o", "Debug::NoLocking=1", "dist-upgrade"}; }
 
-long long windows_update_count(const RunOutput& output) {
+long long windows_update_count(const RunResult& output) {
     if (output.exit_code != 0) {
         const std::string err = trim(output.err);
         throw std::runtime_error(err.empty() ? "La recherche Windows Update a échoué." : err);
@@ -84,7 +85,7 @@ long long windows_update_count(const RunOutput& output) {
     return count_member(*count);
 }
 
-long long apt_upgradable_count(const RunOutput& output) {
+long long apt_upgradable_count(const RunResult& output) {
     if (output.exit_code != 0) {
         const std::string err = trim(output.err);
         throw std::runtime_error(err.empty() ? "La recherche des mises à jour a échoué." : err);
@@ -95,8 +96,8 @@ long long apt_upgradable_count(const RunOutput& output) {
     return count;
 }
 
-std::string update_count_message(long long count, ToolHost host) {
-    if (host == ToolHost::windows) {
+std::string update_count_message(long long count, Host host) {
+    if (host == Host::windows) {
         if (count == 0) return "Windows est à jour.";
         return std::to_string(count) + " mise(s) à jour disponible(s). Ouvrez Windows Update pour les consulter.";
     }
@@ -107,13 +108,16 @@ std::string update_count_message(long long count, ToolHost host) {
 
 std::string update_failure_message(std::string_view text) { return "Vérification indisponible : " + std::string(text); }
 
-std::string search_updates(ProcessRunner& runner, ToolHost host, const std::string& powershell) {
+std::string search_updates(ProcessRunner& runner, Host host, const std::string& powershell) {
     try {
-        if (host == ToolHost::windows)
+        if (host == Host::windows)
             return update_count_message(
-                windows_update_count(_run(runner, windows_update_argv(powershell), UPDATE_SEARCH_TIMEOUT_S)), host);
-        return update_count_message(apt_upgradable_count(_run(runner, apt_simulation_argv(), UPDATE_SEARCH_TIMEOUT_S)),
-                                    host);
+                windows_update_count(run_hidden(runner, windows_update_argv(powershell), UPDATE_SEARCH_TIMEOUT_S)),
+                host);
+        return update_count_message(
+            apt_upgradable_count(run_hidden(runner, apt_simulation_argv(), UPDATE_SEARCH_TIMEOUT_S)), host);
+    } catch (const ProcessError& e) {
+        return update_failure_message(process_error_text(e, Language::fr));
     } catch (const std::exception& e) {
         return update_failure_message(e.what());
     }
@@ -133,9 +137,9 @@ std::string linux_update_command_hint() {
            "sudo apt update && sudo apt full-upgrade";
 }
 
-UpdateOpen decide_update_open(ToolHost host, const ProgramLookup& installed) {
+UpdateOpen decide_update_open(Host host, const ProgramLookup& installed) {
     UpdateOpen open;
-    if (host == ToolHost::windows) {
+    if (host == Host::windows) {
         open.kind = UpdateOpen::Kind::uri;
         open.uri = std::string(WINDOWS_UPDATE_URI);
         return open;

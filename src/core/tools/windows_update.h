@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/ports/process_runner.h"
 #include "core/tools/advanced_tools.h"
-#include "core/tools/extra_tools.h"
 
 namespace tovrin::extra_tools {
 
@@ -20,7 +20,7 @@ inline constexpr std::string_view UPDATE_IDLE_STATUS = "Aucune action en cours."
 struct UpdateWindowTexts {
     std::string title, subtitle, heading, note, searching, opened;
 };
-const UpdateWindowTexts& update_window_texts(ToolHost host);
+const UpdateWindowTexts& update_window_texts(Host host);
 
 // The agent's search as one line, and PowerShell's arguments for it.
 std::string windows_update_script();
@@ -30,18 +30,18 @@ std::vector<std::string> apt_simulation_argv();
 
 // The count in a finished run's output; throws std::runtime_error with the failure's text
 // (a non-zero exit, output that is not JSON, a count that is not a number).
-long long windows_update_count(const RunOutput& output);
+long long windows_update_count(const RunResult& output);
 // The packages apt-get would install or upgrade: its "Inst" lines.
-long long apt_upgradable_count(const RunOutput& output);
+long long apt_upgradable_count(const RunResult& output);
 
 // "Windows est à jour." or "{count} mise(s) à jour disponible(s). …" (the Linux wording on
 // linux).
-std::string update_count_message(long long count, ToolHost host);
+std::string update_count_message(long long count, Host host);
 // "Vérification indisponible : {text}".
 std::string update_failure_message(std::string_view text);
 
 // The whole search of host through runner; its status line. Any thread; never throws.
-std::string search_updates(ProcessRunner& runner, ToolHost host, const std::string& powershell = "powershell.exe");
+std::string search_updates(ProcessRunner& runner, Host host, const std::string& powershell = "powershell.exe");
 
 // The desktop updaters that can show pending updates, best first.
 const std::vector<LinuxToolCandidate>& linux_updater_candidates();
@@ -55,6 +55,6 @@ struct UpdateOpen {
     std::vector<std::string> argv;  // start_process
     std::string hint;               // hint: shown as the status
 };
-UpdateOpen decide_update_open(ToolHost host, const ProgramLookup& installed);
+UpdateOpen decide_update_open(Host host, const ProgramLookup& installed);
 
 }  // namespace tovrin::extra_tools

@@ -76,7 +76,7 @@ void App::add_features() {
         w, PublicLocationServices{s.http, config_.get(), &dashboard, s.public_location, {}}));
     features_.add(std::make_unique<InternetFeature>(
         w, InternetServices{s.network_adapters, s.dialogs.get(), config_.get(), &dashboard, {}}));
-    features_.add(std::make_unique<ShutdownFeature>(w, ShutdownServices{s.dialogs.get(), s.runner.get()}));
+    features_.add(std::make_unique<ShutdownFeature>(w, ShutdownServices{s.dialogs.get(), s.runner.get(), s.host}));
     features_.add(std::make_unique<SystemInfoFeature>(w, SystemInfoServices{s.system_info, s.temperatures}));
     features_.add(std::make_unique<ProcessFeature>(
         w, ProcessServices{s.processes, &dashboard.sampler(), s.dialogs.get()}));
@@ -92,7 +92,7 @@ void App::add_features() {
                               if (browser) browser(url);
                           }}));
     features_.add(std::make_unique<AdvancedToolsFeature>(
-        w, AdvancedToolsFeature::Services{s.registry, s.runner, s.dialogs.get(), current_tool_host(), {},
+        w, AdvancedToolsFeature::Services{s.registry, s.runner, s.dialogs.get(), s.host, {},
                                           s.elevation.system_root}));
 }
 

@@ -79,9 +79,6 @@ QWidget* open_tool_panel(const PageContext& ctx, const std::string& kind, const 
     });
 }
 
-// The host's rules as core/tools still spells them.
-inline ToolHost tool_host(Host host) { return host == Host::windows ? ToolHost::windows : ToolHost::linux; }
-
 class ToolButton : public CanvasView {
 public:
     ToolButton(const PageContext& ctx, QWidget* parent, std::string text, std::function<void()> command,

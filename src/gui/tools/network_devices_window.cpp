@@ -8,10 +8,10 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "gui/app/fonts.h"
 #include "gui/app/qt_text.h"
@@ -68,10 +68,10 @@ void NetworkDevicesPanel::discover() {
     status_->setText(qs(kit::NETWORK_DISCOVERING));
     run_for_window(
         ctx_, this,
-        [runner = ctx_.services->runner, host = tool_host(ctx_.services->host)] {
+        [runner = ctx_.services->runner, host = ctx_.services->host] {
             Discovery d;
             try {
-                if (!runner) throw kit::RunError("no process runner");
+                if (!runner) throw std::runtime_error("no process runner");
                 d.rows = kit::discover_devices(*runner, host);
             } catch (const std::exception& e) {
                 d.error = e.what();

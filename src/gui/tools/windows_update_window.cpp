@@ -72,7 +72,7 @@ WindowsUpdatePanel::WindowsUpdatePanel(const PageContext& ctx, QWidget* parent, 
     search_button_ = _button(ctx_, this, "Vérifier les mises à jour", [this] { search(); }, std::string(kit::BLUE), 24);
     search_button_->setObjectName("wu_search");
     row->addWidget(search_button_);
-    const std::string open_label = target_.host == ToolHost::windows ? "Ouvrir Windows Update" : "Ouvrir les mises à jour";
+    const std::string open_label = target_.host == Host::windows ? "Ouvrir Windows Update" : "Ouvrir les mises à jour";
     ToolButton* open = _button(ctx_, this, open_label, [this] { open_updates(); }, std::string(kit::GREEN), 24);
     open->setObjectName("wu_open");
     row->addWidget(open);
@@ -133,7 +133,7 @@ QWidget* open_windows_update(const PageContext& ctx, WindowsUpdateTarget target)
 }
 
 QWidget* open_windows_update(const PageContext& ctx) {
-    return open_windows_update(ctx, WindowsUpdateTarget{tool_host(ctx.services->host)});
+    return open_windows_update(ctx, WindowsUpdateTarget{ctx.services->host});
 }
 
 }  // namespace tovrin::gui

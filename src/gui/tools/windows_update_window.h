@@ -18,7 +18,7 @@ inline constexpr const char* WINDOWS_UPDATE_WINDOW_KEY = "__windows_update__";
 
 // Which system the window acts for and the program its Windows search starts.
 struct WindowsUpdateTarget {
-    ToolHost host = ToolHost::windows;
+    Host host = Host::windows;
     std::string powershell = "powershell.exe";
 };
 

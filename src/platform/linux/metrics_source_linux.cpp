@@ -8,6 +8,7 @@
 #include <cmath>
 #include <chrono>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -249,36 +250,22 @@ std::optional<LinuxMetricsSource::DiskSample> LinuxMetricsSource::take_disk_samp
     return DiskSample{clock_(), std::move(*busy)};
 }
 
-bool LinuxMetricsSource::open_disk_counter() {
-    auto sample = take_disk_sample();
-    if (!sample) return false;
-    disk_previous_.reset();
-    disk_latest_ = std::move(sample);
-    disk_open_ = true;
-    return true;
-}
-
-bool LinuxMetricsSource::collect_disk_counter() {
-    if (!disk_open_) return false;
-    auto sample = take_disk_sample();
-    if (!sample) return false;
-    disk_previous_ = std::move(disk_latest_);
-    disk_latest_ = std::move(sample);
-    return true;
-}
-
-std::optional<double> LinuxMetricsSource::read_disk_counter() {
-    if (!disk_open_ || !disk_previous_ || !disk_latest_) return std::nullopt;
-    const double elapsed_ms = (disk_latest_->time - disk_previous_->time) * 1000;
+std::optional<double> LinuxMetricsSource::disk_busy_percent() {
+    auto latest = take_disk_sample();
+    if (!latest) return std::nullopt;
+    const std::optional<DiskSample> previous = std::exchange(disk_last_, std::move(latest));
+    if (!previous) return std::nullopt;
+    const DiskSample& now = *disk_last_;
+    const double elapsed_ms = (now.time - previous->time) * 1000;
     // io_ticks counts whole milliseconds; a shorter interval measures nothing.
     constexpr double MIN_INTERVAL_MS = 50;
     if (elapsed_ms < MIN_INTERVAL_MS) return std::nullopt;
     // Summing the per-disk shares gives what "% Disk Time" of all disks gives: above 100
     // when several disks are busy at once.
     double percent = 0;
-    for (const auto& [name, busy] : disk_latest_->busy_ms) {
-        const auto before = disk_previous_->busy_ms.find(name);
-        if (before == disk_previous_->busy_ms.end() || busy < before->second) continue;
+    for (const auto& [name, busy] : now.busy_ms) {
+        const auto before = previous->busy_ms.find(name);
+        if (before == previous->busy_ms.end() || busy < before->second) continue;
         percent += static_cast<double>(busy - before->second) / elapsed_ms * 100;
     }
     return percent;

@@ -22,9 +22,7 @@ public:
     std::optional<SystemTimes> system_times() override;
     std::optional<MemoryLoad> memory_status() override;
     std::optional<std::vector<InterfaceRow>> interface_table() override;
-    bool open_disk_counter() override;
-    bool collect_disk_counter() override;
-    std::optional<double> read_disk_counter() override;
+    std::optional<double> disk_busy_percent() override;
     std::uint64_t tick_count_ms() override;
     double now_seconds() override;
 
@@ -42,9 +40,7 @@ private:
     std::filesystem::path root_;
     std::function<double()> clock_;
     long user_hz_;
-    bool disk_open_ = false;
-    std::optional<DiskSample> disk_previous_;
-    std::optional<DiskSample> disk_latest_;
+    std::optional<DiskSample> disk_last_;  // the reading of the previous call
     std::map<std::string, bool> loopback_;     // by interface name, while it is listed
     std::map<std::string, bool> whole_disks_;  // by device name
 };

@@ -8,7 +8,8 @@
 #include "core/monitoring/gpu_load.h"
 #include "core/sysinfo/temperatures.h"
 #include "core/text/strings.h"
-#include "core/tools/extra_tools.h"
+#include "core/programs/hidden_process.h"
+#include "core/sysinfo/temperature_collection.h"
 
 namespace tovrin::platform {
 
@@ -100,9 +101,9 @@ std::vector<TemperatureReading> read_sysfs_temperatures(const fs::path& root) {
 }
 
 std::vector<TemperatureReading> collect_linux_temperatures(const fs::path& root, ProcessRunner& runner) {
-    return extra_tools::collect_from_sources(
+    return collect_from_sources(
         {[root] { return read_sysfs_temperatures(root); },
-         [&runner] { return extra_tools::nvidia_smi_temperatures(runner); }},
+         [&runner] { return nvidia_smi_temperatures(runner); }},
         monotonic_seconds);
 }
 
@@ -124,10 +125,10 @@ std::optional<double> LinuxGpuLoadSource::gpu_load_percent() {
     std::lock_guard lock(mutex_);
     if (!runner_ || nvidia_missing_) return best;
     try {
-        const auto r = extra_tools::_run(
+        const RunResult r = run_hidden(
             *runner_, {"nvidia-smi", "--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
         if (r.exit_code == 0) take(parse_nvidia_smi_utilization(r.out));
-    } catch (const extra_tools::RunError&) {
+    } catch (const ProcessError&) {
         nvidia_missing_ = true;
     }
     return best;

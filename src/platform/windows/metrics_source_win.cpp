@@ -76,27 +76,14 @@ public:
         }
     }
 
-    bool open_disk_counter() override {
-        if (query_) return true;
-        PDH_HQUERY query = nullptr;
-        if (PdhOpenQueryW(nullptr, 0, &query) != ERROR_SUCCESS) return false;
-        // The English name works on every display language of Windows.
-        PDH_HCOUNTER counter = nullptr;
-        if (PdhAddEnglishCounterW(query, L"\\PhysicalDisk(_Total)\\% Disk Time", 0, &counter) != ERROR_SUCCESS) {
-            PdhCloseQuery(query);
-            return false;
+    std::optional<double> disk_busy_percent() override {
+        // PDH forms a rate between two collections: the call that opens the query only takes
+        // the first one.
+        if (!query_) {
+            open_disk_query();
+            return std::nullopt;
         }
-        // A rate needs a first collection to measure the next one against.
-        PdhCollectQueryData(query);
-        query_ = query;
-        disk_counter_ = counter;
-        return true;
-    }
-
-    bool collect_disk_counter() override { return query_ && PdhCollectQueryData(query_) == ERROR_SUCCESS; }
-
-    std::optional<double> read_disk_counter() override {
-        if (!disk_counter_) return std::nullopt;
+        if (PdhCollectQueryData(query_) != ERROR_SUCCESS) return std::nullopt;
         PDH_FMT_COUNTERVALUE value{};
         const PDH_STATUS status = PdhGetFormattedCounterValue(disk_counter_, PDH_FMT_DOUBLE, nullptr, &value);
         if (status != ERROR_SUCCESS || value.CStatus != 0) return std::nullopt;
@@ -116,6 +103,21 @@ public:
     }
 
 private:
+    // Leaves nothing open when the counter is refused, so the next reading tries again.
+    void open_disk_query() {
+        PDH_HQUERY query = nullptr;
+        if (PdhOpenQueryW(nullptr, 0, &query) != ERROR_SUCCESS) return;
+        // The English name works on every display language of Windows.
+        PDH_HCOUNTER counter = nullptr;
+        if (PdhAddEnglishCounterW(query, L"\\PhysicalDisk(_Total)\\% Disk Time", 0, &counter) != ERROR_SUCCESS) {
+            PdhCloseQuery(query);
+            return;
+        }
+        PdhCollectQueryData(query);
+        query_ = query;
+        disk_counter_ = counter;
+    }
+
     PDH_HQUERY query_ = nullptr;
     PDH_HCOUNTER disk_counter_ = nullptr;
 };

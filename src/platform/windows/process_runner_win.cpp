@@ -85,9 +85,7 @@ std::optional<Command> prepare(const std::vector<std::string>& argv, const RunOp
     return Command{std::move(*program), to_wide(build_windows_command_line(line)), to_wide(options.cwd)};
 }
 
-DWORD creation_flags(const RunOptions& options) {
-    return options.creation_flags.value_or(CREATE_NO_WINDOW);
-}
+DWORD creation_flags(const RunOptions& options) { return window_creation_flags(options.hidden_window); }
 
 const wchar_t* cwd_or_null(const Command& command) {
     return command.cwd.empty() ? nullptr : command.cwd.c_str();
@@ -387,6 +385,8 @@ public:
 };
 
 }  // namespace
+
+std::uint32_t window_creation_flags(bool hidden_window) { return hidden_window ? CREATE_NO_WINDOW : 0; }
 
 std::optional<std::wstring> resolve_system_program(std::string_view program, std::string& error_text) {
     const std::wstring name = to_wide(program);

@@ -1,5 +1,6 @@
 #pragma once
 // Which file the Windows runner starts for a program name.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,5 +14,8 @@ namespace tovrin::platform {
 // absolute path (drive letter or UNC) is taken as given; a relative path is refused. None
 // when refused or not found, with error_text saying why.
 std::optional<std::wstring> resolve_system_program(std::string_view program, std::string& error_text);
+
+// The CreateProcessW flags for RunOptions::hidden_window: CREATE_NO_WINDOW, or none.
+std::uint32_t window_creation_flags(bool hidden_window);
 
 }  // namespace tovrin::platform

@@ -8,14 +8,14 @@
 
 #include "core/monitoring/gpu_load.h"
 #include "core/text/utf8.h"
-#include "core/tools/extra_tools.h"
+#include "core/sysinfo/temperature_collection.h"
 #include "platform/platform.h"
 #include "platform/windows/gpu_load_win.h"
 
 namespace tovrin::platform {
 
 std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner) {
-    return extra_tools::collect_hardware_temperatures(runner);
+    return tovrin::collect_hardware_temperatures(runner);
 }
 
 PdhGpuLoadSource::PdhGpuLoadSource(const wchar_t* counter_path) : path_(counter_path) {}

@@ -145,35 +145,43 @@ TEST(LinuxMetrics, DiskTimeSumsTheWholeDisksBetweenCollections) {
     // Partitions, loop, device-mapper and zram devices are left out.
     EXPECT_EQ(*busy, (std::map<std::string, std::uint64_t>{{"nvme0n1", 5000}, {"sda", 1000}}));
 
-    EXPECT_FALSE(source.collect_disk_counter());  // not open yet
-    EXPECT_FALSE(source.read_disk_counter());
-    ASSERT_TRUE(source.open_disk_counter());
-    EXPECT_FALSE(source.read_disk_counter());  // one collection only
+    // No table yet: nothing, and no starting point either.
+    tree.remove("proc/diskstats");
+    EXPECT_FALSE(source.disk_busy_percent());
+    tree.write("proc/diskstats", diskstats(1000, 5000, 999999));
+    EXPECT_FALSE(source.disk_busy_percent());  // the starting point only
 
     // Half a second: sda busy 250 ms, nvme0n1 400 ms; the excluded devices' work is ignored.
     tree.write("proc/diskstats", diskstats(1250, 5400, 999999));
     now = 10.5;
-    ASSERT_TRUE(source.collect_disk_counter());
-    ASSERT_TRUE(source.read_disk_counter());
-    EXPECT_DOUBLE_EQ(*source.read_disk_counter(), 130.0);
+    const auto first = source.disk_busy_percent();
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(*first, 130.0);
 
     // A counter that went back (disk replaced) adds nothing; the other disk still counts.
     tree.write("proc/diskstats", diskstats(10, 5500, 999999));
     now = 11.0;
-    ASSERT_TRUE(source.collect_disk_counter());
-    EXPECT_DOUBLE_EQ(*source.read_disk_counter(), 20.0);
+    const auto second = source.disk_busy_percent();
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(*second, 20.0);
 
     // Whole milliseconds over a few microseconds say nothing.
     now = 11.00001;
-    ASSERT_TRUE(source.collect_disk_counter());
-    EXPECT_FALSE(source.read_disk_counter());
+    EXPECT_FALSE(source.disk_busy_percent());
 
+    // A failed reading keeps the last starting point.
     tree.remove("proc/diskstats");
     now = 12;
-    EXPECT_FALSE(source.collect_disk_counter());
+    EXPECT_FALSE(source.disk_busy_percent());
+    tree.write("proc/diskstats", diskstats(510, 5500, 999999));
+    now = 13.00001;
+    const auto after_gap = source.disk_busy_percent();
+    ASSERT_TRUE(after_gap);
+    EXPECT_NEAR(*after_gap, 25.0, 1e-6);  // sda's 500 ms over the 2 s since 11.00001
 
     LinuxMetricsSource nothing(tree.path() / "absent");
-    EXPECT_FALSE(nothing.open_disk_counter());
+    EXPECT_FALSE(nothing.disk_busy_percent());
+    EXPECT_FALSE(nothing.disk_busy_percent());
 }
 
 TEST(LinuxMetrics, UptimeInMilliseconds) {
@@ -197,8 +205,7 @@ TEST(LinuxMetrics, SamplerOverTheFixtureTree) {
     EXPECT_TRUE(sampler.network_online);  // eth0 only
     EXPECT_EQ(sampler.network_sample->link_bits, 1000000000u);
     EXPECT_EQ(sampler.network_sample->total_bytes, 224710992u + 151922u);
-    EXPECT_TRUE(sampler.pdh_ready);
-    EXPECT_EQ(sampler.disk_level, 0);  // the opening collection and the first are the same instant
+    EXPECT_EQ(sampler.disk_level, 0);  // the first reading is only the starting point
 
     tree.write("proc/stat", "cpu  150 20 70 410 50 6 7 8 9 10\n");  // 90 busy of 100 ticks
     tree.write("proc/net/dev",
@@ -240,10 +247,9 @@ TEST(LinuxMetrics, RealMachineFiguresArePlausible) {
     EXPECT_LT(uptime, 10ull * 365 * 86400 * 1000);
 
     const double t0 = source->now_seconds();
-    ASSERT_TRUE(source->open_disk_counter());
+    EXPECT_FALSE(source->disk_busy_percent());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(source->collect_disk_counter());
-    const auto disk = source->read_disk_counter();
+    const auto disk = source->disk_busy_percent();
     ASSERT_TRUE(disk);
     EXPECT_GE(*disk, 0.0);
     EXPECT_LE(*disk, 100.0 * 64);  // at most every disk fully busy

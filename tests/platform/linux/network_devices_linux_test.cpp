@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "platform/platform.h"
 
@@ -14,7 +13,7 @@ namespace {
 
 TEST(LinuxNeighbours, ThisMachinesCacheAsRows) {
     const auto runner = platform::make_process_runner();
-    const auto rows = extra_tools::discover_devices(*runner, ToolHost::linux);
+    const auto rows = extra_tools::discover_devices(*runner, Host::linux);
     // Whatever the cache holds now: IPv4 addresses with hyphenated link-layer addresses.
     for (const auto& row : rows) {
         EXPECT_EQ(std::count(row.ip.begin(), row.ip.end(), '.'), 3) << row.ip;

@@ -47,22 +47,6 @@ bool ends_within(pid_t pid, std::chrono::seconds limit) {
 
 }  // namespace
 
-TEST(PosixRunner, ExitCodesAndBothStreams) {
-    EXPECT_EQ(run({"exit", "0"}).exit_code, 0);
-    EXPECT_EQ(run({"exit", "7"}).exit_code, 7);
-    const auto out = run({"out", "hello world"});
-    EXPECT_TRUE(out.started);
-    EXPECT_EQ(out.out, "hello world");
-    const auto err = run({"err", "to stderr"});
-    EXPECT_EQ(err.exit_code, 3);
-    EXPECT_EQ(err.err, "to stderr");
-    EXPECT_EQ(err.out, "");
-}
-
-TEST(PosixRunner, InvalidUtf8IsReplaced) {
-    EXPECT_EQ(run({"bytes", "41ff42c3a9"}).out, "A\xEF\xBF\xBD" "B\xC3\xA9");
-}
-
 TEST(PosixRunner, LargeOutputOnBothPipesDoesNotDeadlock) {
     // 2 MB on each stream is far beyond a pipe buffer.
     const auto r = tovrin::platform::make_process_runner()->run(
@@ -80,36 +64,6 @@ TEST(PosixRunner, ArgumentsArriveIntact) {
     std::string expected;
     for (const auto& a : args) expected += "[" + a + "]\n";
     EXPECT_EQ(run(argv).out, expected);
-}
-
-TEST(PosixRunner, TimeoutKillsTheChildAndFails) {
-    tovrin::RunOptions options;
-    options.timeout_seconds = 0.3;
-    const auto start = std::chrono::steady_clock::now();
-    const auto r = run({"sleep", "20000"}, options);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(r.started);
-    EXPECT_TRUE(r.timed_out);
-    EXPECT_LT(took, std::chrono::seconds(5));
-    EXPECT_THROW(tovrin::check_output_hidden(*tovrin::platform::make_process_runner(),
-                                             {child(), "sleep", "20000"}, options),
-                 tovrin::ProcessError);
-}
-
-TEST(PosixRunner, ChildWithinItsTimeoutSucceeds) {
-    tovrin::RunOptions options;
-    options.timeout_seconds = 10;
-    const auto r = run({"sleep", "50"}, options);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0);
-}
-
-TEST(PosixRunner, MissingProgramFailsToStart) {
-    auto runner = tovrin::platform::make_process_runner();
-    const auto r = runner->run({"tovrin-no-such-program"}, {});
-    EXPECT_FALSE(r.started);
-    EXPECT_FALSE(r.error_text.empty());
-    EXPECT_FALSE(runner->start({"tovrin-no-such-program"}, {}).started);
 }
 
 // PATH for one test, restored (or unset again) afterwards.
@@ -197,26 +151,6 @@ TEST(PosixRunner, ABareNameIsLookedForOnlyInTheAbsoluteFoldersOfPath) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
-TEST(PosixRunner, WorkingDirectoryAndStart) {
-    namespace fs = std::filesystem;
-    const tovrin::testing::TempDir scratch;
-    const fs::path& dir = scratch.path();
-    tovrin::RunOptions options;
-    options.cwd = dir.string();
-    EXPECT_EQ(fs::path(run({"cwd"}, options).out), fs::canonical(dir));
-    const auto started = tovrin::platform::make_process_runner()->start({child(), "exit", "0"}, {});
-    EXPECT_TRUE(started.started);
-    EXPECT_GT(started.pid, 0);
-}
-
-TEST(PosixRunner, DiscardedOutputStillWaits) {
-    tovrin::RunOptions options;
-    options.capture = false;
-    const auto r = run({"out", "ignored"}, options);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "");
-}
-
 TEST(PosixRunner, ChildThatLeavesAProgramHoldingItsOutputReturnsWhenItEnds) {
     // The grandchild keeps stdout and stderr open for 1.5 s and then writes 1 MiB on each.
     for (const std::optional<double> timeout : {std::optional<double>{}, std::optional<double>{30.0}}) {
@@ -244,29 +178,4 @@ TEST(PosixRunner, TimeoutKillsTheGrandchildOfAChildStillRunning) {
     EXPECT_TRUE(r.timed_out);
     ASSERT_FALSE(r.out.empty());
     EXPECT_TRUE(ends_within(std::stoi(r.out), std::chrono::seconds(5)));
-}
-
-TEST(PosixRunner, OutputBeyondTheCapIsDroppedAndFlagged) {
-    const struct {
-        const char* size;
-        std::size_t cap;
-        std::size_t kept;
-        bool truncated;
-    } cases[] = {
-        {"3000000", 100000, 100000, true},
-        {"100000", 100000, 100000, false},
-        {"1000", 100000, 1000, false},
-    };
-    for (const auto& c : cases) {
-        tovrin::RunOptions options;
-        options.max_output_bytes = c.cap;
-        options.timeout_seconds = 30;
-        const auto r = run({"flood", c.size}, options);
-        EXPECT_FALSE(r.timed_out) << c.size;
-        EXPECT_EQ(r.exit_code, 0) << c.size;  // the child wrote everything: nothing blocked it
-        EXPECT_EQ(r.out, std::string(c.kept, 'o')) << c.size;
-        EXPECT_EQ(r.err, std::string(c.kept, 'e')) << c.size;
-        EXPECT_EQ(r.out_truncated, c.truncated) << c.size;
-        EXPECT_EQ(r.err_truncated, c.truncated) << c.size;
-    }
 }

@@ -71,26 +71,20 @@ TEST(WinMetrics, SamplerTicksOnTheRealCalls) {
 
 TEST(WinMetrics, RefusedDiskCounterLeavesTheDiskFigure) {
     auto source = platform::make_metrics_source();
-    if (source->open_disk_counter()) {
+    EXPECT_FALSE(source->disk_busy_percent());  // the starting point only, or refused
+    Sleep(100);
+    if (const auto value = source->disk_busy_percent()) {
         // Real Windows: the counter opens and reads a plausible figure.
-        Sleep(100);
-        ASSERT_TRUE(source->collect_disk_counter());
-        if (const auto value = source->read_disk_counter()) {
-            EXPECT_GE(*value, 0.0);
-        }
+        EXPECT_GE(*value, 0.0);
         GTEST_SKIP() << "the disk counter opened here; the refusal path needs a system that refuses it";
     }
-    EXPECT_FALSE(source->collect_disk_counter());
-    EXPECT_FALSE(source->read_disk_counter());
 
     MetricSampler sampler(std::move(source));
     sampler.disk_level = 12.5;
     sampler.tick_sample();
     sampler.tick_sample();
-    EXPECT_FALSE(sampler.pdh_ready);
     EXPECT_EQ(sampler.disk_level, 12.5);
     EXPECT_EQ(sampler.metrics_snapshot().process_metric_values.at("disk"), 12.5);
-    EXPECT_FALSE(sampler.read_pdh_double("disk"));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/tools/extra_tools.h"
 #include "core/tools/network_devices.h"
 #include "platform/platform.h"
 #include "platform/windows/win_test_support.h"
@@ -47,7 +46,7 @@ TEST_F(FakeArp, FrenchOutputWithTwoInterfaces) {
            "\r\nInterface : 10.8.0.2 --- 0x12\r\n"
            "  Adresse Internet      Adresse physique      Type\r\n"
            "  10.8.0.1              00-ff-6a-10-20-30     dynamique\r\n");
-    EXPECT_EQ(extra_tools::discover_devices(runner_, ToolHost::windows),
+    EXPECT_EQ(extra_tools::discover_devices(runner_, Host::windows),
               (Rows{{"192.168.0.254", "e4-9e-12-aa-bb-cc"}, {"192.168.0.255", "ff-ff-ff-ff-ff-ff"}, {"10.8.0.1", "00-ff-6a-10-20-30"}}));
     EXPECT_EQ(arguments(), "-a\n");
 }
@@ -55,7 +54,7 @@ TEST_F(FakeArp, FrenchOutputWithTwoInterfaces) {
 TEST_F(FakeArp, EmptyCacheWithAnErrorCodeListsNothing) {
     answer("arp.out.out", "Aucune entr\x82" "e ARP trouv\x82" "e.\r\n");  // OEM code page bytes
     answer("arp.out.code", "1");
-    EXPECT_TRUE(extra_tools::discover_devices(runner_, ToolHost::windows).empty());
+    EXPECT_TRUE(extra_tools::discover_devices(runner_, Host::windows).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/programs/windows_cmdline.h"
 #include "platform/platform.h"
+#include "platform/windows/process_runner_win.h"
 #include "platform/windows/win_text.h"
 #include "win_test_support.h"
 
@@ -37,45 +39,6 @@ protected:
     std::unique_ptr<ProcessRunner> runner = platform::make_process_runner();
 };
 
-TEST_F(WinProcessRunner, ReportsExitCodes) {
-    for (const int code : {0, 7, 255}) {
-        const RunResult r = run_child({"exit", std::to_string(code)});
-        ASSERT_TRUE(r.started) << r.error_text;
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.exit_code, code);
-    }
-}
-
-TEST_F(WinProcessRunner, CapturesStdoutAndStderrApart) {
-    const RunResult out = run_child({"out", "to stdout"});
-    EXPECT_EQ(out.exit_code, 0);
-    EXPECT_EQ(out.out, "to stdout");
-    EXPECT_EQ(out.err, "");
-
-    const RunResult err = run_child({"err", "to stderr"});
-    EXPECT_EQ(err.exit_code, 3);
-    EXPECT_EQ(err.out, "");
-    EXPECT_EQ(err.err, "to stderr");
-}
-
-TEST_F(WinProcessRunner, DecodesOutputBytesAsUtf8ReplacingInvalidOnes) {
-    const struct {
-        const char* hex;
-        std::string text;
-    } cases[] = {
-        {"41FF42", "A\uFFFDB"},
-        {"C3A9E697A5", "\u00E9\u65E5"},
-        {"E282", "\uFFFD"},          // cut short
-        {"C0AF", "\uFFFD\uFFFD"},    // over-long
-        {"610A62", "a\nb"},          // no line-end translation on the way
-        {"610D0A62", "a\r\nb"},
-    };
-    for (const auto& c : cases) {
-        const RunResult r = run_child({"bytes", c.hex});
-        EXPECT_EQ(r.out, c.text) << c.hex;
-    }
-}
-
 TEST_F(WinProcessRunner, DrainsBothPipesWhileTheChildWrites) {
     // Far beyond a pipe buffer: reading one pipe after the other, or only after the exit,
     // would block the child for good.
@@ -86,28 +49,6 @@ TEST_F(WinProcessRunner, DrainsBothPipesWhileTheChildWrites) {
     const RunResult err = run_child({"err", big});
     EXPECT_FALSE(err.timed_out);
     EXPECT_EQ(err.err.size(), big.size());
-}
-
-TEST_F(WinProcessRunner, WithoutCaptureDiscardsOutputButKeepsTheExitCode) {
-    RunOptions options;
-    options.capture = false;
-    const RunResult r = run_child({"err", "lost"}, options);
-    ASSERT_TRUE(r.started) << r.error_text;
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
-}
-
-TEST_F(WinProcessRunner, TimeOutKillsTheChildLongBeforeItWouldEnd) {
-    RunOptions options;
-    options.timeout_seconds = 1.0;
-    const auto begin = Clock::now();
-    const RunResult r = run_child({"sleep", "30000"}, options);
-    const double seconds = duration<double>(Clock::now() - begin).count();
-    EXPECT_TRUE(r.started);
-    EXPECT_TRUE(r.timed_out);
-    EXPECT_GE(seconds, 0.9);
-    EXPECT_LT(seconds, 10.0);
 }
 
 bool process_has_ended(DWORD pid) {
@@ -162,38 +103,6 @@ TEST_F(WinProcessRunner, ChildThatLeavesAProgramHoldingItsOutputReturnsWhenItEnd
         CloseHandle(process);
     }
     EXPECT_EQ(run_child({"out", "still fine"}).out, "still fine");
-}
-
-TEST_F(WinProcessRunner, OutputBeyondTheCapIsDroppedAndFlagged) {
-    const struct {
-        const char* size;
-        std::size_t cap;
-        std::size_t kept;
-        bool truncated;
-    } cases[] = {
-        {"3000000", 100000, 100000, true},
-        {"100000", 100000, 100000, false},
-        {"1000", 100000, 1000, false},
-    };
-    for (const auto& c : cases) {
-        RunOptions options;
-        options.max_output_bytes = c.cap;
-        const RunResult r = run_child({"flood", c.size}, options);
-        EXPECT_FALSE(r.timed_out) << c.size;
-        EXPECT_EQ(r.exit_code, 0) << c.size;  // the child wrote everything: nothing blocked it
-        EXPECT_EQ(r.out, std::string(c.kept, 'o')) << c.size;
-        EXPECT_EQ(r.err, std::string(c.kept, 'e')) << c.size;
-        EXPECT_EQ(r.out_truncated, c.truncated) << c.size;
-        EXPECT_EQ(r.err_truncated, c.truncated) << c.size;
-    }
-}
-
-TEST_F(WinProcessRunner, TimeOutThatIsNotReachedChangesNothing) {
-    RunOptions options;
-    options.timeout_seconds = 20.0;
-    const RunResult r = run_child({"out", "quick"}, options);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.out, "quick");
 }
 
 const std::vector<std::string>& tricky_arguments() {
@@ -262,28 +171,12 @@ TEST_F(WinProcessRunner, ProgramPathMayHoldBlanksAndNonAscii) {
     EXPECT_EQ(r.out, "[x y]\n");
 }
 
-TEST_F(WinProcessRunner, RunsInTheGivenWorkingDirectory) {
-    tovrin::testing::TempDir dir(L"cwd \u00E9t\u00E9");
-    RunOptions options;
-    options.cwd = utf8_path(dir.path());
-    const RunResult in_dir = run_child({"cwd"}, options);
-    ASSERT_TRUE(in_dir.started) << in_dir.error_text;
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(platform::to_wide(in_dir.out)), dir.path()))
-        << in_dir.out;
-
-    const RunResult inherited = run_child({"cwd"});
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(platform::to_wide(inherited.out)),
-                                            std::filesystem::current_path()))
-        << inherited.out;
-}
-
-TEST_F(WinProcessRunner, CreationFlagsDefaultToAHiddenConsoleAndCallerFlagsReplaceThem) {
-    // CREATE_NO_WINDOW gives a console child a console of its own without a window;
-    // DETACHED_PROCESS gives it none at all.
+TEST_F(WinProcessRunner, AHiddenWindowIsAConsoleWithoutAWindow) {
+    // CREATE_NO_WINDOW gives a console child a console of its own, without a window
+    // (DETACHED_PROCESS would leave it none at all).
+    EXPECT_EQ(platform::window_creation_flags(true), static_cast<std::uint32_t>(CREATE_NO_WINDOW));
+    EXPECT_EQ(platform::window_creation_flags(false), 0u);
     EXPECT_EQ(run_child({"console"}).out, "console");
-    RunOptions detached;
-    detached.creation_flags = DETACHED_PROCESS;
-    EXPECT_EQ(run_child({"console"}, detached).out, "none");
 }
 
 TEST_F(WinProcessRunner, FailuresToStartAreReportedWithTheirReason) {

@@ -61,16 +61,16 @@ TEST(WinUpdateSearch, TheSearchReachesPowerShellWholeAndItsCountIsShown) {
     FakePowerShell ps;
     const std::string program = test::utf8_path(ps.powershell);
     ps.answer("{\"Count\":3}\r\n");
-    EXPECT_EQ(extra_tools::search_updates(*ps.runner, ToolHost::windows, program),
+    EXPECT_EQ(extra_tools::search_updates(*ps.runner, Host::windows, program),
               "3 mise(s) \u00e0 jour disponible(s). Ouvrez Windows Update pour les consulter.");
     const auto lines = ps.lines_logged(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["argv"].get<std::vector<std::string>>(), extra_tools::windows_update_argv(program));
 
     ps.answer("", 0);
-    EXPECT_EQ(extra_tools::search_updates(*ps.runner, ToolHost::windows, program), "Windows est \u00e0 jour.");
+    EXPECT_EQ(extra_tools::search_updates(*ps.runner, Host::windows, program), "Windows est \u00e0 jour.");
     ps.answer("", 1);  // nothing on standard error
-    EXPECT_EQ(extra_tools::search_updates(*ps.runner, ToolHost::windows, program),
+    EXPECT_EQ(extra_tools::search_updates(*ps.runner, Host::windows, program),
               "V\u00e9rification indisponible : La recherche Windows Update a \u00e9chou\u00e9.");
 }
 

@@ -1,27 +1,16 @@
-#include "core/tools/extra_tools.h"
+#include "core/sysinfo/temperature_collection.h"
 
 #include <algorithm>
+#include <string_view>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "core/app/log.h"
-#include "core/programs/powershell.h"
+#include "core/programs/hidden_process.h"
 #include "core/sysinfo/temperatures.h"
 
-namespace tovrin::extra_tools {
-
-RunOutput _run(ProcessRunner& runner, const std::vector<std::string>& args, double timeout) {
-    RunOptions options;
-    options.timeout_seconds = timeout;
-    options.creation_flags = CREATE_NO_WINDOW_FLAG;
-    RunResult result = runner.run(args, options);
-    if (!result.started) {
-        throw RunError(result.error_text.empty() ? "le programme n’a pas pu être lancé" : result.error_text);
-    }
-    if (result.timed_out) throw RunError("pas de réponse en " + std::to_string(static_cast<int>(timeout)) + " s");
-    return {result.exit_code, std::move(result.out), std::move(result.err)};
-}
+namespace tovrin {
 
 std::vector<TemperatureReading> collect_from_sources(const std::vector<TemperatureSource>& sources,
                                                      const MonotonicClock& now) {
@@ -63,15 +52,15 @@ namespace {
 
 std::vector<TemperatureReading> powershell_source(ProcessRunner& runner, const char* script, double timeout,
                                                   std::vector<TemperatureReading> (*parse)(std::string_view)) {
-    const RunOutput r = _run(runner, {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", script}, timeout);
+    const RunResult r = run_hidden(runner, {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", script}, timeout);
     return parse(r.out);
 }
 
 }  // namespace
 
 std::vector<TemperatureReading> nvidia_smi_temperatures(ProcessRunner& runner) {
-    const RunOutput r =
-        _run(runner, {"nvidia-smi", "--query-gpu=name,temperature.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
+    const RunResult r =
+        run_hidden(runner, {"nvidia-smi", "--query-gpu=name,temperature.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
     if (r.exit_code != 0) return {};
     return parse_nvidia_smi_temperatures(r.out);
 }
@@ -90,4 +79,4 @@ std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& run
     });
 }
 
-}  // namespace tovrin::extra_tools
+}  // namespace tovrin
