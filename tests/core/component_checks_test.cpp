@@ -98,22 +98,36 @@ TEST(ComponentChecks, ThirteenRowsInOrderWithTheirInstallers) {
     }
 }
 
-TEST(ComponentChecks, DirectXPresentEmptyOrWrongType) {
-    FakeRegistry present;
-    present.set("SOFTWARE\\Microsoft\\DirectX", "Version", std::string("4.09.00.0904"));
-    const auto found = check_directx(present);
-    EXPECT_EQ(found.value, "4.09.00.0904");
-    EXPECT_EQ(found.state, "good");
-    EXPECT_EQ(found.status_text, "installed");
-    EXPECT_EQ(found.action_text, "download");
+TEST(ComponentChecks, DirectXVersionOfEachType) {
+    const struct {
+        RegistryValue stored;
+        std::string shown;
+    } found[] = {
+        {std::string("4.09.00.0904"), "4.09.00.0904"},
+        {std::uint64_t{9}, "9"},
+        {std::vector<std::string>{"4.09", "ignored"}, "4.09"},
+    };
+    for (const auto& f : found) {
+        FakeRegistry reg;
+        reg.set("SOFTWARE\\Microsoft\\DirectX", "Version", f.stored);
+        const auto r = check_directx(reg);
+        EXPECT_EQ(r.value, f.shown);
+        EXPECT_FALSE(r.value_to_install) << f.shown;
+        EXPECT_EQ(r.state, "good");
+        EXPECT_EQ(r.status_text, "installed");
+        EXPECT_EQ(r.action_text, "download");
+    }
 
-    for (RegistryValue bad : {RegistryValue(std::string()), RegistryValue(std::uint64_t{9}),
-                              RegistryValue(std::vector<std::string>{"4.09"})}) {
+    for (RegistryValue bad : {RegistryValue(std::string()), RegistryValue(std::vector<std::string>{}),
+                              RegistryValue(std::vector<std::string>{"", "4.09"})}) {
         FakeRegistry reg;
         reg.set("SOFTWARE\\Microsoft\\DirectX", "Version", bad);
         EXPECT_TRUE(check_directx(reg).value_to_install);
         EXPECT_EQ(check_directx(reg).state, "warn");
     }
+    FakeRegistry binary;  // a number to value(), but no text
+    binary.set_binary("SOFTWARE\\Microsoft\\DirectX", "Version", {4, 9, 0, 0});
+    EXPECT_TRUE(check_directx(binary).value_to_install);
     FakeRegistry wrong_view;  // only the 32-bit view: the 64-bit view is the one read
     wrong_view.set("SOFTWARE\\Microsoft\\DirectX", "Version", std::string("4.09"), RegistryHive::local_machine,
                    RegistryView::view_32);
@@ -145,9 +159,8 @@ TEST(ComponentChecks, BadRuntimeKeysCountAsMissing) {
         {"not installed", std::uint64_t{0}, std::string("12.0.40664.0")},
         {"Installed as text", std::string("1"), std::string("12.0.40664.0")},
         {"empty version", std::uint64_t{1}, std::string()},
-        {"numeric version", std::uint64_t{1}, std::uint64_t{12}},
-        {"multi-string version", std::uint64_t{1}, std::vector<std::string>{"12.0.40664.0"}},
-        {"truncated multi-string", std::uint64_t{1}, std::vector<std::string>{"12.0.4"}},
+        {"empty multi-string", std::uint64_t{1}, std::vector<std::string>{}},
+        {"multi-string led by an empty item", std::uint64_t{1}, std::vector<std::string>{"", "12.0.40664.0"}},
         {"version not numeric", std::uint64_t{1}, std::string("unknown")},
     };
     for (const Case& c : cases) {
@@ -158,6 +171,61 @@ TEST(ComponentChecks, BadRuntimeKeysCountAsMissing) {
         EXPECT_TRUE(r.value_to_install) << c.what;
         EXPECT_EQ(r.status_text, "to_install") << c.what;
     }
+    FakeRegistry binary;
+    runtime_key(binary, "12.0", "x86", std::uint64_t{1}, std::string());
+    binary.set_binary(RUNTIMES + "12.0\\VC\\Runtimes\\x86", "Version", {12, 0, 0, 0});
+    EXPECT_TRUE(row(run(binary), "Visual C++ 2013 x86").value_to_install);
+}
+
+// A number is its decimal text: a bare major version, below any target that has more parts.
+TEST(ComponentChecks, RuntimeVersionOfAnotherTypeIsReadAsText) {
+    const struct {
+        const char* key_version;
+        std::string label;
+        RegistryValue version;
+        std::string value, status;
+    } cases[] = {
+        {"14.0", "Visual C++ 2015-2022 x64", std::uint64_t{14}, "14", "installed"},
+        {"12.0", "Visual C++ 2013 x64", std::uint64_t{12}, "12  ->  12.0.40664.0", "update_available"},
+        {"12.0", "Visual C++ 2013 x64", std::vector<std::string>{"12.0.40664.0", "12.0.1"}, "12.0.40664.0", "up_to_date"},
+    };
+    for (const auto& c : cases) {
+        FakeRegistry reg;
+        runtime_key(reg, c.key_version, "x64", std::uint64_t{1}, c.version);
+        const auto checks = run(reg);
+        const auto& r = row(checks, c.label);
+        EXPECT_FALSE(r.value_to_install) << c.value;
+        EXPECT_EQ(r.value, c.value);
+        EXPECT_EQ(r.status_text, c.status);
+    }
+}
+
+TEST(ComponentChecks, DisplayVersionOfAnotherTypeIsReadAsText) {
+    const std::string name = "Microsoft Visual C++ 2015-2022 Redistributable (x64)";
+    const std::string key = UNINSTALL + "\\{V}";
+    const struct {
+        RegistryValue version;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {std::uint64_t{14}, "14"},
+        {std::uint64_t{0x1'0000'0000}, "4294967296"},  // a REG_QWORD past 32 bits
+        {std::vector<std::string>{"14.40.33810.0", "14.0"}, "14.40.33810.0"},
+    };
+    for (const auto& c : cases) {
+        FakeRegistry reg;
+        reg.set(key, "DisplayName", name).set(key, "DisplayVersion", c.version);
+        const auto entries = iter_uninstall_entries(reg);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].display_version, c.expected);
+        const auto checks = run(reg);
+        EXPECT_EQ(row(checks, "Visual C++ 2015-2022 x64").value, *c.expected);
+        EXPECT_EQ(row(checks, "Visual C++ 2015-2022 x64").status_text, "installed");
+    }
+
+    FakeRegistry binary;  // no text: the row falls back on the name, as without a version
+    binary.set(key, "DisplayName", name).set_binary(key, "DisplayVersion", {14, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(iter_uninstall_entries(binary), (std::vector<UninstallEntry>{{name, std::nullopt}}));
+    EXPECT_EQ(row(run(binary), "Visual C++ 2015-2022 x64").value, name);
 }
 
 TEST(ComponentChecks, UninstallEntryAloneGivesAnUpdate) {
@@ -191,7 +259,7 @@ TEST(ComponentChecks, NameWithoutVersionAndArchitectureMarks) {
     uninstall_entry(reg, "{E}", "Microsoft Visual C++ 2010 Redistributable - ia64 10.0.40219", "10.0.40219");
     uninstall_entry(reg, "{F}", "Visual Studio 2012 Tools", "11.0.61030.0");  // no "visual c++"
     reg.set(UNINSTALL + "\\{G}", "DisplayVersion", std::string("12.0.40664.0"));  // no name: skipped
-    reg.set(UNINSTALL + "\\{H}", "DisplayName", std::uint64_t{7});              // wrong type: skipped
+    reg.set_binary(UNINSTALL + "\\{H}", "DisplayName", {7, 0, 0, 0});           // no text: skipped
     const auto checks = run(reg);
     EXPECT_EQ(row(checks, "Visual C++ 2005 x86").value, "Microsoft Visual C++ 2005 Redistributable");
     EXPECT_EQ(row(checks, "Visual C++ 2005 x86").status_text, "up_to_date");

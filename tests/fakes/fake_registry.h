@@ -2,10 +2,13 @@
 // Registry for tests: keys and values set by the test, looked up without regard to ASCII
 // case as Windows does; each view is a tree of its own. Subkeys enumerate in creation order.
 // Writes behave as the real ones: a deletion refuses a key with subkeys; fail_writes makes
-// every write fail with that text.
+// every write fail with that text. A number set here reads as a REG_DWORD or REG_QWORD would;
+// set_binary gives the REG_BINARY that value() reads as a number and text() not at all.
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,7 +26,23 @@ public:
                       RegistryHive hive = RegistryHive::local_machine, RegistryView view = RegistryView::view_64) {
         add_key(path, hive, view);
         remember(hive, view, path, name);
+        binary_.erase({hive, view, fold(path), fold(name)});
         values_[{hive, view, fold(path), fold(name)}] = std::move(value);
+        return *this;
+    }
+
+    // A REG_BINARY value: of 4 or 8 bytes it reads as a little-endian number, as on Windows.
+    FakeRegistry& set_binary(const std::string& path, const std::string& name, const std::vector<std::uint8_t>& bytes,
+                             RegistryHive hive = RegistryHive::local_machine,
+                             RegistryView view = RegistryView::view_64) {
+        if (bytes.size() == 4 || bytes.size() == 8) {
+            std::uint64_t number = 0;
+            for (std::size_t i = 0; i < bytes.size(); ++i) number |= std::uint64_t{bytes[i]} << (8 * i);
+            set(path, name, number, hive, view);
+        } else {
+            set_unreadable(path, name, hive, view);
+        }
+        binary_.insert({hive, view, fold(path), fold(name)});
         return *this;
     }
 
@@ -34,6 +53,7 @@ public:
         add_key(path, hive, view);
         remember(hive, view, path, name);
         values_.erase({hive, view, fold(path), fold(name)});
+        binary_.erase({hive, view, fold(path), fold(name)});
         return *this;
     }
 
@@ -58,6 +78,12 @@ public:
         const auto it = values_.find({hive, view, fold(path), fold(name)});
         if (it == values_.end()) return std::nullopt;
         return it->second;
+    }
+
+    std::optional<std::string> text(RegistryHive hive, const std::string& path, const std::string& name,
+                                    RegistryView view) const override {
+        if (binary_.count({hive, view, fold(path), fold(name)})) return std::nullopt;
+        return Registry::text(hive, path, name, view);
     }
 
     std::vector<std::string> subkey_names(RegistryHive hive, const std::string& path,
@@ -96,6 +122,9 @@ public:
             const auto& [h, v, p, n] = it->first;
             it = (h == hive && v == view && p == fold(path)) ? values_.erase(it) : std::next(it);
         }
+        std::erase_if(binary_, [&](const ValueKey& key) {
+            return std::get<0>(key) == hive && std::get<1>(key) == view && std::get<2>(key) == fold(path);
+        });
         std::erase_if(order_, [&](const auto& entry) {
             return std::get<0>(entry.first) == hive && std::get<1>(entry.first) == view &&
                    std::get<2>(entry.first) == fold(path);
@@ -131,6 +160,7 @@ public:
         }
         order_.erase(it);
         values_.erase(key);
+        binary_.erase(key);
         return {true, false, {}};
     }
 
@@ -154,6 +184,7 @@ private:
     }
 
     std::map<ValueKey, RegistryValue> values_;
+    std::set<ValueKey> binary_;  // values set as REG_BINARY
     std::vector<std::pair<ValueKey, std::string>> order_;  // every value, with its name as first written
     std::map<std::pair<RegistryHive, RegistryView>, std::vector<std::string>> keys_;
     std::map<std::string, std::string> names_;  // folded path -> path as first written

@@ -101,15 +101,9 @@ bool vc_arch_matches(std::string_view arch, std::string_view lowered_name) {
     return !is_64 && !itanium;
 }
 
-std::optional<std::string> registry_text(const std::optional<RegistryValue>& value) {
-    if (!value) return std::nullopt;
-    if (const auto* text = std::get_if<std::string>(&*value)) return *text;
-    return std::nullopt;
-}
-
 CheckResult check_directx(const Registry& registry) {
     const auto version =
-        registry_text(registry.value(HKLM, "SOFTWARE\\Microsoft\\DirectX", "Version", RegistryView::view_64));
+        registry.text(HKLM, "SOFTWARE\\Microsoft\\DirectX", "Version", RegistryView::view_64);
     CheckResult r = to_install_row("DirectX");
     r.action = CheckAction::open_directx_page;
     if (version && !version->empty()) {
@@ -143,7 +137,7 @@ CheckResult check_vc_runtime_version(const Registry& registry, std::string_view 
         const auto installed = registry.value(HKLM, key, "Installed", view);
         const auto* flag = installed ? std::get_if<std::uint64_t>(&*installed) : nullptr;
         if (!flag || *flag != 1) continue;
-        const auto version = registry_text(registry.value(HKLM, key, "Version", view));
+        const auto version = registry.text(HKLM, key, "Version", view);
         if (version && !version->empty()) candidates.push_back(*version);
     }
     for (std::string& text : find_vc_uninstall_versions(item.label, arch, entries)) candidates.push_back(std::move(text));
@@ -184,9 +178,9 @@ std::vector<UninstallEntry> iter_uninstall_entries(const Registry& registry) {
             const std::string parent(path);
             for (const std::string& sub : registry.subkey_names(hive, parent, OWN_VIEW)) {
                 const std::string key = parent + "\\" + sub;
-                auto name = registry_text(registry.value(hive, key, "DisplayName", OWN_VIEW));
+                auto name = registry.text(hive, key, "DisplayName", OWN_VIEW);
                 if (!name) continue;
-                auto version = registry_text(registry.value(hive, key, "DisplayVersion", OWN_VIEW));
+                auto version = registry.text(hive, key, "DisplayVersion", OWN_VIEW);
                 if (version && version->empty()) version.reset();
                 entries.push_back({std::move(*name), std::move(version)});
             }

@@ -64,9 +64,6 @@ struct CheckResult {
     friend bool operator==(const CheckResult&, const CheckResult&) = default;
 };
 
-// A text value as stored; a number or a multi-string is of the wrong type and counts as absent.
-std::optional<std::string> registry_text(const std::optional<RegistryValue>& value);
-
 CheckResult check_directx(const Registry& registry);
 std::vector<std::string> find_vc_uninstall_versions(std::string_view label, std::string_view arch,
                                                     const std::vector<UninstallEntry>& entries);

@@ -41,6 +41,27 @@ public:
     // None when the key cannot be opened, the value is missing or of another type.
     virtual std::optional<RegistryValue> value(RegistryHive hive, const std::string& path,
                                                const std::string& name, RegistryView view) const = 0;
+    // The value for a reader that wants text whatever the type; none when value() would be none
+    // and for a type that has no text:
+    //   REG_SZ, REG_EXPAND_SZ: as stored (not expanded)
+    //   REG_DWORD, REG_DWORD_BIG_ENDIAN, REG_QWORD: the number in decimal (14 gives "14")
+    //   REG_MULTI_SZ: its first item (none for an empty list)
+    //   REG_BINARY and every other type: none, even where value() gives a number
+    // The default reads value(); a backend whose numbers may come from REG_BINARY overrides it.
+    virtual std::optional<std::string> text(RegistryHive hive, const std::string& path, const std::string& name,
+                                            RegistryView view) const {
+        const auto found = value(hive, path, name, view);
+        if (!found) return std::nullopt;
+        return text_of(*found);
+    }
+    // The text form of a value already read, by the rules of text().
+    static std::optional<std::string> text_of(const RegistryValue& value) {
+        if (const auto* text = std::get_if<std::string>(&value)) return *text;
+        if (const auto* number = std::get_if<std::uint64_t>(&value)) return std::to_string(*number);
+        const auto& items = std::get<std::vector<std::string>>(value);
+        if (items.empty()) return std::nullopt;
+        return items.front();
+    }
     // Names of the subkeys, enumerated by index until the enumeration fails; empty when the
     // key cannot be opened.
     virtual std::vector<std::string> subkey_names(RegistryHive hive, const std::string& path,

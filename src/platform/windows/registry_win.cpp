@@ -89,31 +89,62 @@ std::optional<RegistryValue> decode(DWORD type, const std::vector<BYTE>& data) {
     }
 }
 
+struct RawValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+std::optional<RawValue> read_raw(RegistryHive hive, const std::string& path, const std::string& name,
+                                 RegistryView view) {
+    Key key;
+    if (!open_key(key, hive, path, view)) return std::nullopt;
+    const std::wstring wide_name = to_wide(name);
+    RawValue raw;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.handle, wide_name.c_str(), nullptr, &raw.type, nullptr, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    // The value may grow between the size query and the read.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        raw.data.resize(size);
+        const LSTATUS status = RegQueryValueExW(key.handle, wide_name.c_str(), nullptr, &raw.type,
+                                                raw.data.empty() ? nullptr : raw.data.data(), &size);
+        if (status == ERROR_SUCCESS) {
+            raw.data.resize(size);
+            return raw;
+        }
+        if (status != ERROR_MORE_DATA) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 class WinRegistry final : public Registry {
 public:
     std::optional<RegistryValue> value(RegistryHive hive, const std::string& path, const std::string& name,
                                        RegistryView view) const override {
-        Key key;
-        if (!open_key(key, hive, path, view)) return std::nullopt;
-        const std::wstring wide_name = to_wide(name);
-        DWORD type = REG_NONE;
-        DWORD size = 0;
-        if (RegQueryValueExW(key.handle, wide_name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
-            return std::nullopt;
+        const auto raw = read_raw(hive, path, name, view);
+        if (!raw) return std::nullopt;
+        return decode(raw->type, raw->data);
+    }
+
+    std::optional<std::string> text(RegistryHive hive, const std::string& path, const std::string& name,
+                                    RegistryView view) const override {
+        const auto raw = read_raw(hive, path, name, view);
+        if (!raw) return std::nullopt;
+        switch (raw->type) {
+            case REG_SZ:
+            case REG_EXPAND_SZ:
+            case REG_MULTI_SZ:
+            case REG_DWORD:
+            case REG_DWORD_BIG_ENDIAN:
+            case REG_QWORD:
+                break;
+            default:
+                return std::nullopt;  // a 4- or 8-byte REG_BINARY is a number to value(), never a text
         }
-        std::vector<BYTE> data;
-        // The value may grow between the size query and the read.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            data.resize(size);
-            const LSTATUS status =
-                RegQueryValueExW(key.handle, wide_name.c_str(), nullptr, &type, data.empty() ? nullptr : data.data(), &size);
-            if (status == ERROR_SUCCESS) {
-                data.resize(size);
-                return decode(type, data);
-            }
-            if (status != ERROR_MORE_DATA) return std::nullopt;
-        }
-        return std::nullopt;
+        const auto decoded = decode(raw->type, raw->data);
+        if (!decoded) return std::nullopt;
+        return text_of(*decoded);
     }
 
     std::vector<std::string> subkey_names(RegistryHive hive, const std::string& path,

@@ -42,14 +42,13 @@ TEST_F(RuntimeKey, OddValuesShowTheRowToInstall) {
     open(KEY_WOW64_64KEY);
     const DWORD one = 1;
     set(L"Installed", REG_DWORD, &one, sizeof(one));
-    // A multi-string cut in the middle of a character, without its terminators.
-    const wchar_t cut[] = L"12.0.40664.0";
-    set(L"Version", REG_MULTI_SZ, cut, 7);
-    EXPECT_TRUE(row().value_to_install);
     const BYTE short_dword[2] = {1, 0};
     set(L"Version", REG_DWORD, short_dword, sizeof(short_dword));
     EXPECT_TRUE(row().value_to_install);
     set(L"Version", REG_SZ, L"v12", 3);  // odd byte count
+    EXPECT_TRUE(row().value_to_install);
+    const DWORD twelve = 12;
+    set(L"Version", REG_BINARY, &twelve, sizeof(twelve));
     EXPECT_TRUE(row().value_to_install);
     const wchar_t not_numeric[] = L"inconnu";
     set(L"Version", REG_SZ, not_numeric, sizeof(not_numeric));
@@ -58,6 +57,27 @@ TEST_F(RuntimeKey, OddValuesShowTheRowToInstall) {
     set(L"Version", REG_SZ, current, sizeof(current));
     EXPECT_EQ(row().value, "12.0.40664.0");
     EXPECT_EQ(row().status_text, "up_to_date");
+}
+
+// A version of another type is its text; what the key holds is kept, even cut short.
+TEST_F(RuntimeKey, VersionOfAnotherTypeIsReadAsText) {
+    open(KEY_WOW64_64KEY);
+    const DWORD one = 1;
+    set(L"Installed", REG_DWORD, &one, sizeof(one));
+    const DWORD twelve = 12;
+    set(L"Version", REG_DWORD, &twelve, sizeof(twelve));
+    EXPECT_EQ(row().value, "12  ->  12.0.40664.0");
+    EXPECT_EQ(row().status_text, "update_available");
+    const unsigned long long qword = 12;
+    set(L"Version", REG_QWORD, &qword, sizeof(qword));
+    EXPECT_EQ(row().value, "12  ->  12.0.40664.0");
+    const wchar_t list[] = L"12.0.40664.0\0" L"9.0\0";
+    set(L"Version", REG_MULTI_SZ, list, sizeof(list));
+    EXPECT_EQ(row().value, "12.0.40664.0");
+    EXPECT_EQ(row().status_text, "up_to_date");
+    // Cut in the middle of a character, without its terminators: "12." is what is there.
+    set(L"Version", REG_MULTI_SZ, list, 7);
+    EXPECT_EQ(row().value, "12.  ->  12.0.40664.0");
 }
 
 TEST_F(RuntimeKey, ThirtyTwoBitViewCounts) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,37 @@ TEST_F(WinRegistryScratch, DecodesEachValueType) {
     EXPECT_EQ(reg->value(HKCU, k, "binary4", V64), RegistryValue(std::uint64_t{0x40000000}));
     EXPECT_FALSE(reg->value(HKCU, k, "binary3", V64));
     EXPECT_FALSE(reg->value(HKCU, k, "missing", V64));
+
+    // Each type as text: numbers in decimal, a multi-string's first item, binary never.
+    const DWORD big_endian = 0x01020304;  // stored as bytes 04 03 02 01, read as 0x04030201
+    set(L"big endian", REG_DWORD_BIG_ENDIAN, &big_endian, sizeof(big_endian));
+    const DWORD fourteen = 14;
+    set(L"binary as dword", REG_BINARY, &fourteen, sizeof(fourteen));
+    set(L"none", REG_NONE, &fourteen, sizeof(fourteen));
+    const wchar_t version_list[] = L"14.40.33810.0\0" L"14.0\0";
+    set(L"version list", REG_MULTI_SZ, version_list, sizeof(version_list));
+    const struct {
+        const char* name;
+        std::optional<std::string> text;
+    } texts[] = {
+        {"text", "  L\u00e9a \u65e5  "},
+        {"expand", "%SystemRoot%\\Fonts"},
+        {"unterminated", "abc"},
+        {"version list", "14.40.33810.0"},
+        {"bios", "ALASKA - 1072"},
+        {"empty list", std::nullopt},
+        {"dword", "4275878552"},
+        {"qword", "81985529216486895"},
+        {"big endian", "67305985"},
+        {"binary8", std::nullopt},
+        {"binary4", std::nullopt},
+        {"binary3", std::nullopt},
+        {"binary as dword", std::nullopt},
+        {"none", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& t : texts) EXPECT_EQ(reg->text(HKCU, k, t.name, V64), t.text) << t.name;
+    EXPECT_FALSE(reg->text(HKCU, "Software\\No Such Key Here", "text", V64));
 
     // The core rule over the real registry.
     EXPECT_EQ(registry_value(*reg, HKCU, k, "bios"), "ALASKA - 1072 1.20");
