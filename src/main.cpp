@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     services.http = tovrin::platform::make_http_client();
     services.user_cache_dir = tovrin::platform::user_cache_dir();
     services.tcp = tovrin::platform::make_tcp_connector();
+    services.neighbours = tovrin::platform::make_neighbour_table();
     services.cleanup = tovrin::platform::cleanup_places();
     services.startup = tovrin::platform::startup_places();
     services.installed = tovrin::platform::installed_programs();

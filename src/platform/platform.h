@@ -14,6 +14,7 @@
 #include "core/ports/http_client.h"
 #include "core/ports/ip_config_source.h"
 #include "core/ports/metrics_source.h"
+#include "core/ports/neighbour_table.h"
 #include "core/ports/network_adapters.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
@@ -57,9 +58,14 @@ std::unique_ptr<SystemInfoSource> make_system_info_source();
 // NetworkManager's nmcli elsewhere (no adapter at all without it).
 std::unique_ptr<NetworkAdapterPort> make_network_adapter_port(std::shared_ptr<ProcessRunner> runner);
 
-// The IP configuration window's adapters: PowerShell's CIM query on Windows, the kernel's
+// The IP configuration window's adapters: GetAdaptersAddresses on Windows (PowerShell's CIM
+// query when it fails), the kernel's
 // listings (ip, resolvectl or resolv.conf, nmcli) elsewhere.
 std::unique_ptr<IpConfigSource> make_ip_config_source(std::shared_ptr<ProcessRunner> runner);
+
+// The network devices window's neighbour cache through the system's interface (Windows:
+// GetIpNetTable2); none where the listing programs are the only way (Linux).
+std::unique_ptr<NeighbourTable> make_neighbour_table();
 
 // The Windows registry; none on systems that have none (the component checks are then absent).
 std::unique_ptr<Registry> make_registry();

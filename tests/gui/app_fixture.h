@@ -87,6 +87,7 @@ struct AppFixture {
         services.public_location = public_location;
         services.pdf = pdf;
         services.tcp = tcp;
+        services.neighbours = neighbours;
         services.speed_test = speed_test;
         services.ip_config = ip_config;
         // Read at the start, after the test has set its variables.
@@ -146,6 +147,7 @@ struct AppFixture {
     PublicLocationSettings public_location;
     std::shared_ptr<PdfEngine> pdf;          // none: a build without a PDF library
     std::shared_ptr<TcpConnector> tcp;       // none: no port test
+    std::shared_ptr<NeighbourTable> neighbours;  // none: the listing program alone
     tovrin::extra_tools::SpeedTestSettings speed_test;
     std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
     std::optional<tovrin::extra_tools::CleanupPlaces> cleanup_places;  // none: this system's

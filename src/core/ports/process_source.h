@@ -20,6 +20,8 @@ struct ProcessEntry {
     std::optional<double> cpu_seconds;
     // Tells apart the processes that held one PID in turn (their start time); 0 when unknown.
     std::uint64_t start_mark = 0;
+    // The full path of the program; empty when unknown (tasklist never says).
+    std::string path;
 };
 
 struct ProcessListing {

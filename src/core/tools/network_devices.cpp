@@ -134,6 +134,18 @@ std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host, const 
     throw std::runtime_error(failure);
 }
 
+std::vector<DeviceRow> discover_devices(NeighbourTable* table, ProcessRunner& runner, Host host) {
+    if (table) {
+        if (auto entries = table->read_neighbours()) {
+            std::vector<DeviceRow> rows;
+            rows.reserve(entries->size());
+            for (NeighbourEntry& e : *entries) rows.push_back({std::move(e.ip), std::move(e.mac)});
+            return rows;
+        }
+    }
+    return discover_devices(runner, host);
+}
+
 std::string devices_found_status(std::size_t count) { return std::to_string(count) + " appareil(s) détecté(s)."; }
 
 std::optional<std::vector<int>> parse_port_list(std::string_view field) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app/host.h"
+#include "core/ports/neighbour_table.h"
 #include "core/ports/process_runner.h"
 #include "core/ports/tcp_connector.h"
 #include "core/tools/advanced_tools.h"
@@ -54,6 +55,8 @@ std::vector<std::string> neighbour_argv(Host host);
 // window shows it (French).
 std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host,
                                         const std::filesystem::path& kernel_table = "/proc/net/arp");
+// The entries of table when it reads them (one row each, detected), else as above.
+std::vector<DeviceRow> discover_devices(NeighbourTable* table, ProcessRunner& runner, Host host);
 // "{count} appareil(s) détecté(s)."
 std::string devices_found_status(std::size_t count);
 

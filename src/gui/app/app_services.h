@@ -20,6 +20,7 @@
 #include "core/ports/http_client.h"
 #include "core/ports/ip_config_source.h"
 #include "core/ports/metrics_source.h"
+#include "core/ports/neighbour_table.h"
 #include "core/ports/network_adapters.h"
 #include "core/ports/pdf_engine.h"
 #include "core/ports/process_runner.h"
@@ -71,6 +72,7 @@ struct AppServices {
     PublicLocationSettings public_location;  // where the address and location services are
     std::shared_ptr<PdfEngine> pdf;          // none: the build has no PDF library
     std::shared_ptr<TcpConnector> tcp;       // none: no port test
+    std::shared_ptr<NeighbourTable> neighbours;  // none: the system's listing program alone
     tovrin::extra_tools::SpeedTestSettings speed_test;  // where the speed test's services are
     std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
     tovrin::extra_tools::CleanupPlaces cleanup;  // where the cleanup window's choices act

@@ -68,11 +68,11 @@ void NetworkDevicesPanel::discover() {
     status_->setText(qs(kit::NETWORK_DISCOVERING));
     run_for_window(
         ctx_, this,
-        [runner = ctx_.services->runner, host = ctx_.services->host] {
+        [runner = ctx_.services->runner, host = ctx_.services->host, neighbours = ctx_.services->neighbours] {
             Discovery d;
             try {
                 if (!runner) throw std::runtime_error("no process runner");
-                d.rows = kit::discover_devices(*runner, host);
+                d.rows = kit::discover_devices(neighbours.get(), *runner, host);
             } catch (const std::exception& e) {
                 d.error = e.what();
             }

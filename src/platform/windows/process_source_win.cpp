@@ -9,6 +9,7 @@
 #include "core/processes/tasklist.h"
 #include "core/text/strings.h"
 #include "platform/platform.h"
+#include "platform/windows/process_table_win.h"
 #include "platform/windows/win_api.h"
 
 namespace tovrin::platform {
@@ -67,24 +68,43 @@ std::optional<ProcessTimes> process_times(long long pid) {
                         filetime_to_int(created)};
 }
 
+WindowsProcessSource::WindowsProcessSource(std::shared_ptr<ProcessRunner> runner, std::string tasklist,
+                                           TableReader table)
+    : runner_(std::move(runner)), tasklist_(std::move(tasklist)), table_(std::move(table)) {}
+
+WindowsProcessSource::TableReader WindowsProcessSource::default_table() { return read_process_table; }
+
 std::optional<ProcessListing> WindowsProcessSource::list_processes() {
-    auto entries = read_tasklist(*runner_, tasklist_);
-    if (!entries) return std::nullopt;
-    ProcessListing listing;
-    listing.cpu_count = logical_processors();
-    for (auto& e : *entries) {
-        if (const auto times = process_times(e.pid)) {
-            e.cpu_seconds = times->cpu_seconds;
-            e.start_mark = times->created;
+    std::optional<std::vector<ProcessEntry>> entries;
+    try {
+        if (table_) entries = table_();
+    } catch (...) {
+        log_exception(LogLevel::warning, "processes", "the process table");
+    }
+    if (!entries || entries->empty()) {
+        entries = read_tasklist(*runner_, tasklist_);
+        if (!entries) return std::nullopt;
+        for (auto& e : *entries) {
+            if (const auto times = process_times(e.pid)) {
+                e.cpu_seconds = times->cpu_seconds;
+                e.start_mark = times->created;
+            }
         }
     }
+    ProcessListing listing;
+    listing.cpu_count = logical_processors();
     listing.wall_seconds = steady_seconds();
     listing.entries = std::move(*entries);
     return listing;
 }
 
 ProcessDetails WindowsProcessSource::process_details(long long pid) {
-    return fetch_process_details_powershell(*runner_, pid);
+    ProcessDetails details = fetch_process_details_powershell(*runner_, pid);
+    // Without PowerShell's answer the path is still known to the system.
+    if (!details.path || details.path->empty()) {
+        if (auto path = process_image_path(pid)) details.path = std::move(*path);
+    }
+    return details;
 }
 
 ProcessActionResult WindowsProcessSource::stop_process(long long pid) {

@@ -1,8 +1,12 @@
 #pragma once
-// Processes on Windows: tasklist for the listing, GetProcessTimes for the processor time of
-// each listed PID, PowerShell for the details, taskkill and ntdll's suspend and resume.
+// Processes on Windows: the system's process table for the listing (tasklist, then
+// GetProcessTimes for each listed PID, when the table cannot be read), PowerShell for the
+// details, taskkill and ntdll's suspend and resume.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ports/process_runner.h"
 #include "core/ports/process_source.h"
@@ -11,9 +15,13 @@ namespace tovrin::platform {
 
 class WindowsProcessSource : public ProcessSource {
 public:
-    // tasklist: the program that lists the processes, by default the system's own.
-    explicit WindowsProcessSource(std::shared_ptr<ProcessRunner> runner, std::string tasklist = "tasklist")
-        : runner_(std::move(runner)), tasklist_(std::move(tasklist)) {}
+    // The listing read without starting a program; none when it failed.
+    using TableReader = std::function<std::optional<std::vector<ProcessEntry>>()>;
+
+    // tasklist: the program that lists the processes when the table reader fails (or is
+    // empty), by default the system's own.
+    explicit WindowsProcessSource(std::shared_ptr<ProcessRunner> runner, std::string tasklist = "tasklist",
+                                  TableReader table = default_table());
 
     std::optional<ProcessListing> list_processes() override;
     ProcessDetails process_details(long long pid) override;
@@ -25,6 +33,9 @@ public:
 private:
     std::shared_ptr<ProcessRunner> runner_;
     std::string tasklist_;
+    TableReader table_;
+
+    static TableReader default_table();
 };
 
 // Processor time (seconds) and creation time of pid through a limited-query handle; none

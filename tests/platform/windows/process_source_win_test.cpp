@@ -1,11 +1,14 @@
-// The Windows process source: tasklist (a fake built by the tests, handed over by full path),
-// GetProcessTimes, and suspend, resume and stop of a child the test starts.
+// The Windows process source: the system's process table, tasklist when it fails (a fake
+// built by the tests, handed over by full path) with GetProcessTimes, and suspend, resume and
+// stop of a child the test starts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "fakes/scripted_runner.h"
@@ -22,8 +25,13 @@ struct EnvVar {
     const char* name_;
 };
 
-WindowsProcessSource fake_tasklist_source() {
-    return WindowsProcessSource(make_process_runner(), test::utf8_path(test::test_program_dir() / L"tovrin_fake_tasklist.exe"));
+// table: the process table as the source would read it; by default one that fails, so the
+// fake tasklist answers.
+WindowsProcessSource fake_tasklist_source(WindowsProcessSource::TableReader table = [] {
+    return std::optional<std::vector<ProcessEntry>>();
+}) {
+    return WindowsProcessSource(make_process_runner(), test::utf8_path(test::test_program_dir() / L"tovrin_fake_tasklist.exe"),
+                                std::move(table));
 }
 
 TEST(WindowsProcesses, ListsTheFakeTasklistWithProcessorTimes) {
@@ -49,6 +57,28 @@ TEST(WindowsProcesses, ListsTheFakeTasklistWithProcessorTimes) {
     EXPECT_FALSE(listing->entries[0].cpu_seconds);  // PID 0 cannot be opened
     EXPECT_GE(listing->cpu_count, 1);
     EXPECT_GT(listing->wall_seconds, 0);
+}
+
+// An empty table counts as a failed one; a table that reads is used and tasklist not asked.
+TEST(WindowsProcesses, TheTableComesFirstAndTasklistStandsInForAnEmptyOne) {
+    const EnvVar pid("TOVRIN_FAKE_TASKLIST_PID", std::to_string(GetCurrentProcessId()));
+    WindowsProcessSource empty = fake_tasklist_source([] { return std::optional(std::vector<ProcessEntry>{}); });
+    const auto from_tasklist = empty.list_processes();
+    ASSERT_TRUE(from_tasklist);
+    EXPECT_EQ(from_tasklist->entries.size(), 4u);
+
+    WindowsProcessSource read = fake_tasklist_source([] {
+        ProcessEntry only;
+        only.name = "only.exe";
+        only.pid = 77;
+        return std::optional(std::vector<ProcessEntry>{only});
+    });
+    const auto from_table = read.list_processes();
+    ASSERT_TRUE(from_table);
+    ASSERT_EQ(from_table->entries.size(), 1u);
+    EXPECT_EQ(from_table->entries[0].name, "only.exe");
+    EXPECT_GE(from_table->cpu_count, 1);
+    EXPECT_GT(from_table->wall_seconds, 0);
 }
 
 TEST(WindowsProcesses, AFailingTasklistGivesNoListing) {
