@@ -4,10 +4,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "gui/app/qt_translations.h"
 #include "gui/app_fixture.h"
@@ -65,6 +68,28 @@ TEST(QtTranslations, EnglishSavedStartsWithQtsOwnTexts) {
     f.start();
     ASSERT_EQ(f.app->state().lang, Language::en);
     EXPECT_EQ(qt_text("QPlatformTheme", "Save"), "Save");
+}
+
+TEST(QtTranslations, Screenshot) {
+    const char* dir = std::getenv("TOVRIN_SHOT_DIR");
+    if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
+    SKIP_WITHOUT_QT_FRENCH();
+    AppFixture f("qt_translations_shot");
+    tovrin::gui::GarrowApp& w = f.start();
+    w.show();
+    QFileDialog dialog(&w, "Enregistrer le rapport");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(QString::fromStdU16String(f.root.u16string()));
+    dialog.selectFile("rapport.txt");
+    dialog.resize(760, 460);
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(std::string(dir) + "/qt_file_dialog_fr.png")));
+    QMessageBox box(QMessageBox::Question, "Tovrin", "Continuer ?", QMessageBox::Yes | QMessageBox::No, &w);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.grab().save(QString::fromStdString(std::string(dir) + "/qt_question_fr.png")));
 }
 
 }  // namespace
