@@ -19,7 +19,7 @@ using tovrin::testing::AppFixture;
 
 namespace {
 
-QPoint centre_of(QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); }
+QPoint middle_of(QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); }
 
 // Fill colour of the body of a nav button, as drawn.
 std::string body_fill(CanvasView* button) {
@@ -92,7 +92,7 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
         const std::string key(info.key);
         auto* button = w.frame().nav_button(key);
         ASSERT_NE(button, nullptr) << key;
-        QTest::mouseClick(button, Qt::LeftButton, {}, centre_of(button));
+        QTest::mouseClick(button, Qt::LeftButton, {}, middle_of(button));
         EXPECT_EQ(w.active_page(), std::optional<std::string>(key));
         EXPECT_TRUE(w.page(key)->isVisible()) << key;
         EXPECT_EQ(selected_buttons(w), std::vector<std::string>{key});

@@ -21,6 +21,7 @@
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_dialogs.h"
 #include "gui/app/qt_scheduler.h"
+#include "gui/app/qt_translations.h"
 #include "gui/assistance/promo_banner.h"
 
 namespace tovrin::gui {
@@ -58,6 +59,8 @@ App::App(AppServices services) : services_(std::move(services)) {
     add_features();
     window_ = std::make_unique<GarrowApp>(services_, *config_, *workers_, features_);
     if (qt_dialogs) qt_dialogs->set_parent(window_.get());
+    // The window has read the saved language; Qt's own dialogs follow it from here on.
+    use_qt_translations(window_->state().lang);
     startup_jobs_ = make_startup_jobs();
     schedule_startup_jobs(*services_.scheduler, startup_jobs_);
 }
@@ -66,6 +69,7 @@ App::~App() {
     // Nothing a worker or timer hands back may reach the window or a feature from here on.
     workers_->lifeline()->cut();
     window_.reset();
+    use_qt_translations(Language::en);
 }
 
 void App::add_features() {

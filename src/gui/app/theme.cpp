@@ -7,6 +7,7 @@
 #include "gui/app/fonts.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/qt_text.h"
+#include "gui/app/qt_translations.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
@@ -35,6 +36,7 @@ void GarrowApp::switch_language() {
     const std::string lang(language_code(state_.lang));
     config_.update_and_save([&](ConfigData& data) { data["language"] = lang; });
     for (const auto& f : features_.all()) f->language_changed(state_.lang);
+    use_qt_translations(state_.lang);
     _rebuild(previous);
 }
 
