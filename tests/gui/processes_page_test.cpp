@@ -92,6 +92,8 @@ TEST(ProcessesPage, SearchNarrowsTheRowsAndThePlaceholderFiltersNothing) {
     QTest::keyClicks(search, "12");  // PIDs 112 and 120..129, and proc12.exe (112)
     EXPECT_EQ(s.page->model()->rowCount(), 11);
     search->clear();
+    // Another test program on the same display may have taken the active window meanwhile.
+    QApplication::setActiveWindow(search->window());
     s.page->table()->setFocus();  // leaving the empty box puts the placeholder back
     EXPECT_TRUE(s.page->search_is_placeholder());
     EXPECT_EQ(s.page->model()->rowCount(), 40);
