@@ -10,6 +10,7 @@
 #include "helpers/temp_dir.h"
 
 #include <filesystem>
+#include <string>
 #include <fstream>
 
 TEST(Geometry, FollowsTheScreen) {
@@ -25,6 +26,35 @@ TEST(Geometry, FollowsTheScreen) {
         EXPECT_EQ(g.height, c.h) << c.sw << "x" << c.sh;
         EXPECT_EQ(g.left, c.x) << c.sw << "x" << c.sh;
         EXPECT_EQ(g.top, c.y) << c.sw << "x" << c.sh;
+    }
+}
+
+// The 1920x1080 screen at 100/125/150/200 % with a 40-pixel task bar, a small screen, task bars
+// on the left and on top, and an area smaller than any minimum.
+TEST(Geometry, StaysInsideTheAvailableArea) {
+    struct Case { int ax, ay, aw, ah, w, h, x, y, min_w, min_h; };
+    const Case cases[] = {
+        {0, 0, 1920, 1040, 1440, 852, 240, 94, 1180, 730},
+        {0, 0, 1920, 1080, 1440, 885, 240, 97, 1180, 730},
+        {0, 0, 1536, 832, 1259, 730, 138, 51, 1180, 730},
+        {0, 0, 1280, 693, 1180, 693, 50, 0, 1180, 693},
+        {0, 0, 960, 520, 960, 520, 0, 0, 960, 520},
+        {0, 0, 1366, 728, 1180, 728, 93, 0, 1180, 728},
+        {48, 0, 1872, 1080, 1440, 885, 264, 97, 1180, 730},
+        {0, 32, 1280, 661, 1180, 661, 50, 32, 1180, 661},
+        {-1920, 0, 1920, 1040, 1440, 852, -1680, 94, 1180, 730},
+        {0, 0, 0, 0, 1, 1, 0, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const auto p = tovrin::window_geometry_in(c.ax, c.ay, c.aw, c.ah);
+        const std::string at = std::to_string(c.ax) + "," + std::to_string(c.ay) + " " + std::to_string(c.aw) + "x" +
+                               std::to_string(c.ah);
+        EXPECT_EQ(p.geometry.width, c.w) << at;
+        EXPECT_EQ(p.geometry.height, c.h) << at;
+        EXPECT_EQ(p.geometry.left, c.x) << at;
+        EXPECT_EQ(p.geometry.top, c.y) << at;
+        EXPECT_EQ(p.min_width, c.min_w) << at;
+        EXPECT_EQ(p.min_height, c.min_h) << at;
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -34,7 +35,18 @@ int main(int argc, char** argv) {
     const QByteArray platform = qgetenv("TOVRIN_TEST_PLATFORM");
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("windows") : platform);
 #else
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's offscreen screen is 800 x 800 unless told otherwise; the window fits the screen it is
+    // given, so the tests get the 1920 x 1080 screen they get under Wine's X display too.
+    QTemporaryFile screens;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform == "offscreen") && screens.open()) {
+        screens.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    } else if (platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 #endif
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

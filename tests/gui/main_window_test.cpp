@@ -20,13 +20,17 @@ using tovrin::testing::AppFixture;
 TEST(MainWindow, TitleGeometryAndMinimumSize) {
     AppFixture f("title");
     auto& w = f.start();
-    w.show();
     EXPECT_EQ(w.windowTitle(), QString("Tovrin 1.07"));
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    const auto g = tovrin::initial_window_geometry(screen.width(), screen.height());
-    EXPECT_EQ(w.size(), QSize(g.width, g.height));
-    EXPECT_EQ(w.pos(), QPoint(g.left, g.top));
-    EXPECT_EQ(w.minimumSize(), QSize(1180, 730));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto p = tovrin::window_geometry_in(area.x(), area.y(), area.width(), area.height());
+    EXPECT_EQ(w.size(), QSize(p.geometry.width, p.geometry.height));
+    EXPECT_EQ(w.pos(), QPoint(p.geometry.left, p.geometry.top));
+    EXPECT_EQ(w.minimumSize(), QSize(p.min_width, p.min_height));
+    // Shown, its frame too stays inside the area.
+    w.show();
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << "the window leaves the available area: " << frame.width() << "x"
+                                      << frame.height() << "+" << frame.x() << "+" << frame.y();
 }
 
 TEST(MainWindow, ClockCardFollowsTheTick) {

@@ -67,7 +67,9 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     auto* table = window->findChild<QTreeWidget*>("startup_table");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->headerItem()->text(0).toStdString(), "État");
-    EXPECT_EQ(table->columnWidth(3), 470);
+    // The command column is 470 wide; as the last one it also takes what a wider window leaves.
+    EXPECT_GE(table->columnWidth(3), 470);
+    EXPECT_LE(table->columnWidth(3), table->viewport()->width());
     EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Notes", "Agent"}));
     EXPECT_EQ(column(table, 2), (std::vector<std::string>{"Utilisateur", "Tous les utilisateurs"}));
     EXPECT_EQ(status_of(window).toStdString(), "2 élément(s) détecté(s). Les entrées système restent en lecture seule.");

@@ -18,4 +18,15 @@ WindowGeometry initial_window_geometry(int screen_w, int screen_h) {
     return g;
 }
 
+WindowPlacement window_geometry_in(int available_x, int available_y, int available_w, int available_h) {
+    const int aw = std::max(1, available_w);
+    const int ah = std::max(1, available_h);
+    WindowGeometry g = initial_window_geometry(aw, ah);
+    g.width = std::min(g.width, aw);
+    g.height = std::min(g.height, ah);
+    g.left = available_x + (aw - g.width) / 2;
+    g.top = available_y + (ah - g.height) / 2;
+    return {g, std::min(MIN_WINDOW_WIDTH, aw), std::min(MIN_WINDOW_HEIGHT, ah)};
+}
+
 }  // namespace tovrin

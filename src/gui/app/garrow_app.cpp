@@ -1,9 +1,11 @@
 #include "gui/app/garrow_app.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMetaObject>
+#include <QRect>
 #include <QScreen>
 #include <QWindow>
 
@@ -23,18 +25,50 @@ std::string setting_text(const ConfigData& config, const char* key) {
     return (it != config.end() && it->is_string()) ? it->get<std::string>() : std::string();
 }
 
+// Once the window is shown its frame is known: a window that fits only without its title bar
+// and borders gets the same rule applied to the area left for the client part.
+class FitFrameOnShow : public QObject {
+public:
+    explicit FitFrameOnShow(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::Show) return false;
+        window_->removeEventFilter(this);
+        QScreen* screen = window_->screen();
+        if (!screen) return false;
+        const QRect area = screen->availableGeometry();
+        const QRect frame = window_->frameGeometry();
+        if (area.contains(frame)) return false;
+        const int extra_w = frame.width() - window_->width();
+        const int extra_h = frame.height() - window_->height();
+        const WindowPlacement p =
+            window_geometry_in(area.x(), area.y(), area.width() - extra_w, area.height() - extra_h);
+        window_->setMinimumSize(p.min_width, p.min_height);
+        window_->resize(p.geometry.width, p.geometry.height);
+        window_->move(p.geometry.left, p.geometry.top);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 }  // namespace
 
 GarrowApp::GarrowApp(const AppServices& services, ConfigStore& config, Workers& workers, FeatureSet& features,
                      QWidget* parent)
     : QWidget(parent), services_(services), config_(config), workers_(workers), features_(features) {
     setWindowTitle(qs(std::string(APP_NAME) + " " + std::string(APP_VERSION)));
-    QSize screen(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
-    if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
-    const WindowGeometry g = initial_window_geometry(screen.width(), screen.height());
-    setMinimumSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
-    resize(g.width, g.height);
-    move(g.left, g.top);
+    // Qt's available geometry is in the scaled units widgets are laid out in, so the window and
+    // its minimum fit the screen at every display scale.
+    QRect available(0, 0, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    if (QScreen* primary = QGuiApplication::primaryScreen()) available = primary->availableGeometry();
+    const WindowPlacement p = window_geometry_in(available.x(), available.y(), available.width(), available.height());
+    setMinimumSize(p.min_width, p.min_height);
+    resize(p.geometry.width, p.geometry.height);
+    move(p.geometry.left, p.geometry.top);
+    new FitFrameOnShow(this);
 
     const ConfigData settings = config_.snapshot();
     state_.theme = theme_from_setting(setting_text(settings, "theme"));
