@@ -96,7 +96,7 @@ void App::add_features() {
                               if (browser) browser(url);
                           }}));
     features_.add(std::make_unique<AdvancedToolsFeature>(
-        w, AdvancedToolsFeature::Services{s.registry, s.runner, s.dialogs.get(), s.host, {},
+        w, AdvancedToolsFeature::Services{s.registry, s.runner, s.dialogs.get(), s.host, s.installed,
                                           s.elevation.system_root}));
 }
 
