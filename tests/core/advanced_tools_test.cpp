@@ -55,16 +55,16 @@ TEST(LauncherTable, FourteenRowsInBothLanguagesWithThemeColours) {
 TEST(LaunchTool, WindowsDispatchOfEveryRowAndLetterCase) {
     const auto nothing = installed({});
     const std::vector<std::pair<std::string, std::vector<std::string>>> processes = {
-        {"devmgmt.msc", {"mmc.exe", SYSTEM32 + "\\devmgmt.msc"}},
-        {"services.msc", {"mmc.exe", SYSTEM32 + "\\services.msc"}},
+        {"devmgmt.msc", {SYSTEM32 + "\\mmc.exe", SYSTEM32 + "\\devmgmt.msc"}},
+        {"services.msc", {SYSTEM32 + "\\mmc.exe", SYSTEM32 + "\\services.msc"}},
         {"regedit.exe", {"regedit.exe"}},
-        {"powershell.exe", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
-        {"diskmgmt.msc", {"mmc.exe", SYSTEM32 + "\\diskmgmt.msc"}},
+        {"powershell.exe", {SYSTEM32 + "\\cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
+        {"diskmgmt.msc", {SYSTEM32 + "\\mmc.exe", SYSTEM32 + "\\diskmgmt.msc"}},
         {"msconfig.exe", {"msconfig.exe"}},
         {"dxdiag.exe", {"dxdiag.exe"}},
-        {"POWERSHELL", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
-        {"PowerShell.exe", {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
-        {"DevMgmt.MSC", {"mmc.exe", SYSTEM32 + "\\DevMgmt.MSC"}},
+        {"POWERSHELL", {SYSTEM32 + "\\cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
+        {"PowerShell.exe", {SYSTEM32 + "\\cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"}},
+        {"DevMgmt.MSC", {SYSTEM32 + "\\mmc.exe", SYSTEM32 + "\\DevMgmt.MSC"}},
         {".msc", {".msc"}},
     };
     for (const auto& [command, argv] : processes) {
@@ -181,7 +181,7 @@ struct ToolsFixture {
 
 TEST(LaunchTool, StartsVisibleWithoutWaitingAndReportsFailures) {
     ToolsFixture f;
-    const std::vector<std::string> ps = {"cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"};
+    const std::vector<std::string> ps = {SYSTEM32 + "\\cmd.exe", "/c", "start", "", POWERSHELL, "-NoExit"};
     f.runner->on(ps, testing::exited(0));
     f.feature->launch_tool("PowerShell", "powershell.exe", {});
     ASSERT_EQ(f.runner->calls().size(), 1u);
@@ -226,8 +226,8 @@ TEST(LaunchTool, LinuxNamesWhatToInstallInBothLanguages) {
 TEST(ClassicContextMenu, EnableWritesTheSubkeyAndOffersTheRestart) {
     ToolsFixture f;
     EXPECT_FALSE(f.feature->is_classic_context_menu_enabled());
-    f.runner->on(explorer_kill_argv(), testing::exited(128));
-    f.runner->on(explorer_start_argv(), testing::exited(0));
+    f.runner->on(explorer_kill_argv(WINDOWS), testing::exited(128));
+    f.runner->on(explorer_start_argv(WINDOWS), testing::exited(0));
     f.dialogs.answer(true);
     f.feature->set_classic_context_menu(true);
     EXPECT_TRUE(f.runner->calls().empty());  // the restart runs on a worker
@@ -242,11 +242,13 @@ TEST(ClassicContextMenu, EnableWritesTheSubkeyAndOffersTheRestart) {
               "Menu clic droit classique activé.\n\nRedémarrer Explorer maintenant pour appliquer ?");
     const auto calls = f.runner->calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].argv, explorer_kill_argv());
+    EXPECT_EQ(explorer_kill_argv(WINDOWS), (std::vector<std::string>{SYSTEM32 + "\\taskkill.exe", "/f", "/im", "explorer.exe"}));
+    EXPECT_EQ(explorer_start_argv(WINDOWS), (std::vector<std::string>{WINDOWS + "\\explorer.exe"}));
+    EXPECT_EQ(calls[0].argv, explorer_kill_argv(WINDOWS));
     EXPECT_TRUE(calls[0].waited);
     EXPECT_TRUE(calls[0].options.hidden_window);
     EXPECT_EQ(calls[0].options.timeout_seconds, EXPLORER_KILL_TIMEOUT_S);
-    EXPECT_EQ(calls[1].argv, explorer_start_argv());
+    EXPECT_EQ(calls[1].argv, explorer_start_argv(WINDOWS));
     EXPECT_FALSE(calls[1].waited);
     EXPECT_FALSE(calls[1].options.hidden_window);
     // The kill's exit code is not looked at.
@@ -307,8 +309,8 @@ TEST(ClassicContextMenu, ExplorerRestartFailureIsReported) {
 // be gone), the time-out is reported, and the next restart may run.
 TEST(ClassicContextMenu, AHungExplorerKillTimesOutAndIsReported) {
     ToolsFixture f;
-    f.runner->on(explorer_kill_argv(), testing::timed_out());
-    f.runner->on(explorer_start_argv(), testing::exited(0));
+    f.runner->on(explorer_kill_argv(WINDOWS), testing::timed_out());
+    f.runner->on(explorer_start_argv(WINDOWS), testing::exited(0));
     f.feature->restart_explorer();
     EXPECT_TRUE(f.feature->explorer_restarting());
     f.feature->restart_explorer();  // dropped while the first runs
@@ -317,18 +319,18 @@ TEST(ClassicContextMenu, AHungExplorerKillTimesOutAndIsReported) {
     auto calls = f.runner->calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].options.timeout_seconds, EXPLORER_KILL_TIMEOUT_S);
-    EXPECT_EQ(calls[1].argv, explorer_start_argv());
+    EXPECT_EQ(calls[1].argv, explorer_start_argv(WINDOWS));
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, "error");
     EXPECT_EQ(f.dialogs.shown[0].message, "Impossible de redémarrer Explorer.\n\nPas de réponse à temps.");
 
-    f.runner->on(explorer_kill_argv(), testing::exited(0));
+    f.runner->on(explorer_kill_argv(WINDOWS), testing::exited(0));
     f.feature->language_changed(Language::en);
     f.feature->restart_explorer();
     f.settle();
     EXPECT_EQ(f.runner->calls().size(), 4u);
     EXPECT_EQ(f.dialogs.shown.size(), 1u);  // a kill that answers reports nothing
-    f.runner->on(explorer_kill_argv(), testing::timed_out());
+    f.runner->on(explorer_kill_argv(WINDOWS), testing::timed_out());
     f.feature->restart_explorer();
     f.settle();
     ASSERT_EQ(f.dialogs.shown.size(), 2u);

@@ -156,10 +156,12 @@ TEST(CollectWindow, SlowSourceDroppedOthersInFinishingOrder) {
     EXPECT_EQ(collect_from_sources(sources, clock), (std::vector<R>{{"CPU", "late", "50 °C"}, {"GPU", "dup", "40 °C"}}));
 }
 
+const std::string WINDOWS = "D:\\Win dows";
 std::vector<std::string> ps(const char* script) {
-    return {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", script};
+    return {WINDOWS + "\\System32\\WindowsPowerShell\\v1.0\\powershell.exe", "-NoProfile", "-NonInteractive",
+            "-Command", script};
 }
-const std::vector<std::string> NVIDIA = {"nvidia-smi", "--query-gpu=name,temperature.gpu",
+const std::vector<std::string> NVIDIA = {WINDOWS + "\\System32\\nvidia-smi.exe", "--query-gpu=name,temperature.gpu",
                                          "--format=csv,noheader,nounits"};
 
 TEST(WindowsSources, EachGivesWhatItValidlyRead) {
@@ -167,14 +169,14 @@ TEST(WindowsSources, EachGivesWhatItValidlyRead) {
     runner.on(ps(MONITOR_SCRIPT), exited(0, R"({"Name":"CPU Package","Parent":"/amdcpu/0","Value":55.5})"));
     runner.on(NVIDIA, exited(0, "NVIDIA GeForce RTX 3070, 48\n"));
     runner.on(ps(DISK_SCRIPT), exited(0, R"([{"Name":"Samsung SSD","Temperature":38}])"));
-    const auto readings = collect_hardware_temperatures(runner);
+    const auto readings = collect_hardware_temperatures(runner, WINDOWS);
     ASSERT_EQ(readings.size(), 3u);
     EXPECT_NE(std::find(readings.begin(), readings.end(), R{"CPU", "CPU Package", "56 °C"}), readings.end());
     EXPECT_NE(std::find(readings.begin(), readings.end(), R{"GPU", "NVIDIA GeForce RTX 3070", "48 °C"}), readings.end());
     EXPECT_NE(std::find(readings.begin(), readings.end(), R{"Disque", "Samsung SSD", "38 °C"}), readings.end());
     for (const auto& call : runner.calls()) {
         ASSERT_TRUE(call.options.timeout_seconds);
-        const double expected = call.argv[0] == "nvidia-smi" ? 5 : call.argv[4] == MONITOR_SCRIPT ? 6 : 7;
+        const double expected = call.argv[0] == NVIDIA[0] ? 5 : call.argv[4] == MONITOR_SCRIPT ? 6 : 7;
         EXPECT_EQ(*call.options.timeout_seconds, expected);
     }
 
@@ -183,7 +185,7 @@ TEST(WindowsSources, EachGivesWhatItValidlyRead) {
     broken.on(ps(MONITOR_SCRIPT), timed_out());
     broken.on(NVIDIA, exited(9, "NVIDIA GeForce RTX 3070, 48\n"));
     broken.on(ps(DISK_SCRIPT), exited(0, "Get-PhysicalDisk : Access denied"));
-    EXPECT_TRUE(collect_hardware_temperatures(broken).empty());
+    EXPECT_TRUE(collect_hardware_temperatures(broken, WINDOWS).empty());
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ TEST(AdvancedToolsPage, ContextMenuCardFollowsTheRegistry) {
 TEST(AdvancedToolsPage, RestartButtonRunsTheKillOffTheClick) {
     AppFixture f("advanced_restart");
     f.registry = std::make_shared<tovrin::testing::FakeRegistry>();
-    f.runner->on(tovrin::explorer_kill_argv(), tovrin::testing::timed_out());
-    f.runner->on(tovrin::explorer_start_argv(), tovrin::testing::exited(0));
+    f.runner->on(tovrin::explorer_kill_argv(""), tovrin::testing::timed_out());
+    f.runner->on(tovrin::explorer_start_argv(""), tovrin::testing::exited(0));
     auto* page = wide_advanced_page(f);
     CanvasView* card = page->classic_menu_card();
     ASSERT_NE(card, nullptr);
@@ -124,7 +124,7 @@ TEST(AdvancedToolsPage, RestartButtonRunsTheKillOffTheClick) {
     f.run_workers();
     const auto calls = f.runner->calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].argv, tovrin::explorer_kill_argv());
+    EXPECT_EQ(calls[0].argv, tovrin::explorer_kill_argv(""));
     EXPECT_EQ(calls[0].options.timeout_seconds, tovrin::EXPLORER_KILL_TIMEOUT_S);
     ASSERT_EQ(f.dialogs->shown.size(), 1u);
     EXPECT_EQ(f.dialogs->shown[0].message, "Impossible de redémarrer Explorer.\n\nPas de réponse à temps.");

@@ -33,10 +33,18 @@ std::string ps_quote(std::string_view value) {
     return quoted;
 }
 
-std::string system32_file(std::string_view system_root, std::string_view name) {
+std::string windows_folder_file(std::string_view system_root, std::string_view name) {
     std::string root(system_root);
     while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
-    return root + "\\System32\\" + std::string(name);
+    return root + "\\" + std::string(name);
+}
+
+std::string system32_file(std::string_view system_root, std::string_view name) {
+    return windows_folder_file(system_root, "System32\\" + std::string(name));
+}
+
+std::string system_program(std::string_view system_root, std::string_view name) {
+    return system_root.empty() ? std::string(name) : system32_file(system_root, name);
 }
 
 std::string system_powershell_path(std::string_view system_root) {

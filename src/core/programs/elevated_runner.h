@@ -23,6 +23,11 @@ std::string ps_quote(std::string_view value);
 // powershell.exe in the working folder or earlier on PATH is never the one elevated.
 // name under the System32 folder of the Windows folder system_root.
 std::string system32_file(std::string_view system_root, std::string_view name);
+// name in the Windows folder system_root itself.
+std::string windows_folder_file(std::string_view system_root, std::string_view name);
+// A system program by its full path under System32; its bare name only where the Windows
+// folder is not known (the runner then looks in the system folders, never the working one).
+std::string system_program(std::string_view system_root, std::string_view name);
 std::string system_powershell_path(std::string_view system_root);
 
 // Launcher texts given to the unelevated PowerShell after -Command.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/app/log.h"
+#include "core/programs/elevated_runner.h"
 #include "core/programs/hidden_process.h"
 #include "core/sysinfo/temperatures.h"
 
@@ -50,31 +51,39 @@ std::vector<TemperatureReading> collect_from_sources(const std::vector<Temperatu
 
 namespace {
 
-std::vector<TemperatureReading> powershell_source(ProcessRunner& runner, const char* script, double timeout,
-                                                  std::vector<TemperatureReading> (*parse)(std::string_view)) {
-    const RunResult r = run_hidden(runner, {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", script}, timeout);
+std::vector<TemperatureReading> powershell_source(ProcessRunner& runner, const std::string& powershell, const char* script,
+                                                  double timeout, std::vector<TemperatureReading> (*parse)(std::string_view)) {
+    const RunResult r = run_hidden(runner, {powershell, "-NoProfile", "-NonInteractive", "-Command", script}, timeout);
     return parse(r.out);
 }
 
 }  // namespace
 
-std::vector<TemperatureReading> nvidia_smi_temperatures(ProcessRunner& runner) {
+std::vector<TemperatureReading> nvidia_smi_temperatures(ProcessRunner& runner, const std::string& program) {
     const RunResult r =
-        run_hidden(runner, {"nvidia-smi", "--query-gpu=name,temperature.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
+        run_hidden(runner, {program, "--query-gpu=name,temperature.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
     if (r.exit_code != 0) return {};
     return parse_nvidia_smi_temperatures(r.out);
 }
 
-std::vector<TemperatureSource> windows_temperature_sources(ProcessRunner& runner) {
+std::vector<TemperatureSource> windows_temperature_sources(ProcessRunner& runner, const std::string& system_root) {
+    const std::string powershell =
+        system_root.empty() ? std::string("powershell.exe") : system_powershell_path(system_root);
+    // Current NVIDIA drivers install nvidia-smi into System32.
+    const std::string nvidia_smi = system_program(system_root, "nvidia-smi.exe");
     return {
-        [&runner] { return powershell_source(runner, MONITOR_SCRIPT, MONITOR_TIMEOUT_S, &parse_monitor_json); },
-        [&runner] { return nvidia_smi_temperatures(runner); },
-        [&runner] { return powershell_source(runner, DISK_SCRIPT, DISK_TIMEOUT_S, &parse_reliability_counters); },
+        [&runner, powershell] {
+            return powershell_source(runner, powershell, MONITOR_SCRIPT, MONITOR_TIMEOUT_S, &parse_monitor_json);
+        },
+        [&runner, nvidia_smi] { return nvidia_smi_temperatures(runner, nvidia_smi); },
+        [&runner, powershell] {
+            return powershell_source(runner, powershell, DISK_SCRIPT, DISK_TIMEOUT_S, &parse_reliability_counters);
+        },
     };
 }
 
-std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner) {
-    return collect_from_sources(windows_temperature_sources(runner), [] {
+std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner, const std::string& system_root) {
+    return collect_from_sources(windows_temperature_sources(runner, system_root), [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     });
 }

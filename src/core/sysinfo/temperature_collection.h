@@ -20,13 +20,14 @@ std::vector<TemperatureReading> collect_from_sources(const std::vector<Temperatu
                                                      const MonotonicClock& now);
 
 // The three sources of Windows through runner: the monitors' WMI sensors, nvidia-smi and the
-// storage reliability counters.
-std::vector<TemperatureSource> windows_temperature_sources(ProcessRunner& runner);
-// nvidia-smi's temperature of each NVIDIA card, where the tool is installed.
-std::vector<TemperatureReading> nvidia_smi_temperatures(ProcessRunner& runner);
+// storage reliability counters, each started by its full path under the Windows folder
+// system_root (bare names only where it is not known).
+std::vector<TemperatureSource> windows_temperature_sources(ProcessRunner& runner, const std::string& system_root);
+// nvidia-smi's temperature of each NVIDIA card, where the tool is installed; program: its path.
+std::vector<TemperatureReading> nvidia_smi_temperatures(ProcessRunner& runner, const std::string& program);
 
 // The Windows collection: the three sources, up to about 8 s; possibly empty, never throws.
 // Any thread.
-std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner);
+std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner, const std::string& system_root);
 
 }  // namespace tovrin

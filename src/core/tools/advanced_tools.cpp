@@ -185,20 +185,25 @@ LaunchDecision decide_launch(std::string_view command, Host host, const ProgramL
     d.kind = LaunchDecision::Kind::start_process;
     if (lowered == "powershell" || lowered == "powershell.exe") {
         // cmd's start looks in the working folder before PATH, so PowerShell is named in full.
-        d.argv = {"cmd.exe", "/c", "start", "", system_powershell_path(system_root), "-NoExit"};
+        d.argv = {system_program(system_root, "cmd.exe"), "/c", "start", "", system_powershell_path(system_root), "-NoExit"};
     } else if (lowered.size() > 4 && lowered.compare(lowered.size() - 4, 4, ".msc") == 0) {
         // mmc reads a bare console name from the working folder, and a console can run script:
         // the system's own is named in full.
         const bool bare = command.find_first_of("\\/:") == std::string_view::npos;
-        d.argv = {"mmc.exe", system_root.empty() || !bare ? std::string(command) : system32_file(system_root, command)};
+        d.argv = {system_program(system_root, "mmc.exe"),
+                  system_root.empty() || !bare ? std::string(command) : system32_file(system_root, command)};
     } else {
         d.argv = {std::string(command)};
     }
     return d;
 }
 
-std::vector<std::string> explorer_kill_argv() { return {"taskkill", "/f", "/im", "explorer.exe"}; }
-std::vector<std::string> explorer_start_argv() { return {"explorer.exe"}; }
+std::vector<std::string> explorer_kill_argv(std::string_view system_root) {
+    return {system_program(system_root, "taskkill.exe"), "/f", "/im", "explorer.exe"};
+}
+std::vector<std::string> explorer_start_argv(std::string_view system_root) {
+    return {system_root.empty() ? std::string("explorer.exe") : windows_folder_file(system_root, "explorer.exe")};
+}
 
 AdvancedToolsFeature::AdvancedToolsFeature(Workers& workers, Services services)
     : workers_(workers), services_(std::move(services)) {
@@ -251,18 +256,18 @@ void AdvancedToolsFeature::restart_explorer() {
     };
     workers_.run_then(
         restarting_,
-        [runner = services_.runner] {
+        [runner = services_.runner, system_root = services_.system_root] {
             RunOptions kill;
             kill.capture = false;
             kill.timeout_seconds = EXPLORER_KILL_TIMEOUT_S;
-            const RunResult killed = runner->run(explorer_kill_argv(), kill);
+            const RunResult killed = runner->run(explorer_kill_argv(system_root), kill);
             if (!killed.started) return Outcome{false, false, killed.error_text};
             // A kill that hung may have ended Explorer all the same: the shell is started
             // anyway, so the desktop is never left without one, and the time-out reported.
             RunOptions shell;
             shell.capture = false;
             shell.hidden_window = false;
-            const StartResult started = runner->start(explorer_start_argv(), shell);
+            const StartResult started = runner->start(explorer_start_argv(system_root), shell);
             if (!started.started) return Outcome{false, false, started.error_text};
             return Outcome{!killed.timed_out, killed.timed_out, {}};
         },

@@ -72,8 +72,9 @@ LaunchDecision decide_launch(std::string_view command, Host host, const ProgramL
                              std::string_view system_root = {});
 
 // The two Explorer commands of a restart: the kill (waited for, hidden), then the new shell.
-std::vector<std::string> explorer_kill_argv();
-std::vector<std::string> explorer_start_argv();
+// taskkill under System32 and explorer in the Windows folder system_root.
+std::vector<std::string> explorer_kill_argv(std::string_view system_root);
+std::vector<std::string> explorer_start_argv(std::string_view system_root);
 // taskkill ends Explorer within a second or two; past this it is hung.
 inline constexpr double EXPLORER_KILL_TIMEOUT_S = 15;
 

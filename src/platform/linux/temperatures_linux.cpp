@@ -103,7 +103,7 @@ std::vector<TemperatureReading> read_sysfs_temperatures(const fs::path& root) {
 std::vector<TemperatureReading> collect_linux_temperatures(const fs::path& root, ProcessRunner& runner) {
     return collect_from_sources(
         {[root] { return read_sysfs_temperatures(root); },
-         [&runner] { return nvidia_smi_temperatures(runner); }},
+         [&runner] { return nvidia_smi_temperatures(runner, "nvidia-smi"); }},
         monotonic_seconds);
 }
 

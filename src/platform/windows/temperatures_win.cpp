@@ -15,7 +15,7 @@
 namespace tovrin::platform {
 
 std::vector<TemperatureReading> collect_hardware_temperatures(ProcessRunner& runner) {
-    return tovrin::collect_hardware_temperatures(runner);
+    return tovrin::collect_hardware_temperatures(runner, make_elevation_host().system_root);
 }
 
 PdhGpuLoadSource::PdhGpuLoadSource(const wchar_t* counter_path) : path_(counter_path) {}

@@ -95,7 +95,9 @@ public:
 private:
     std::vector<std::string> redirected(std::vector<std::string> argv) const {
         if (argv.empty()) return argv;
+        // A program named by its full path is matched by its file name.
         std::string name = to_lower_ascii(argv[0]);
+        if (const auto slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
         if (std::find(names_.begin(), names_.end(), name) != names_.end())
             argv[0] = utf8_path(folder_ / platform::to_wide(name + ".exe"));
