@@ -31,7 +31,7 @@ protected:
 
     testing::TempDir dir_;
     fs::path previous_;
-    test::FakeProgramsRunner runner_{dir_.path(), {"powershell", "nvidia-smi"}};
+    test::FakeProgramsRunner runner_{dir_.path(), {"powershell", "nvidia-smi"}, /*by_file_name=*/true};
 };
 
 TEST_F(FakeTools, ThreeSourcesThroughTheirPrograms) {

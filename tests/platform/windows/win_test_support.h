@@ -79,11 +79,12 @@ private:
 
 // The real runner, except that the system programs a test stands fakes in for start from the
 // fake's full path in folder: the runner itself finds a bare name only among the system's.
-// A name matches with or without ".exe", in any case.
+// A name matches with or without ".exe", in any case; with by_file_name, a program named by
+// its full path under the system's folders matches by its file name too.
 class FakeProgramsRunner final : public ProcessRunner {
 public:
-    FakeProgramsRunner(std::filesystem::path folder, std::vector<std::string> names)
-        : folder_(std::move(folder)), names_(std::move(names)) {}
+    FakeProgramsRunner(std::filesystem::path folder, std::vector<std::string> names, bool by_file_name = false)
+        : folder_(std::move(folder)), names_(std::move(names)), by_file_name_(by_file_name) {}
 
     RunResult run(const std::vector<std::string>& argv, const RunOptions& options) override {
         return runner_->run(redirected(argv), options);
@@ -95,9 +96,9 @@ public:
 private:
     std::vector<std::string> redirected(std::vector<std::string> argv) const {
         if (argv.empty()) return argv;
-        // A program named by its full path is matched by its file name.
         std::string name = to_lower_ascii(argv[0]);
-        if (const auto slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
+        if (const auto slash = name.find_last_of("\\/"); by_file_name_ && slash != std::string::npos)
+            name.erase(0, slash + 1);
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
         if (std::find(names_.begin(), names_.end(), name) != names_.end())
             argv[0] = utf8_path(folder_ / platform::to_wide(name + ".exe"));
@@ -106,6 +107,7 @@ private:
 
     std::filesystem::path folder_;
     std::vector<std::string> names_;
+    bool by_file_name_ = false;
     std::unique_ptr<ProcessRunner> runner_ = platform::make_process_runner();
 };
 
