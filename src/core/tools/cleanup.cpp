@@ -1,5 +1,7 @@
 #include "core/tools/cleanup.h"
 
+#include <system_error>
+
 #include "core/text/strings.h"
 
 namespace tovrin::extra_tools {
@@ -151,6 +153,12 @@ std::size_t delete_cookie_databases(FileTree& tree, const fs::path& root) {
 
 std::vector<std::string> recycle_bin_command() {
     return {"powershell.exe", "-NoProfile", "-Command", "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"};
+}
+
+fs::path resolved_folder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    return ec ? folder : real;
 }
 
 std::vector<fs::path> freedesktop_trash_dirs(const fs::path& data_home) {

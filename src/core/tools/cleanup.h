@@ -70,6 +70,10 @@ struct CleanupChoices {
     std::vector<std::string> browsers;  // names ticked
 };
 
+// The temporary folder the user's settings name, with the links on the way to it resolved (the
+// walk below it never follows one); as given when it cannot be resolved.
+std::filesystem::path resolved_folder(const std::filesystem::path& folder);
+
 // The Windows Recycle Bin call, run hidden and waited for without a time-out.
 std::vector<std::string> recycle_bin_command();
 // The Trash of the freedesktop rules under data_home (~/.local/share).

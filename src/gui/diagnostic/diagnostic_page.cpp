@@ -7,7 +7,6 @@
 #include "core/app/workers.h"
 #include "core/diagnostic/diagnostic_drawing.h"
 #include "core/draw/kit.h"
-#include "core/programs/elevated_runner.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"

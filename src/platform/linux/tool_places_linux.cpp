@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "platform/platform.h"
 
@@ -28,19 +27,12 @@ fs::path env_path(const char* name) {
     return path.is_absolute() ? path : fs::path();
 }
 
-// The folder the user's settings name; below it no link is ever followed.
-fs::path resolved(const fs::path& folder) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(folder, ec);
-    return ec ? folder : real;
-}
-
 }  // namespace
 
 extra_tools::CleanupPlaces cleanup_places() {
     extra_tools::CleanupPlaces places;
     const fs::path tmp = env_path("TMPDIR");
-    places.temp_dir = resolved(tmp.empty() ? fs::path("/tmp") : tmp);
+    places.temp_dir = extra_tools::resolved_folder(tmp.empty() ? fs::path("/tmp") : tmp);
     places.temp_own_entries_only = true;
     const fs::path home = env_path("HOME");
     fs::path data_home = env_path("XDG_DATA_HOME");

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/platform.h"
 
@@ -35,18 +34,11 @@ fs::path temp_path() {
     return fs::path(value);
 }
 
-// The folder the user's settings name; below it no link is ever followed.
-fs::path resolved(const fs::path& folder) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(folder, ec);
-    return ec ? folder : real;
-}
-
 }  // namespace
 
 extra_tools::CleanupPlaces cleanup_places() {
     extra_tools::CleanupPlaces places;
-    places.temp_dir = resolved(temp_path());
+    places.temp_dir = extra_tools::resolved_folder(temp_path());
     places.recycle_command = extra_tools::recycle_bin_command();
     places.browser_candidates = extra_tools::windows_browser_roots(env_path(L"LOCALAPPDATA"), env_path(L"APPDATA"));
     return places;
