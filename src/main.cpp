@@ -8,9 +8,8 @@
 #include "core/settings/command_line.h"
 #include "gui/app/app.h"
 #include "gui/app/garrow_app.h"
-#include "gui/app/system_clock.h"
-#include "pdf/pdf_engine_factory.h"
 #include "platform/platform.h"
+#include "system_services.h"
 
 int main(int argc, char** argv) {
     const auto dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
@@ -32,36 +31,7 @@ int main(int argc, char** argv) {
     // After the application object: Qt makes the process per-monitor aware (v2) itself, and
     // an earlier call would leave it at v1. This only covers a Qt that did not.
     tovrin::platform::make_process_dpi_aware();
-    tovrin::gui::AppServices services;
-    services.host = tovrin::platform::host();
-    services.dirs = dirs;
-    services.settings = settings;
-    std::shared_ptr<tovrin::ProcessRunner> runner = tovrin::platform::make_process_runner();
-    services.runner = runner;
-    services.processes = tovrin::platform::make_process_source(runner);
-    services.clock = std::make_shared<tovrin::gui::SystemClock>();
-    services.browser = [](const std::string& url) { return tovrin::platform::open_url(url); };
-    services.metrics = tovrin::platform::make_metrics_source();
-    services.system_info = tovrin::platform::make_system_info_source();
-    services.replace_file = tovrin::platform::replace_file;
-    services.pdf = tovrin::pdf::make_pdf_engine();
-    services.registry = tovrin::platform::make_registry();
-    services.file_tree = tovrin::platform::make_file_tree();
-    services.elevation = tovrin::platform::make_elevation_host();
-    services.network_adapters = tovrin::platform::make_network_adapter_port(runner);
-    services.firewall = tovrin::platform::make_firewall(runner);
-    services.ip_config = tovrin::platform::make_ip_config_source(runner);
-    services.gpu_load = tovrin::platform::make_gpu_load_source(services.runner);
-    services.temperatures = [runner = services.runner] { return tovrin::platform::collect_hardware_temperatures(*runner); };
-    services.http = tovrin::platform::make_http_client();
-    services.user_cache_dir = tovrin::platform::user_cache_dir();
-    services.tcp = tovrin::platform::make_tcp_connector();
-    services.neighbours = tovrin::platform::make_neighbour_table();
-    services.cleanup = tovrin::platform::cleanup_places();
-    services.startup = tovrin::platform::startup_places();
-    services.installed = tovrin::platform::installed_programs();
-    services.architecture = tovrin::platform::processor_architecture();
-    tovrin::gui::App program(std::move(services));
+    tovrin::gui::App program(tovrin::system_services(dirs, settings));
     program.window().show();
     return app.exec();
 }
