@@ -102,11 +102,11 @@ TEST(OnThisSystem, ScreenshotsOfEveryPageAtTheSmallestWindow) {
         }
         w.show();
         w.resize(w.minimumSize());
-        wait_until([&] { return false; }, 6000);
+        wait_until([&] { return false; }, 4000);
         for (const auto& info : PAGES()) {
             const std::string key(info.key);
             w.show_page(key);
-            wait_until([&] { return false; }, key == "systeme" || key == "sante" ? 4000 : 1200);
+            wait_until([&] { return false; }, key == "systeme" || key == "sante" ? 2500 : 600);
             const std::string file = std::string(dir) + "/" + key + (light ? "_light_en" : "_dark_fr") + ".png";
             EXPECT_TRUE(w.grab().save(QString::fromStdString(file))) << file;
         }

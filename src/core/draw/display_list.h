@@ -75,8 +75,17 @@ struct Text {
     Font font;
     std::string fill;
     double wrap_width = 0;  // 0: no wrapping
+    // With wrapping: at most this many lines, the last one cut with "…" (0: no limit). The view
+    // shows the whole text as a tooltip over a cut one.
+    int max_lines = 0;
     friend bool operator==(const Text&, const Text&) = default;
 };
+
+// text limited to one line of its wrap width: a slot drawn for one line only.
+inline Text one_line(Text text) {
+    text.max_lines = 1;
+    return text;
+}
 
 Text make_text(double x, double y, std::string text, std::string fill, Font font,
                Anchor anchor = Anchor::center, double wrap_width = 0);

@@ -55,6 +55,16 @@ std::string build_style_sheet(const Palette& palette, std::string_view font_fami
            pick(palette, "selected_text") + "; }\n";
     css += "QHeaderView::section { background-color: " + pick(palette, "card_soft") + "; color: " +
            pick(palette, "text") + "; font-size: 9pt; font-weight: bold; border: none; padding: 4px; }\n";
+    // Qt's own scroll bars (a page or text box without room) drawn like the program's slim ones.
+    css += "QScrollBar:vertical { background: " + pick(palette, "panel") + "; width: 12px; margin: 0px; border: none; }\n";
+    css += "QScrollBar:horizontal { background: " + pick(palette, "panel") + "; height: 12px; margin: 0px; border: none; }\n";
+    css += "QScrollBar::handle { background: " + pick(palette, "accent") + "; border-radius: 3px; }\n";
+    css += "QScrollBar::handle:hover { background: " + pick(palette, "accent_hover") + "; }\n";
+    css += "QScrollBar::handle:vertical { min-height: 30px; margin: 2px 3px; }\n";
+    css += "QScrollBar::handle:horizontal { min-width: 30px; margin: 3px 2px; }\n";
+    css += "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }\n";
+    css += "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n";
+    css += "QAbstractScrollArea::corner { background: " + pick(palette, "panel") + "; border: none; }\n";
     return css;
 }
 

@@ -107,11 +107,12 @@ void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, in
                   {_mix_color(colour, card_bg, 0.34), _mix_color(colour, "#ffffff", 0.2), 1, {"tile"}});
     canvas.add(glyph_at(24, 24, card.glyph, 11, colour), {"glyph"});
     const double wrap = std::max(72.0, W - 50);
-    canvas.add(draw::make_text(44, 17, std::string(pick(ctx.lang, card.label_fr, card.label_en)), ctx.color("text"),
-                               {"Segoe UI", 10, true}, draw::Anchor::w, wrap),
+    // One line each, so a narrow card never draws its description into its title.
+    canvas.add(draw::one_line(draw::make_text(44, 17, std::string(pick(ctx.lang, card.label_fr, card.label_en)),
+                                              ctx.color("text"), {"Segoe UI", 10, true}, draw::Anchor::w, wrap)),
                {"label"});
-    canvas.add(draw::make_text(44, 35, std::string(pick(ctx.lang, card.description_fr, card.description_en)),
-                               ctx.color("subtext"), {"Segoe UI", 8, true}, draw::Anchor::w, wrap),
+    canvas.add(draw::one_line(draw::make_text(44, 35, std::string(pick(ctx.lang, card.description_fr, card.description_en)),
+                                              ctx.color("subtext"), {"Segoe UI", 8, true}, draw::Anchor::w, wrap)),
                {"description"});
     const int number = round_even(displayed);
     canvas.add(draw::make_text(16, 64, std::to_string(number) + "%", ctx.color("text"),

@@ -143,9 +143,12 @@ void draw_system_tile(draw::DisplayList& c, const DrawContext& ctx, int width, c
     draw_system_icon(c, tile.icon, 15, 25, tile.color, 32, *ctx.palette);
     const double wrap = w - 72;
     c.add(draw::make_text(60, 14, tile.title, tile.color, Font{"Segoe UI", 10, true}, Anchor::nw), {"title"});
-    c.add(draw::make_text(60, 36, tile.value, ctx.color("text"), Font{"Segoe UI", 9, true}, Anchor::nw, wrap),
+    // Each on the one line it has room for; a longer name is cut and shown whole as a tooltip.
+    c.add(draw::one_line(draw::make_text(60, 36, tile.value, ctx.color("text"), Font{"Segoe UI", 9, true}, Anchor::nw,
+                                         wrap)),
           {"value"});
-    c.add(draw::make_text(60, 64, tile.detail, ctx.color("subtext"), Font{"Segoe UI", 8, true}, Anchor::nw, wrap),
+    c.add(draw::one_line(draw::make_text(60, 64, tile.detail, ctx.color("subtext"), Font{"Segoe UI", 8, true},
+                                         Anchor::nw, wrap)),
           {"detail"});
     if (tile.ratio) bar(c, *ctx.palette, 60, 92, w - 72, 6, *tile.ratio, tile.color);
 }
@@ -158,11 +161,11 @@ void draw_disk_tile(draw::DisplayList& c, const DrawContext& ctx, int width, con
     draw::_rounded_rect(c, 0, 3, w - 1, 67, 11, {ctx.color("card_soft"), ctx.color("line"), 1, {"tile"}});
     draw_system_icon(c, "disk", 14, 18, color, 28, *ctx.palette);
     const double wrap = w - 68;
-    c.add(draw::make_text(54, 12, disk_tile_label(disk, ctx.lang), ctx.color("text"), Font{"Segoe UI", 9, true},
-                          Anchor::nw, wrap),
+    c.add(draw::one_line(draw::make_text(54, 12, disk_tile_label(disk, ctx.lang), ctx.color("text"),
+                                         Font{"Segoe UI", 9, true}, Anchor::nw, wrap)),
           {"label"});
-    c.add(draw::make_text(54, 33, format_bytes(disk.free_space) + " libres / " + format_bytes(disk.size),
-                          ctx.color("subtext"), Font{"Segoe UI", 8, true}, Anchor::nw, wrap),
+    c.add(draw::one_line(draw::make_text(54, 33, format_bytes(disk.free_space) + " libres / " + format_bytes(disk.size),
+                                         ctx.color("subtext"), Font{"Segoe UI", 8, true}, Anchor::nw, wrap)),
           {"space"});
     bar(c, *ctx.palette, 54, 57, w - 68, 5, used.ratio, color);
 }

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -15,6 +16,30 @@
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
+
+namespace {
+
+// A page never gets less room than its layout asks for: when the window is smaller than that
+// (a small screen, a large display scale) the page scrolls instead of being cut or squeezed.
+QScrollArea* page_scroller(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setStyleSheet("QScrollArea { background: transparent; border: none; }");
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+// The stacked widget that holds page: its scroller.
+QWidget* page_holder(QWidget* page, QWidget* content) {
+    QWidget* holder = page;
+    while (holder && holder->parentWidget() != content) holder = holder->parentWidget();
+    return holder ? holder : page;
+}
+
+}  // namespace
 
 void GarrowApp::_build_layout() {
     auto* outer = layout() ? static_cast<QVBoxLayout*>(layout()) : new QVBoxLayout(this);
@@ -63,11 +88,14 @@ void GarrowApp::_build_pages() {
 }
 
 QWidget* GarrowApp::_create_page(const std::string& key, const std::string& label, const std::string& icon) {
-    auto* page = new QWidget(frame_.content);
+    QScrollArea* scroller = page_scroller(frame_.content);
+    scroller->setObjectName(qs("scroll_" + key));
+    auto* page = new QWidget(scroller);
     page->setObjectName(qs("page_" + key));
     set_tstyle(page, "Panel.TFrame");
     page->setContentsMargins(8, key == "accueil" ? 0 : 28, 8, 8);
-    frame_.content_stack->addWidget(page);
+    scroller->setWidget(page);
+    frame_.content_stack->addWidget(scroller);
     pages_.push_back({key, page, nullptr});
 
     auto* button = new CanvasView(NAV_BUTTON_WIDTH, NAV_BUTTON_HEIGHT, context_.draw.color("bg"), frame_.nav_holder);
@@ -108,7 +136,7 @@ void GarrowApp::_draw_nav_button(const std::string& key, bool selected) {
 void GarrowApp::show_page(const std::string& key) {
     QWidget* target = page(key);
     if (!target) return;
-    frame_.content_stack->setCurrentWidget(target);
+    frame_.content_stack->setCurrentWidget(page_holder(target, frame_.content));
     active_page_ = key;
     for (const auto& [k, button] : frame_.nav_buttons) _draw_nav_button(k, k == key);
 

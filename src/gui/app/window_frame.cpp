@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <utility>
@@ -156,13 +158,30 @@ void build_body(QGridLayout* grid, QWidget* root, const PageContext& ctx, const 
     auto* side_col = new QVBoxLayout(sidebar);
     side_col->setContentsMargins(0, 14, 0, 18);
     side_col->setSpacing(0);
-    frame.nav_holder = new QWidget(sidebar);
+    // On a short window (a large display scale) the page buttons scroll rather than push the
+    // window past the screen.
+    auto* nav_scroll = new QScrollArea(sidebar);
+    nav_scroll->setObjectName("nav_scroll");
+    nav_scroll->setFrameShape(QFrame::NoFrame);
+    nav_scroll->setWidgetResizable(true);
+    nav_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nav_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    nav_scroll->setStyleSheet("QScrollArea { background: transparent; border: none; }");
+    nav_scroll->viewport()->setAutoFillBackground(false);
+    nav_scroll->setMinimumHeight(NAV_BUTTON_HEIGHT + 8);
+    frame.nav_holder = new QWidget(nav_scroll);
     set_tstyle(frame.nav_holder, "Root.TFrame");
     auto* nav_col = new QVBoxLayout(frame.nav_holder);
     nav_col->setContentsMargins(3, 2, 5, 2);
     nav_col->setSpacing(4);  // 2 above and 2 below each button
-    side_col->addWidget(frame.nav_holder);
-    side_col->addStretch(1);
+    nav_col->setAlignment(Qt::AlignTop);
+    nav_scroll->setWidget(frame.nav_holder);
+    side_col->addWidget(nav_scroll, 1);
+    // The bar takes room beside the buttons, not from them.
+    QObject::connect(nav_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, sidebar,
+                     [sidebar, bar = nav_scroll->verticalScrollBar()](int, int max) {
+                         sidebar->setFixedWidth(max > 0 ? NAV_BUTTON_WIDTH + 8 + bar->sizeHint().width() : 228);
+                     });
     auto* sidebar_bottom = new QWidget(sidebar);
     set_tstyle(sidebar_bottom, "Root.TFrame");
     auto* toggles = new QHBoxLayout(sidebar_bottom);

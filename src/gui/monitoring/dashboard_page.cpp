@@ -86,7 +86,8 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     card_col->addWidget(card_label(qs(pick(context_.lang, "CONTRÔLE INTERNET", "INTERNET CONTROL")), "CardTitle.TLabel",
                                    10, true, card));
     card_col->addSpacing(3);
-    network_canvas_ = stretched_canvas(204, 136, context_.draw.color("card"), card);
+    // 210 with the card's margins: the card's least width holds the whole canvas.
+    network_canvas_ = stretched_canvas(194, 136, context_.draw.color("card"), card);
     network_canvas_->setObjectName("network_card");
     network_canvas_->on_resize = [this](int, int) { draw_network_card(); };
     network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
@@ -107,7 +108,8 @@ void DashboardPage::build_main_band(QWidget* page, QVBoxLayout* column) {
 
     QVBoxLayout* info_col = nullptr;
     QWidget* info = card_frame(page, info_col);
-    info->setMinimumWidth(720);
+    // Room for the longest value line; with the right column it fits the smallest window.
+    info->setMinimumWidth(560);
     info_col->addWidget(card_label(qs(pick(context_.lang, "INFORMATIONS RAPIDES", "QUICK INFORMATION")),
                                    "CardTitle.TLabel", 10, true, info));
     info_col->addSpacing(6);

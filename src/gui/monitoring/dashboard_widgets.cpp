@@ -27,7 +27,8 @@ QWidget* card_frame(QWidget* parent, QVBoxLayout*& column) {
 
 CanvasView* stretched_canvas(int min_w, int height, const std::string& bg, QWidget* parent) {
     auto* canvas = new CanvasView(min_w, height, bg, parent);
-    canvas->setMinimumSize(0, height);
+    // Never narrower than drawn for: a page without room scrolls rather than draw items over each other.
+    canvas->setMinimumSize(min_w, height);
     canvas->setFixedHeight(height);
     canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return canvas;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include "core/look/glyphs.h"
 #include "gui/app/fonts.h"
@@ -65,13 +66,43 @@ QPointF anchored(const QPointF& at, const QSizeF& size, draw::Anchor anchor) {
     return {x, y};
 }
 
-void paint_text(QPainter& p, const draw::Text& t) {
+// The text as drawn within max_lines lines of the wrap width: whole, or cut with "…".
+QString fitted_text(const QString& text, const QFont& font, double wrap, int max_lines, bool& cut) {
+    cut = false;
+    if (max_lines <= 0 || wrap <= 0) return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int kept_end = 0, lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrap);
+        if (++lines == max_lines) kept_end = line.textStart();
+        if (lines > max_lines) {
+            cut = true;
+            break;
+        }
+    }
+    layout.endLayout();
+    if (!cut) return text;
+    const QFontMetricsF fm(font);
+    const QString head = text.left(kept_end);
+    return head + fm.elidedText(text.mid(kept_end).trimmed(), Qt::ElideRight, wrap);
+}
+
+}  // namespace
+
+QRectF paint_text(QPainter& p, const draw::Text& t, bool* cut) {
+    if (cut) *cut = false;
     const QColor c = qcolor(t.fill);
-    if (!c.isValid() || t.text.empty()) return;
+    if (!c.isValid() || t.text.empty()) return {};
     const QFont font = qfont(t.font);
     const QFontMetricsF fm(font);
     const bool mapped = t.font.family == "Segoe MDL2 Assets" && icon_font_is_substitute();
-    const QString text = QString::fromStdString(mapped ? substitute_glyphs(t.text) : t.text);
+    bool was_cut = false;
+    const QString text = fitted_text(QString::fromStdString(mapped ? substitute_glyphs(t.text) : t.text), font,
+                                     t.wrap_width, t.max_lines, was_cut);
     const int flags = (t.anchor == draw::Anchor::e || t.anchor == draw::Anchor::ne || t.anchor == draw::Anchor::se)
                           ? Qt::AlignRight
                       : (t.anchor == draw::Anchor::w || t.anchor == draw::Anchor::nw || t.anchor == draw::Anchor::sw)
@@ -85,8 +116,11 @@ void paint_text(QPainter& p, const draw::Text& t) {
     p.setPen(c);
     p.setBrush(Qt::NoBrush);
     p.drawText(QRectF(top_left, size), flags | Qt::TextWordWrap, text);
+    if (cut) *cut = was_cut;
+    return {top_left, size};
 }
 
+namespace {
 }  // namespace
 
 QColor qcolor(const std::string& color) {
@@ -95,7 +129,8 @@ QColor qcolor(const std::string& color) {
     return c;
 }
 
-void paint_display_list(QPainter& p, const draw::DisplayList& list, const std::map<std::string, QImage>& images) {
+void paint_display_list(QPainter& p, const draw::DisplayList& list, const std::map<std::string, QImage>& images,
+                        std::vector<CanvasView::CutText>* cut_texts) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const auto& item : list.items()) {
@@ -138,7 +173,9 @@ void paint_display_list(QPainter& p, const draw::DisplayList& list, const std::m
                     }
                     p.drawPath(path);
                 } else if constexpr (std::is_same_v<T, draw::Text>) {
-                    paint_text(p, s);
+                    bool cut = false;
+                    const QRectF at = paint_text(p, s, &cut);
+                    if (cut && cut_texts) cut_texts->push_back({at, QString::fromStdString(s.text)});
                 } else if constexpr (std::is_same_v<T, draw::Image>) {
                     auto it = images.find(s.key);
                     if (it == images.end() || it->second.isNull()) return;
@@ -185,7 +222,29 @@ void CanvasView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor bg = qcolor(background_);
     if (bg.isValid()) p.fillRect(rect(), bg);
-    paint_display_list(p, list_, images_);
+    cut_texts_.clear();
+    paint_display_list(p, list_, images_, &cut_texts_);
+}
+
+QString CanvasView::tooltip_at(const QPointF& at) const {
+    for (const auto& cut : cut_texts_)
+        if (cut.rect.contains(at)) return cut.text;
+    return toolTip();
+}
+
+bool CanvasView::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = tooltip_at(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* e) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/draw/display_list.h"
 
@@ -36,7 +37,17 @@ public:
 
     QSize sizeHint() const override { return {configured_width_, configured_height_}; }
 
+    // What a tooltip at this point says: the whole of a text drawn cut there, else the view's own.
+    QString tooltip_at(const QPointF& at) const;
+    struct CutText {
+        QRectF rect;
+        QString text;
+    };
+    // The texts of the last paint that did not fit their lines.
+    const std::vector<CutText>& cut_texts() const { return cut_texts_; }
+
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
@@ -51,13 +62,18 @@ private:
     bool painted_valid_ = false;
     std::string background_;
     std::map<std::string, QImage> images_;
+    std::vector<CutText> cut_texts_;
     int configured_width_;
     int configured_height_;
 };
 
 // Paints items with QPainter; also used to render display lists into images.
+// cut_texts, when given, receives the texts drawn cut.
 void paint_display_list(class QPainter& painter, const draw::DisplayList& list,
-                        const std::map<std::string, QImage>& images);
+                        const std::map<std::string, QImage>& images,
+                        std::vector<CanvasView::CutText>* cut_texts = nullptr);
+// One text item; *cut tells whether it was cut to its lines. Returns where it was drawn.
+QRectF paint_text(class QPainter& painter, const draw::Text& text, bool* cut = nullptr);
 
 // A "#rrggbb" text as a colour; invalid or empty gives an invalid QColor.
 QColor qcolor(const std::string& color);

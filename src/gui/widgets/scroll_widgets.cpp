@@ -214,6 +214,10 @@ void ScrollFrame::layout_inner() {
     const int w = canvas_->width();
     int h = inner->height();
     if (QLayout* layout = inner->layout()) {
+        // Only the height scrolls here: the frame asks for its content's least width, so a page
+        // too narrow for it scrolls sideways instead of laying items over each other.
+        const int least_w = layout->totalMinimumSize().width();
+        if (canvas_->minimumWidth() != least_w) canvas_->setMinimumWidth(least_w);
         h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
         h = std::clamp(h, inner->minimumHeight(), inner->maximumHeight());
     }
