@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -80,12 +81,15 @@ TEST(OnThisSystem, ProcessesTheTopFiveAndTheAdaptersShowTheMachinesData) {
     for (int row = 0; row < page->model()->rowCount(); ++row)
         with_memory += page->model()->row_at(row)->ram_bytes > 0;
     EXPECT_GT(with_memory, 5);
+    std::printf("this system: %d processes in the table, %d with their memory\n", page->model()->rowCount(),
+                with_memory);
 
     gui::tool_window_opener("__ip_config__")(w.context());
     auto* ip = gui::tool_panel<gui::IpConfigPanel>(gui::find_tool_window(w.context(), "__ip_config__"));
     ASSERT_NE(ip, nullptr);
     EXPECT_TRUE(wait_until([&] { return ip->findChildren<QWidget*>("ip_adapter_card").size() >= 1; }))
         << "the IP configuration says: " << ip->status_text();
+    std::printf("this system: %s\n", ip->status_text().c_str());
 }
 
 // With TOVRIN_SHOT_DIR set: every page at the smallest window the screen allows, saved for a
@@ -96,11 +100,11 @@ TEST(OnThisSystem, ScreenshotsOfEveryPageAtTheSmallestWindow) {
     for (const bool light : {false, true}) {
         OnThisSystem app(light ? "shots_light" : "shots_dark");
         auto& w = app.window();
+        w.show();
         if (light) {
             w.switch_theme();
             w.switch_language();
         }
-        w.show();
         w.resize(w.minimumSize());
         wait_until([&] { return false; }, 4000);
         for (const auto& info : PAGES()) {
