@@ -381,11 +381,16 @@ TEST(ToolKit, GoldenRatioWindowSizes) {
                                            {980, {}, 1920, 1080, 980, 605},
                                            {820, {}, 1920, 1080, 820, 506},
                                            {960, 650, 1920, 1080, 960, 650},
-                                           {920, {}, 800, 560, 760, 500}}) {
+                                           {920, {}, 800, 560, 760, 500},
+                                           // 1920 x 1080 at 200 % less a taskbar; a smaller area still
+                                           {920, {}, 960, 516, 890, 500},
+                                           {920, 650, 700, 450, 700, 450}}) {
         const auto g = tool_window_geometry(c.width, c.min_height, c.sw, c.sh);
         EXPECT_EQ(g.width, c.w) << c.width;
         EXPECT_EQ(g.height, c.h) << c.width;
         EXPECT_EQ(g.x, std::max(0, (c.sw - c.w) / 2));
+        EXPECT_LE(g.min_width, g.width);
+        EXPECT_LE(g.min_height, g.height);
     }
     const auto first = tool_window_geometry(920, {}, 1366, 768);
     EXPECT_EQ(first.width, 920);

@@ -158,7 +158,7 @@ TEST(ToolKitWindow, OneWindowOfAKindThatARebuildCloses) {
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->parentWidget(), &w);
     EXPECT_EQ(first->windowTitle().toStdString(), "Tovrin — Essai");
-    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     const auto g = tovrin::extra_tools::tool_window_geometry(920, std::nullopt, screen.width(), screen.height());
     EXPECT_EQ(first->size(), QSize(g.width, g.height));
 

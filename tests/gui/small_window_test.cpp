@@ -2,6 +2,8 @@
 // 200 %): every page whole or scrolling, nothing drawn over anything else.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHelpEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +18,8 @@
 #include "gui/app_fixture.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/scroll_widgets.h"
+#include "gui/toolkit/tool_kit.h"
+#include "gui/tools/tool_openers.h"
 
 using tovrin::testing::AppFixture;
 
@@ -98,6 +102,35 @@ TEST(SmallWindow, EveryPageHasTheRoomItAsksForAndScrollsToItsFarCorner) {
         const QRect shown(last->mapTo(nav->viewport(), QPoint(0, 0)), last->size());
         EXPECT_TRUE(nav->viewport()->rect().contains(shown)) << at;
         EXPECT_GE(last->width(), tovrin::NAV_BUTTON_WIDTH) << at;
+    }
+}
+
+// Every tool window at its smallest size: its content has the room it asks for, scrolling when
+// the window is smaller, and nothing sticks out of its place.
+TEST(SmallWindow, EveryToolWindowAtItsSmallestSizeKeepsItsContentWhole) {
+    AppFixture f("smallest_tools");
+    auto& w = f.start();
+    w.show();
+    for (const auto& [key, open] : tovrin::gui::tool_window_openers()) {
+        open(w.context());
+        f.advance(0);  // grown to its content
+        QWidget* window = tovrin::gui::find_tool_window(w.context(), key);
+        ASSERT_NE(window, nullptr) << key;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(area.contains(window->geometry())) << key;
+        window->resize(window->minimumSize());
+        QCoreApplication::processEvents();
+        EXPECT_LE(window->minimumWidth(), 760) << key;
+        EXPECT_LE(window->minimumHeight(), 500) << key;
+        const auto cut = cut_widgets(window);
+        EXPECT_TRUE(cut.empty()) << key << " cuts " << (cut.empty() ? "" : cut.front());
+        if (auto* scroller = window->findChild<QScrollArea*>("tool_scroll")) {
+            QWidget* content = scroller->widget();
+            EXPECT_GE(content->width(), content->minimumSizeHint().width()) << key;
+            EXPECT_GE(content->height(), content->minimumSizeHint().height()) << key;
+        }
+        window->close();
+        QCoreApplication::processEvents();
     }
 }
 

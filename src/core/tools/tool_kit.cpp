@@ -43,6 +43,9 @@ ToolWindowGeometry tool_window_geometry(int width, std::optional<int> min_height
     const int golden = static_cast<int>(std::floor(width / PHI));
     g.width = std::min(width, std::max(760, screen_w - 70));
     g.height = std::min(std::max(golden, min_height.value_or(0)), std::max(500, screen_h - 110));
+    // Never larger than the screen's free area, so a large display scale cuts nothing off.
+    g.width = std::min(g.width, screen_w);
+    g.height = std::min(g.height, screen_h);
     g.min_width = std::min(760, g.width);
     g.min_height = std::min(500, g.height);
     return centred(g, screen_w, screen_h);

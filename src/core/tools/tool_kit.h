@@ -38,7 +38,7 @@ struct ToolWindowGeometry {
     int min_width = 0, min_height = 0;
 };
 // The first placement: height max(width / PHI, min_height), both capped to the screen less
-// 70 x 110 (never below 760 x 500), centred on the screen.
+// 70 x 110 (never below 760 x 500, unless the screen itself is smaller), centred on the screen.
 ToolWindowGeometry tool_window_geometry(int width, std::optional<int> min_height, int screen_w, int screen_h);
 // Once the content is known: grown to the shell's requested size + 24, never shrunk, never past
 // the screen less 70 x 110, centred again.

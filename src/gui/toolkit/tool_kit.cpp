@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTreeWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -25,9 +26,10 @@ namespace {
 
 constexpr const char* KIND_PROPERTY = "tool_window_kind";
 
-QSize screen_size() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->size();
-    return {1366, 768};
+// The screen's free area (less the taskbar) in the units widgets are laid out in.
+QRect screen_area() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
+    return {0, 0, 1366, 768};
 }
 
 // The window's own sheet wins over the main window's inherited one, so the theme never
@@ -47,21 +49,29 @@ QString tool_style_sheet() {
         "; border: none; }"
         "QTreeView::item { height: 28px; }"
         "QHeaderView::section { background-color: " + std::string(kit::HEADING_BG) + "; color: " +
-        std::string(kit::TEXT) + "; border: none; padding: 4px; font-weight: bold; }";
+        std::string(kit::TEXT) + "; border: none; padding: 4px; font-weight: bold; }"
+        "QScrollArea#tool_scroll { background: transparent; border: none; }"
+        "QScrollBar:vertical { background: " + std::string(kit::BG) + "; width: 12px; border: none; }"
+        "QScrollBar:horizontal { background: " + std::string(kit::BG) + "; height: 12px; border: none; }"
+        "QScrollBar::handle { background: " + std::string(kit::BLUE) + "; border-radius: 3px; }"
+        "QScrollBar::handle:vertical { min-height: 30px; margin: 2px 3px; }"
+        "QScrollBar::handle:horizontal { min-width: 30px; margin: 3px 2px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
     return qs(sheet);
 }
 
-void place(QWidget* window, const kit::ToolWindowGeometry& g) {
+void place(QWidget* window, const kit::ToolWindowGeometry& g, QPoint origin) {
     window->setMinimumSize(g.min_width, g.min_height);
     window->resize(g.width, g.height);
-    window->move(g.x, g.y);
+    window->move(origin.x() + g.x, origin.y() + g.y);
 }
 
 }  // namespace
 
 ToolWindow _window(const PageContext& ctx, const std::string& title, const std::string& subtitle, int width,
                    std::optional<int> min_height) {
-    const QSize screen = screen_size();
+    const QRect screen = screen_area();
     const kit::ToolWindowGeometry first = kit::tool_window_geometry(width, min_height, screen.width(), screen.height());
 
     auto* window = new QWidget(ctx.window->main_window(), Qt::Window);
@@ -70,7 +80,7 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
     window->setAttribute(Qt::WA_StyledBackground);
     window->setWindowTitle(qs(std::string(kit::APP_NAME) + " \u2014 " + title));
     window->setStyleSheet(tool_style_sheet());
-    place(window, first);
+    place(window, first, screen.topLeft());
 
     auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +105,14 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
     content->setObjectName("tool_content");
     content->setAttribute(Qt::WA_StyledBackground);
     content->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
-    column->addWidget(content, 1);
+    // A window smaller than its content (a small screen, a large display scale) scrolls it.
+    auto* scroller = new QScrollArea(shell);
+    scroller->setObjectName("tool_scroll");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidget(content);
+    column->addWidget(scroller, 1);
 
     ctx.window->add_secondary_window(window);
     window->show();
@@ -108,9 +125,10 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
     QPointer<QWidget> shell_alive(shell);
     ctx.workers->after(0, [alive, shell_alive, first] {
         if (!alive || !shell_alive) return;
-        const QSize screen = screen_size();
+        const QRect screen = screen_area();
         const QSize wanted = shell_alive->sizeHint();
-        place(alive, kit::fit_tool_window(first, wanted.width(), wanted.height(), screen.width(), screen.height()));
+        place(alive, kit::fit_tool_window(first, wanted.width(), wanted.height(), screen.width(), screen.height()),
+              screen.topLeft());
     });
     return {window, content};
 }
@@ -123,8 +141,10 @@ ToolWindow _themed_window(const PageContext& ctx, const std::string& title, QSiz
     window->setWindowTitle(qs(std::string(kit::APP_NAME) + " - " + title));
     const QImage& icon = ctx.window->window_icon();
     if (!icon.isNull()) window->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    const QRect area = screen_area();
+    size = size.boundedTo(area.size());
     window->resize(size);
-    window->setMinimumSize(minimum);
+    window->setMinimumSize(minimum.boundedTo(size));
     const QRect over = main->frameGeometry();
     window->move(std::max(0, over.x() + (over.width() - size.width()) / 2),
                  std::max(0, over.y() + (over.height() - size.height()) / 2));
