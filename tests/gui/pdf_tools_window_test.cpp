@@ -101,7 +101,8 @@ struct PdfWindowFixture {
         fs::create_directories(docs);
     }
     fs::path sample(const std::string& name, int pages, const std::string& label) {
-        const fs::path file = docs / name;
+        // The name is UTF-8: a plain string would be read in the ANSI code page on Windows.
+        const fs::path file = docs / fs::path(std::u8string(name.begin(), name.end()));
         tovrin::testing::make_pdf(file, pages, label);
         return file;
     }
@@ -165,6 +166,32 @@ TEST(PdfToolsWindow, ListKeepsEachFileOnceAndExtractUsesTheFirst) {
     press(w.panel->buttons()[1]);
     EXPECT_EQ(w.panel->documents().paths(), (std::vector<fs::path>{b, c}));
     EXPECT_EQ(status(w.panel), "2 document(s) sélectionné(s).");
+}
+
+// At the window's smallest size, in whatever font the system gives, each operation's
+// description sits whole below its button inside its card.
+TEST(PdfToolsWindow, DescriptionsKeepTheirLinesBelowTheirButtons) {
+    PdfWindowFixture w("pdf_small");
+    QWidget* window = w.panel->window();
+    w.f.advance(0);
+    window->resize(window->minimumSize());
+    QCoreApplication::processEvents();
+    const auto cards = window->findChildren<QFrame*>("pdf_action");
+    ASSERT_EQ(cards.size(), 4);
+    for (QFrame* card : cards) {
+        QLabel* description = nullptr;
+        for (QLabel* l : card->findChildren<QLabel*>())
+            if (l->wordWrap()) description = l;
+        ASSERT_NE(description, nullptr);
+        QWidget* button = nullptr;
+        for (QWidget* child : card->findChildren<QWidget*>())
+            if (!qobject_cast<QLabel*>(child)) button = child;
+        ASSERT_NE(button, nullptr);
+        const std::string text = description->text().toStdString();
+        EXPECT_GE(description->y(), button->geometry().bottom()) << text;
+        EXPECT_GE(description->height(), description->heightForWidth(description->width())) << text;
+        EXPECT_TRUE(card->rect().contains(description->geometry())) << text;
+    }
 }
 
 TEST(PdfToolsWindow, EachFailureGivesItsMessageAndKeepsTheList) {

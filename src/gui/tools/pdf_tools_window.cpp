@@ -48,6 +48,8 @@ QLabel* label(QWidget* parent, std::string_view text, int points, bool bold, std
     if (wrap_px > 0) {
         l->setWordWrap(true);
         l->setFixedWidth(wrap_px);
+        // Room for every line it wraps to in this font, so it never runs under its neighbours.
+        l->setMinimumHeight(l->heightForWidth(wrap_px));
     }
     return l;
 }
