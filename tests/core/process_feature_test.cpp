@@ -222,6 +222,53 @@ TEST(ProcessFeature, ASuspendedProcessReadsSuspendedUntilResumedOrGone) {
     EXPECT_EQ(f.feature.process_rows()[0].state, "Active");
 }
 
+TEST(ProcessFeature, AnEndedProcessLeavesTheTableTheDetailsAndTheCache) {
+    Fixture f;
+    auto listing = FakeProcessSource::listing_of({{"app.exe", 1}, {"other.exe", 1}}, 100);
+    listing.entries[0].start_mark = 77;
+    for (auto& e : listing.entries) e.cpu_seconds = 1.0;
+    f.source->set_listing(listing);
+    f.sample();
+    EXPECT_FALSE(f.feature.process_rows()[0].cpu);  // first sample: "-"
+    f.source->details[100] = {.pid = 100, .path = "/opt/app/app.exe"};
+    f.select(100);
+    f.feature.fetch_process_details_async(100);
+    f.tasks.run_all();
+    f.scheduler.advance(0);
+    ASSERT_TRUE(f.feature.cached_details(100));
+
+    listing.wall_seconds = 110;
+    *listing.entries[0].cpu_seconds += 2.5;  // a quarter of one processor
+    f.source->set_listing(listing);
+    f.sample();
+    ASSERT_TRUE(f.feature.process_rows()[0].cpu);
+    EXPECT_DOUBLE_EQ(*f.feature.process_rows()[0].cpu, 25.0);
+    ASSERT_TRUE(f.feature.selected_process);
+    EXPECT_TRUE(f.feature.cached_details(100));
+
+    // app.exe ended; other.exe stays selected through samples.
+    listing.entries.erase(listing.entries.begin());
+    listing.wall_seconds = 120;
+    f.source->set_listing(listing);
+    f.sample();
+    ASSERT_EQ(f.feature.process_rows().size(), 1u);
+    EXPECT_EQ(f.shown.back().size(), 1u);
+    EXPECT_FALSE(f.feature.selected_process);
+    EXPECT_FALSE(f.feature.cached_details(100));
+    f.select(101);
+    f.sample();
+    EXPECT_TRUE(f.feature.selected_process);
+
+    // Its PID taken by a new process: not the one that was selected, nor its details.
+    f.feature.apply_process_details(101, {.pid = 101, .path = "/opt/other"});
+    listing.entries[0].start_mark = 5;
+    f.source->set_listing(listing);
+    f.sample();
+    EXPECT_FALSE(f.feature.selected_process);
+    EXPECT_FALSE(f.feature.cached_details(101));
+    EXPECT_FALSE(f.feature.process_rows()[0].cpu);
+}
+
 TEST(ProcessDrawing, PathsAreShortenedPast95Characters) {
     const std::string p95(95, 'p');
     EXPECT_EQ(shorten_process_path(p95), p95);
@@ -247,12 +294,13 @@ TEST(ProcessDrawing, TopListShowsAtMostFiveLinesOrReady) {
     }
     rows[0].name = "a-very-long-process-name-that-does-not-fit.exe";
     rows[1].cpu = 12.34;
+    rows[2].cpu = 0.0;
     draw_top_processes(list, ctx, 300, 168, rows);
     const auto names = texts_tagged(list, "name");
     ASSERT_EQ(names.size(), 5u);
     EXPECT_EQ(names[0], "a-very-long-proces…");  // at most floor((300 - 166) / 7) = 19
     EXPECT_EQ(texts_tagged(list, "memory")[1], "3.0 Ko");
-    EXPECT_EQ(texts_tagged(list, "cpu")[1], "12.3 %");
+    EXPECT_EQ(texts_tagged(list, "cpu"), (std::vector<std::string>{"-", "12.3 %", "0.0 %", "-", "-"}));
     EXPECT_TRUE(list.with_tag("ready").empty());
 }
 

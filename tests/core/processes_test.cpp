@@ -101,8 +101,9 @@ TEST(ProcessRows, VendorsAreTestedInTableOrder) {
     const ProcessRow app = make_process_row({"notepad.exe", 8, 0, std::nullopt, 0}, Language::fr);
     EXPECT_EQ(app.publisher, "-");
     EXPECT_EQ(app.state, "Actif");
+    // Not measured yet: no CPU figure.
     EXPECT_EQ(process_table_values(nv),
-              (std::array<std::string, 8>{"NV", "NVIDIA Share.exe", "0.0", "1.5 Ko", "0.0", "7", "NVIDIA", "Active"}));
+              (std::array<std::string, 8>{"NV", "NVIDIA Share.exe", "-", "1.5 Ko", "0.0", "7", "NVIDIA", "Active"}));
 }
 
 TEST(ProcessRows, ProtectedNamesAreComparedLowerCased) {
@@ -183,26 +184,89 @@ ProcessListing cpu_listing(double wall, int cpus, std::vector<ProcessEntry> entr
     return l;
 }
 
-TEST(ProcessCpu, LoadIsProcessTimeOverWallTimeOfTheWholeMachine) {
+// One listing and what each of its processes should read: none is "-".
+struct CpuStep {
+    const char* what;
+    double wall;
+    int cpus;
+    std::vector<ProcessEntry> entries;  // name, pid, ram, cpu seconds, start mark
+    std::vector<std::optional<double>> loads;
+};
+
+void run_cpu_steps(ProcessCpuTracker& t, const std::vector<CpuStep>& steps) {
+    for (const auto& step : steps) {
+        const auto loads = t.update(cpu_listing(step.wall, step.cpus, step.entries));
+        ASSERT_EQ(loads.size(), step.loads.size()) << step.what;
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            ASSERT_EQ(loads[i].has_value(), step.loads[i].has_value()) << step.what << ", entry " << i;
+            if (loads[i]) EXPECT_NEAR(*loads[i], *step.loads[i], 1e-9) << step.what << ", entry " << i;
+        }
+    }
+}
+
+constexpr double TICK = 0.01;  // one clock tick of processor time on Linux
+
+TEST(ProcessCpu, LoadIsProcessTimeOverTheRealIntervalOfTheWholeMachine) {
+    ProcessCpuTracker t;  // the sampler's interval
+    // Eight logical processors: 8 s of processor time in 10 s is 10 % of the machine.
+    run_cpu_steps(t, {
+        {"first sample: no interval yet", 100, 8,
+         {{"busy", 1, 0, 10.0, 7}, {"sleep", 2, 0, 0.0, 8}, {"denied", 3, 0, std::nullopt, 0}},
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"regular sample", 110, 8,
+         {{"busy", 1, 0, 18.0, 7}, {"sleep", 2, 0, 0.0, 8}, {"denied", 3, 0, std::nullopt, 0}, {"new", 4, 0, 1.0, 9}},
+         {10.0, 0.0, std::nullopt, std::nullopt}},
+        // The refresh after Resume, 10 ms later: one tick of sleep over 10 ms on 8 processors
+        // read 12.5 %. Too short an interval: the last figures stay.
+        {"manual refresh 10 ms later", 110.01, 8,
+         {{"busy", 1, 0, 18.01, 7}, {"sleep", 2, 0, TICK, 8}, {"new", 4, 0, 1.0, 9}},
+         {10.0, 0.0, std::nullopt}},
+        {"manual refresh 5 s later", 115, 8,
+         {{"busy", 1, 0, 22.0, 7}, {"sleep", 2, 0, TICK, 8}, {"new", 4, 0, 1.0, 9}},
+         {10.0, 0.0, std::nullopt}},
+        // Measured from the last regular sample, the manual ones left no mark: the tick is
+        // spread over 10 s.
+        {"next regular sample", 120, 8,
+         {{"busy", 1, 0, 26.0, 7}, {"sleep", 2, 0, TICK, 8}, {"new", 4, 0, 1.8, 9}},
+         {10.0, TICK / 80 * 100, 1.0}},
+        {"PID reused by another process", 130, 8,
+         {{"other", 1, 0, 0.5, 70}, {"sleep", 2, 0, TICK, 8}, {"new", 4, 0, 1.8, 9}},
+         {std::nullopt, 0.0, 0.0}},
+        {"ended: sleep and new leave", 140, 8, {{"other", 1, 0, 8.5, 70}}, {10.0}},
+        // Back under a PID it had: started afresh, even with the same start mark (unknown).
+        {"PID seen again after it ended", 150, 8, {{"other", 1, 0, 16.5, 70}, {"new", 4, 0, 1.8, 9}},
+         {10.0, std::nullopt}},
+    });
+}
+
+TEST(ProcessCpu, UntrustworthyReadingsGiveNoFigure) {
     ProcessCpuTracker t;
-    // First sample: nothing to compare with.
-    EXPECT_EQ(t.update(cpu_listing(100, 4, {{"a", 1, 0, 10.0, 7}, {"b", 2, 0, 5.0, 8}, {"c", 3, 0, 1.0, 9}})),
-              (std::vector<double>{0, 0, 0}));
-    const auto loads = t.update(cpu_listing(110, 4,
-                                            {
-                                                {"a", 1, 0, 30.0, 7},         // 20 s of 40: 50 %
-                                                {"b", 2, 0, 4.0, 8},          // went backwards: 0
-                                                {"c", 3, 0, 2.0, 99},         // PID reused: 0
-                                                {"d", 4, 0, 3.0, 1},          // new: 0
-                                                {"e", 5, 0, std::nullopt, 0}  // access denied: 0
-                                            }));
-    EXPECT_EQ(loads, (std::vector<double>{50.0, 0, 0, 0, 0}));
-    // No time elapsed: 0 rather than a division by zero.
-    EXPECT_EQ(t.update(cpu_listing(110, 4, {{"a", 1, 0, 31.0, 7}})), (std::vector<double>{0}));
-    // A counter that ran ahead of the wall clock is held at the whole machine.
-    EXPECT_EQ(t.update(cpu_listing(111, 1, {{"a", 1, 0, 40.0, 7}})), (std::vector<double>{100.0}));
-    // cpu_count 0 counts as one processor.
-    EXPECT_DOUBLE_EQ(t.update(cpu_listing(121, 0, {{"a", 1, 0, 45.0, 7}}))[0], 50.0);
+    run_cpu_steps(t, {
+        {"first", 100, 1, {{"a", 1, 0, 10.0, 0}, {"b", 2, 0, 10.0, 0}}, {std::nullopt, std::nullopt}},
+        // With no start mark, a counter that went backwards is another process under the PID.
+        {"counter backwards", 110, 1, {{"a", 1, 0, 20.0, 0}, {"b", 2, 0, 4.0, 0}}, {100.0, std::nullopt}},
+        {"time refused", 120, 1, {{"a", 1, 0, std::nullopt, 0}, {"b", 2, 0, 5.0, 0}}, {std::nullopt, 10.0}},
+        {"clock backwards", 50, 1, {{"a", 1, 0, 25.0, 0}, {"b", 2, 0, 6.0, 0}}, {std::nullopt, std::nullopt}},
+        // A counter ahead of the wall clock is held at the whole machine; no count of
+        // processors counts as one.
+        {"counter ahead, no processor count", 60, 0, {{"a", 1, 0, 45.0, 0}, {"b", 2, 0, 11.0, 0}}, {100.0, 50.0}},
+    });
+}
+
+TEST(ProcessRowsCpu, NoFigureReadsADashAndSortsBelowZero) {
+    auto rows = rows_of({{"a.exe", 1, 1}, {"b.exe", 1, 2}, {"c.exe", 1, 3}, {"d.exe", 1, 4}});
+    rows[0].cpu = 0.0;
+    rows[2].cpu = 12.34;
+    rows[3].cpu = 0.05;
+    EXPECT_EQ(process_table_values(rows[1])[2], "-");
+    EXPECT_EQ(process_table_values(rows[2])[2], "12.3");
+    ProcessSortState s;
+    s.sort_processes("cpu");  // descending
+    EXPECT_EQ(pids(sorted_process_rows(rows, s)), (std::vector<long long>{3, 4, 1, 2}));
+    s.sort_processes("cpu");
+    EXPECT_EQ(pids(sorted_process_rows(rows, s)), (std::vector<long long>{2, 1, 4, 3}));
+    EXPECT_NE(process_cpu_heading_tooltip(Language::fr).find("machine"), std::string::npos);
+    EXPECT_NE(process_cpu_heading_tooltip(Language::en).find("whole machine"), std::string::npos);
 }
 
 TEST(ProcessDetailsQuery, ScriptAndRecord) {

@@ -126,6 +126,26 @@ TEST(ProcessesPage, SelectionFillsTheDetailsAndSurvivesARefresh) {
     EXPECT_EQ(s.f.dialogs->shown.back().title, "Processus protégé");
 }
 
+TEST(ProcessesPage, AnEndedSelectionLeavesTheTableAndTheDetailsPanel) {
+    Started s("proc_ended", 30);
+    EXPECT_NE(s.page->model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("toute la machine"), -1);
+    const int row = s.page->model()->row_of(105);
+    ASSERT_GE(row, 0);
+    s.page->table()->selectionModel()->select(s.page->model()->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(text_tagged_or_none(s.page->details_canvas()->list(), "name"), "proc5.exe");
+    auto gone = listing(30);
+    gone.entries.erase(gone.entries.begin() + 5);
+    s.f.processes->set_listing(gone);
+    s.feature().load_processes();
+    s.f.run_workers();
+    EXPECT_EQ(s.page->model()->row_of(105), -1);
+    EXPECT_TRUE(s.page->table()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_FALSE(s.feature().selected_process);
+    EXPECT_EQ(text_tagged_or_none(s.page->details_canvas()->list(), "hint"),
+              "Sélectionne une ligne pour afficher les détails.");
+}
+
 // The stop button asks, then leaves the stop (a taskkill waited for) to a worker: the click
 // returns before anything is stopped, the table is read again once it is done.
 TEST(ProcessesPage, StopRunsOffTheClick) {

@@ -130,7 +130,7 @@ void draw_process_details(draw::DisplayList& canvas, const DrawContext& ctx, int
     canvas.add(make_text(60, 14, row->name, ctx.color("text"), {"Segoe UI", 10, true}, Anchor::nw, W - 70),
                {"name"});
     canvas.add(make_text(60, 40,
-                         "PID " + std::to_string(row->pid) + "  |  CPU " + format_fixed(row->cpu, 1) + "%  |  RAM " +
+                         "PID " + std::to_string(row->pid) + "  |  CPU " + (row->cpu ? format_fixed(*row->cpu, 1) + "%" : std::string("-")) + "  |  RAM " +
                              format_bytes(row->ram_bytes),
                          ctx.color("muted"), {"Segoe UI", 8, false}, Anchor::w, W - 70),
                {"figures"});
@@ -189,7 +189,7 @@ void draw_top_processes(draw::DisplayList& canvas, const DrawContext& ctx, int w
         canvas.add(make_text(48, y, cut_process_name(r.name, static_cast<int>(W)), ctx.color("subtext"),
                              {"Segoe UI", 8, true}, Anchor::w),
                    {"name", tag});
-        canvas.add(make_text(W - 84, y, format_fixed(r.cpu, 1) + " %", ctx.color("muted"), {"Segoe UI", 8, false},
+        canvas.add(make_text(W - 84, y, r.cpu ? format_fixed(*r.cpu, 1) + " %" : std::string("-"), ctx.color("muted"), {"Segoe UI", 8, false},
                              Anchor::e),
                    {"cpu", tag});
         canvas.add(make_text(W - 16, y, format_bytes(r.ram_bytes), ctx.color("text"), {"Segoe UI", 8, true},

@@ -13,7 +13,7 @@ std::optional<ProcessSample> read_process_sample(ProcessSource& source, ProcessC
                                                  int cpu_percent, int ram_percent) {
     auto listing = source.list_processes();
     if (!listing) return std::nullopt;
-    const std::vector<double> loads = tracker.update(*listing);
+    const std::vector<std::optional<double>> loads = tracker.update(*listing);
     ProcessSample sample;
     sample.rows.reserve(listing->entries.size());
     sample.start_marks.reserve(listing->entries.size());
@@ -97,6 +97,22 @@ void ProcessFeature::apply_processes(ProcessSample sample) {
         for (auto& row : sample.rows)
             if (suspended_.count(row.pid)) row.state = text;
     }
+    // An ended process leaves the details panel, and its details leave the cache: a later
+    // process under the same PID is another program.
+    auto same_process = [&](long long pid, std::uint64_t mark) {
+        auto it = sample.start_marks.find(pid);
+        return it != sample.start_marks.end() && it->second == mark;
+    };
+    for (auto it = details_cache_.begin(); it != details_cache_.end();) {
+        auto before = start_marks_.find(it->first);
+        if (before == start_marks_.end() || !same_process(it->first, before->second)) {
+            it = details_cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (selected_process && !same_process(selected_process->pid, selected_process->start_mark))
+        selected_process.reset();
     process_rows_ = std::move(sample.rows);
     start_marks_ = std::move(sample.start_marks);
     auto values = sample.metrics;

@@ -69,7 +69,8 @@ public:
     void apply_process_details(long long pid, ProcessDetails record);
     const ProcessDetails* cached_details(long long pid) const;
 
-    // The row the details panel shows (set by the page).
+    // The row the details panel shows (set by the page); a sample without its process (gone,
+    // or its PID held by another) clears it.
     std::optional<ProcessRow> selected_process;
     // The details path, else the row's path; empty when neither is known.
     std::string selected_process_path() const;

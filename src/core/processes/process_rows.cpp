@@ -62,13 +62,25 @@ ProcessRow make_process_row(const ProcessEntry& entry, Language lang) {
     row.icon = process_badge(row.vendor);
     row.publisher = row.vendor == "App" ? "-" : row.vendor;
     row.state = t(lang, "active");
+    row.start_mark = entry.start_mark;
     return row;
+}
+
+std::string process_cpu_text(const ProcessRow& row) { return row.cpu ? format_fixed(*row.cpu, 1) : "-"; }
+
+std::string process_cpu_heading_tooltip(Language lang) {
+    return pick(lang,
+                "Part de toute la machine (tous les cœurs logiques) : temps processeur du processus entre "
+                "deux relevés, divisé par leur intervalle et le nombre de cœurs. « - » : pas encore "
+                "d'intervalle mesuré.",
+                "Share of the whole machine (every logical core): the process's processor time between two "
+                "samples, divided by their interval and the number of cores. \"-\": no interval measured yet.");
 }
 
 std::array<std::string, 8> process_table_values(const ProcessRow& row) {
     return {row.icon,
             row.name,
-            format_fixed(row.cpu, 1),
+            process_cpu_text(row),
             format_bytes(row.ram_bytes),
             format_fixed(row.gpu, 1),
             std::to_string(row.pid),

@@ -2,6 +2,8 @@
 // Process rows: what one sample says about each listed process, how it is classified by
 // vendor and how it reads in the table.
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,9 @@ namespace tovrin {
 struct ProcessRow {
     std::string icon;   // vendor badge
     std::string name;   // image name as listed
-    double cpu = 0.0;   // share of the whole machine's processor time since the previous sample
+    // Share of the whole machine's processor time between two samples of this process; none
+    // until a whole interval is measured ("-").
+    std::optional<double> cpu;
     double ram_bytes = 0.0;
     double gpu = 0.0;   // never measured
     long long pid = 0;
@@ -23,6 +27,7 @@ struct ProcessRow {
     std::string path;       // empty at sampling time
     std::string vendor;
     long long threads = 0;  // 0 at sampling time
+    std::uint64_t start_mark = 0;  // as listed: tells apart the processes that held one PID
 };
 
 // Image names, lower-cased, that are never stopped nor suspended.
@@ -47,6 +52,12 @@ std::string process_badge(std::string_view vendor);
 
 // A row of a listed process, classified from its image name alone.
 ProcessRow make_process_row(const ProcessEntry& entry, Language lang);
+
+// The CPU figure as the table shows it: one decimal, "-" when not measured yet.
+std::string process_cpu_text(const ProcessRow& row);
+
+// The tooltip of the CPU column's heading: what the figure is a share of.
+std::string process_cpu_heading_tooltip(Language lang);
 
 // The eight texts of a row in column order: badge, name, CPU, RAM, GPU, PID, publisher, state.
 std::array<std::string, 8> process_table_values(const ProcessRow& row);

@@ -47,7 +47,8 @@ std::vector<ProcessRow> sorted_process_rows(std::vector<ProcessRow> rows, const 
         for (const auto& k : keys) out.push_back(std::move(rows[k.second]));
         rows = std::move(out);
     };
-    if (column == "cpu") by_number([](const ProcessRow& r) { return r.cpu; });
+    // Shares are never negative: "-" sorts below 0.
+    if (column == "cpu") by_number([](const ProcessRow& r) { return r.cpu.value_or(-1.0); });
     else if (column == "ram") by_number([](const ProcessRow& r) { return r.ram_bytes; });
     else if (column == "gpu") by_number([](const ProcessRow& r) { return r.gpu; });
     else if (column == "pid") by_number([](const ProcessRow& r) { return r.pid; });

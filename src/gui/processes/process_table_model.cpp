@@ -22,9 +22,11 @@ const std::array<ProcessColumn, 8>& PROCESS_COLUMNS() {
     return columns;
 }
 
-ProcessTableModel::ProcessTableModel(const Palette& palette, std::array<QString, 8> headings, QObject* parent)
+ProcessTableModel::ProcessTableModel(const Palette& palette, std::array<QString, 8> headings, QObject* parent,
+                                     std::array<QString, 8> tooltips)
     : QAbstractTableModel(parent),
       headings_(std::move(headings)),
+      tooltips_(std::move(tooltips)),
       even_(qcolor(palette_color(palette, "input"))),
       odd_(qcolor(draw::_mix_color(palette_color(palette, "input"), palette_color(palette, "card"), 0.28))),
       text_(qcolor(palette_color(palette, "text"))) {}
@@ -98,6 +100,8 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
 QVariant ProcessTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= 8) return {};
     if (role == Qt::DisplayRole) return headings_[static_cast<std::size_t>(section)];
+    if (role == Qt::ToolTipRole && !tooltips_[static_cast<std::size_t>(section)].isEmpty())
+        return tooltips_[static_cast<std::size_t>(section)];
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(PROCESS_COLUMNS()[static_cast<std::size_t>(section)].alignment);
     return {};

@@ -24,7 +24,9 @@ const std::array<ProcessColumn, 8>& PROCESS_COLUMNS();
 
 class ProcessTableModel final : public QAbstractTableModel {
 public:
-    ProcessTableModel(const Palette& palette, std::array<QString, 8> headings, QObject* parent = nullptr);
+    // tooltips: per heading, empty for none.
+    ProcessTableModel(const Palette& palette, std::array<QString, 8> headings, QObject* parent = nullptr,
+                      std::array<QString, 8> tooltips = {});
 
     // Replaces every row (at most PROCESS_TABLE_LIMIT are kept); the hover mark is dropped.
     void set_rows(const std::vector<ProcessRow>& rows);
@@ -45,6 +47,7 @@ private:
     std::vector<ProcessRow> rows_;
     std::vector<std::array<QString, 8>> texts_;
     std::array<QString, 8> headings_;
+    std::array<QString, 8> tooltips_;
     std::optional<int> hover_;
     QColor even_, odd_, text_;
 };

@@ -111,6 +111,7 @@ ProcessesPage::ProcessesPage(const PageContext& context, QWidget* page)
     sample_subscription_ = feature_.sample_applied.subscribe([this] {
         draw_process_metric_cards();
         draw_process_history();
+        draw_process_details();  // the selection may have ended
     });
     details_subscription_ = feature_.details_arrived.subscribe([this](long long) { draw_process_details(); });
 
@@ -145,7 +146,9 @@ QWidget* ProcessesPage::build_table(QWidget* parent) {
                                        qs(context_.t("process_status"))};
     table_ = new QTreeView(card);
     table_->setObjectName("process_table");
-    model_ = new ProcessTableModel(*ctx.palette, headings, table_);
+    std::array<QString, 8> tooltips;
+    tooltips[2] = qs(process_cpu_heading_tooltip(context_.lang));
+    model_ = new ProcessTableModel(*ctx.palette, headings, table_, tooltips);
     table_->setModel(model_);
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);

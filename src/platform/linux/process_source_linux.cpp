@@ -168,6 +168,8 @@ std::optional<ProcessListing> LinuxProcessSource::list_processes() {
         const std::size_t n = read_into(proc, name, stat_text, sizeof stat_text);
         const auto stat = n ? parse_proc_stat(std::string_view(stat_text, n)) : std::nullopt;
         if (!stat) continue;  // gone since the folder was read
+        // Ended, only waiting for its parent to collect its exit status.
+        if (stat->state == 'Z' || stat->state == 'X' || stat->state == 'x') continue;
         ProcessEntry e;
         e.pid = *pid;
         if (stat->comm.size() == COMM_MAX) {

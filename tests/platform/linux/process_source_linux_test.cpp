@@ -34,7 +34,7 @@ TEST(LinuxProcesses, OnePassOverTheFixtureGivesTheUsableProcesses) {
     EXPECT_EQ(listing->cpu_count, 2);
     std::map<long long, ProcessEntry> by_pid;
     for (const auto& e : listing->entries) by_pid[e.pid] = e;
-    ASSERT_EQ(by_pid.size(), 4u);  // 44 is cut short, 45 has no stat, self is no PID
+    ASSERT_EQ(by_pid.size(), 4u);  // 44 is cut short, 45 has no stat, 46 has ended, self is no PID
     EXPECT_EQ(by_pid[42].name, "my (app) x");
     EXPECT_EQ(by_pid[42].ram_bytes, 2560.0 * 4096);
     EXPECT_EQ(by_pid[42].cpu_seconds, 3.0);
@@ -112,7 +112,7 @@ TEST(LinuxProcessesMachine, ABusyChildShowsAboutOneProcessorsShare) {
         in >> ns;
         return ns / 1e9;
     };
-    ProcessCpuTracker tracker;
+    ProcessCpuTracker tracker(1.0);  // a shorter interval than the sampler's, to keep the test short
     const double run_before = run_seconds();
     auto first = source.list_processes();
     ASSERT_TRUE(first);
@@ -125,7 +125,7 @@ TEST(LinuxProcessesMachine, ABusyChildShowsAboutOneProcessorsShare) {
     const auto loads = tracker.update(*second);
     double load = -1;
     for (std::size_t i = 0; i < second->entries.size(); ++i)
-        if (second->entries[i].pid == pid) load = loads[i];
+        if (second->entries[i].pid == pid) load = loads[i].value_or(-1);
     const double share = 100.0 / second->cpu_count;
     const double expected = (run_after - run_before) / (second->wall_seconds - first->wall_seconds) / second->cpu_count * 100;
     // The machine is shared: the child gets what the scheduler gives it, at most one processor.
