@@ -10,13 +10,11 @@ namespace tovrin {
 
 namespace {
 
-using case_fold_data::Entry;
-using case_fold_data::TABLE;
-
 // The lookup below is a binary search: a table regenerated out of order must not build.
-static_assert(std::adjacent_find(std::begin(TABLE), std::end(TABLE),
-                                 [](const Entry& a, const Entry& b) { return a.from >= b.from; }) ==
-                  std::end(TABLE),
+static_assert(std::adjacent_find(std::begin(case_fold_data::TABLE), std::end(case_fold_data::TABLE),
+                                 [](const case_fold_data::Entry& a, const case_fold_data::Entry& b) {
+                                     return a.from >= b.from;
+                                 }) == std::end(case_fold_data::TABLE),
               "case folding table not strictly sorted");
 
 // Simple folding of Latin up to Extended-A, Greek and Cyrillic, on which to_lower_unicode builds
@@ -55,6 +53,8 @@ char32_t fold_one(char32_t c) {
 }  // namespace
 
 std::string case_fold(std::string_view text) {
+    using case_fold_data::Entry;
+    using case_fold_data::TABLE;
     std::string out;
     out.reserve(text.size());
     for (char32_t c : utf8_to_utf32(text)) {
