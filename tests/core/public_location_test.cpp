@@ -182,6 +182,21 @@ TEST(PublicLocation, CoordinatesComeFromAServiceOfTheWinningCity) {
     EXPECT_EQ(r3["agreement"], "0/2");
 }
 
+// A Vietnamese city in two cases: Ẵ is outside Latin-1 and Extended-A, and still one vote, and
+// the coordinates are those of a service that named it, not of the first located one.
+TEST(PublicLocation, CityInAnyScriptVotesAndLocatesAcrossCase) {
+    const LocationJson r = combine_location_answers(
+        {answer("ĐÀ NẴNG", nullptr, nullptr, "A"), answer("Hà Nội", 21.03, 105.85, "B"),
+         answer("Đà Nẵng", 16.05, 108.2, "C")},
+        "8.8.8.8");
+    EXPECT_EQ(r["city"], "ĐÀ NẴNG");
+    EXPECT_EQ(r["agreement"], "2/3");
+    EXPECT_EQ(r["lat"], 16.05);
+    EXPECT_EQ(r["lon"], 108.2);
+    EXPECT_EQ(consensus({"Hà Nội", "Đà Nẵng", "ĐÀ NẴNG"}).votes, 2);
+    EXPECT_EQ(consensus({"Hà Nội", "Đà Nẵng", "ĐÀ NẴNG"}).value, "Đà Nẵng");
+}
+
 TEST(PublicLocation, LocationAnswersAreTakenOrSkipped) {
     auto a = parse_location_answer(R"({"city":"","cityName":"Paris","region_name":"IDF","country":"FR","loc":"48.8,2.3"})",
                                    false, "L");

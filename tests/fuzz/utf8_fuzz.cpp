@@ -1,10 +1,12 @@
 // Any bytes through the UTF-8 decoder: the result is valid UTF-8 by a check of its own,
-// valid input comes back unchanged, decoding is idempotent, and UTF-16 round-trips it.
+// valid input comes back unchanged, decoding is idempotent, and UTF-16 round-trips it. The case
+// folding of any bytes is valid UTF-8 too, and folding it again changes nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "core/text/case_fold.h"
 #include "core/text/utf8.h"
 
 namespace {
@@ -57,5 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (valid_utf8(bytes) && text != bytes) std::abort();
     if (tovrin::decode_utf8_lossy(text) != text) std::abort();
     if (tovrin::utf16_to_utf8(tovrin::utf8_to_utf16(text)) != text) std::abort();
+    const std::string folded = tovrin::case_fold(bytes);
+    if (!valid_utf8(folded) || tovrin::case_fold(folded) != folded) std::abort();
+    if (tovrin::case_fold(text) != folded) std::abort();
     return 0;
 }

@@ -1,11 +1,24 @@
 #include "core/text/case_fold.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "core/text/case_fold_table.h"
 #include "core/text/utf8.h"
 
 namespace tovrin {
 
 namespace {
 
+// The lookup below is a binary search: a table regenerated out of order must not build.
+static_assert(std::adjacent_find(std::begin(case_fold_data::TABLE), std::end(case_fold_data::TABLE),
+                                 [](const case_fold_data::Entry& a, const case_fold_data::Entry& b) {
+                                     return a.from >= b.from;
+                                 }) == std::end(case_fold_data::TABLE),
+              "case folding table not strictly sorted");
+
+// Simple folding of Latin up to Extended-A, Greek and Cyrillic, on which to_lower_unicode builds
+// its lower case. Not the table: folding is not lower-casing (Cherokee folds to its capitals).
 char32_t fold_one(char32_t c) {
     if (c >= U'A' && c <= U'Z') return c + 32;
     if (c == 0xB5) return 0x3BC;  // micro sign folds to Greek mu
@@ -40,14 +53,25 @@ char32_t fold_one(char32_t c) {
 }  // namespace
 
 std::string case_fold(std::string_view text) {
+    using case_fold_data::Entry;
+    using case_fold_data::TABLE;
     std::string out;
     out.reserve(text.size());
     for (char32_t c : utf8_to_utf32(text)) {
-        if (c == 0xDF) {
-            out += "ss";
+        if (c < 0x80) {
+            out += static_cast<char>(c >= U'A' && c <= U'Z' ? c + 32 : c);
             continue;
         }
-        out += utf8_of(fold_one(c));
+        const auto* it = std::lower_bound(std::begin(TABLE), std::end(TABLE), c,
+                                          [](const Entry& e, char32_t cp) { return e.from < cp; });
+        if (it == std::end(TABLE) || it->from != c) {
+            out += utf8_of(c);
+            continue;
+        }
+        for (char32_t to : it->to) {
+            if (to == 0) break;
+            out += utf8_of(to);
+        }
     }
     return out;
 }

@@ -4,9 +4,11 @@
 
 namespace tovrin {
 
-// Unicode simple case folding, plus the full folding of U+00DF (ß -> ss), for the scripts
-// sensor and device names are written in: Latin (Basic, Latin-1, Extended-A), Greek and
-// Cyrillic. Other code points are kept as they are. Invalid bytes count as U+FFFD.
+// Unicode full case folding (CaseFolding.txt, statuses C and F; no Turkic T rules), every
+// script: two texts that differ only in case fold to the same text ("ß", "ẞ" and "SS" all to
+// "ss", "İ" to "i" + U+0307, final sigma to σ). The table is case_fold_table.h, made by
+// scripts/gen-case-fold. Each maximal invalid UTF-8 subsequence becomes one U+FFFD, as
+// decode_utf8_lossy does, so the result is always valid UTF-8.
 std::string case_fold(std::string_view text);
 
 // Lower case as str.lower() gives it for the same scripts: the folding above without the
