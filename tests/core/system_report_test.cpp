@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +9,7 @@
 #include "core/monitoring/gpu_load.h"
 #include "core/sysinfo/system_report.h"
 #include "core/sysinfo/system_tiles.h"
+#include "helpers/list_probe.h"
 #include "helpers/temp_dir.h"
 
 namespace tovrin {
@@ -187,6 +190,58 @@ TEST(SystemTiles, MemoryDisksAndGpus) {
     EXPECT_EQ(bare[4].detail, "-");
     EXPECT_EQ(used_share(0, 10).percent, 0);
     EXPECT_EQ(used_share(10, 20).used, 0u);
+}
+
+// A Linux volume keeps blocks for root that are neither used nor free to the user: its share
+// is used / (used + available), rounded up as df does, not a share of the whole size.
+TEST(DiskShare, ReservedBlocksCountAsNeitherUsedNorFree) {
+    struct Case {
+        DiskInfo disk;
+        std::uint64_t used;
+        int percent;
+    };
+    const Case cases[] = {
+        // df -B1 /: 270553174016 size, 25231863808 used, 77513416704 available, 25%.
+        {{"/", 270553174016, 77513416704, "", 25231863808}, 25231863808, 25},
+        {{"/", 1000, 550, "", 400}, 400, 43},  // 42.1 % rounded up; of the size it would be 45
+        {{"/", 1000, 1, "", 899}, 899, 100},   // a byte short of full for users is full
+        {{"/", 1000, 0, "", 900}, 900, 100},   // only the reserve left
+        {{"/", 1000, 900, "", 0}, 0, 0},
+        {{"/", 0, 0, "", 0}, 0, 0},
+        // Without the system's count (Windows): used is size - free, truncated as before.
+        {{"C:", 500'000'000'000, 40'000'000'000, ""}, 460'000'000'000, 92},
+        {{"C:", 1000, 1, ""}, 999, 99},
+    };
+    for (const Case& c : cases) {
+        const UsedShare share = disk_used_share(c.disk);
+        EXPECT_EQ(share.used, c.used) << c.disk.size << " " << c.disk.free_space;
+        EXPECT_EQ(share.percent, c.percent) << c.disk.size << " " << c.disk.free_space;
+        EXPECT_GE(share.ratio, 0.0);
+        EXPECT_LE(share.ratio, 1.0);
+    }
+}
+
+TEST(DiskShare, ReportAndTileShowTheFiguresDfShows) {
+    SystemInfo r = sample_record();
+    // 14.8 GB used, 4.2 GB available, 1 GB kept for root: 78 % as df says, not 74 % of the size.
+    r.disks = {{"/", 20'000'000'000, 4'200'000'000, "debian", 14'800'000'000}};
+    const auto lines = lines_of(build_system_info_report(r, Language::fr, sample_context()));
+    const auto at = std::find(lines.begin(), lines.end(), "Disque 1          : / debian");
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 4);
+    EXPECT_EQ(at[1], "  Total           : 18.6 Go");
+    EXPECT_EQ(at[2], "  Utilisé         : 13.8 Go (78%)");
+    EXPECT_EQ(at[3], "  Libre           : 3.9 Go");
+
+    draw::DisplayList tile;
+    draw_disk_tile(tile, draw_context_for(Theme::dark, Language::fr), 400, r.disks[0]);
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(tile, "space")->text, "3.9 Go libres / 18.6 Go");
+    // 78 % of the bar, in the colour of a disk over three quarters full.
+    const auto& fill = std::get<draw::Polygon>(tile.with_tag("fill").at(0)->shape);
+    EXPECT_EQ(fill.fill, palette_color(DARK_COLORS, "warn"));
+    const auto& track = std::get<draw::Polygon>(tile.with_tag("track").at(0)->shape);
+    const double track_width = track.points[2].x - track.points[11].x;
+    EXPECT_EQ(fill.points[2].x - fill.points[11].x, std::floor(14.8 / 19.0 * track_width));
 }
 
 TEST(TemperatureLine, ReadingsOrTheNoSensorSentence) {

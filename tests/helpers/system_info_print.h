@@ -12,7 +12,9 @@ inline void PrintTo(const GpuInfo& adapter, std::ostream* out) {
     *out << "{" << adapter.name << ", " << adapter.adapter_ram << "}";
 }
 inline void PrintTo(const DiskInfo& disk, std::ostream* out) {
-    *out << "{" << disk.device_id << ", " << disk.size << ", " << disk.free_space << ", " << disk.volume_name << "}";
+    *out << "{" << disk.device_id << ", " << disk.size << ", " << disk.free_space << ", " << disk.volume_name;
+    if (disk.used) *out << ", used " << *disk.used;
+    *out << "}";
 }
 
 }  // namespace tovrin

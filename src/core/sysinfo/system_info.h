@@ -26,8 +26,13 @@ struct GpuInfo {
 struct DiskInfo {
     std::string device_id{};  // "C:" on Windows, the mount point on Linux
     std::uint64_t size = 0;
-    std::uint64_t free_space = 0;  // of the whole volume, not limited to the caller's quota
-    std::string volume_name{};     // possibly empty
+    // Windows: of the whole volume, not limited to the caller's quota. Linux: what an
+    // ordinary user may still write, without the blocks kept for root (as df shows it).
+    std::uint64_t free_space = 0;
+    std::string volume_name{};  // possibly empty
+    // Bytes in use as the system counts them; none where that is size - free_space (Windows).
+    // On Linux the reserved blocks belong to neither, so used + free is less than size.
+    std::optional<std::uint64_t> used{};
     bool operator==(const DiskInfo&) const = default;
 };
 

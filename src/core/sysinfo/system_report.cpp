@@ -1,9 +1,13 @@
 #include "core/sysinfo/system_report.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "core/app/constants.h"
@@ -44,6 +48,25 @@ UsedShare used_share(std::uint64_t total, std::uint64_t free) {
         s.ratio = static_cast<double>(s.used) / static_cast<double>(total);
         if (s.ratio > 1) s.ratio = 1;
         s.percent = static_cast<int>(s.ratio * 100);
+    }
+    return s;
+}
+
+UsedShare disk_used_share(const DiskInfo& disk) {
+    if (!disk.used) return used_share(disk.size, disk.free_space);
+    constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+    UsedShare s;
+    s.used = *disk.used;
+    // An absurd record is clamped, not wrapped.
+    const std::uint64_t known = s.used > MAX - disk.free_space ? MAX : s.used + disk.free_space;
+    if (known == 0) return s;
+    s.ratio = std::min(1.0, static_cast<double>(s.used) / static_cast<double>(known));
+    // Whole numbers, so that a volume a block short of full shows 100 % as df does.
+    if (s.used <= MAX / 100) {
+        const std::uint64_t hundredfold = s.used * 100;
+        s.percent = static_cast<int>(hundredfold / known + (hundredfold % known != 0 ? 1 : 0));
+    } else {
+        s.percent = static_cast<int>(std::ceil(static_cast<long double>(s.used) * 100 / known));
     }
     return s;
 }
@@ -101,7 +124,7 @@ std::string build_system_info_report(const SystemInfo& r, Language lang, const R
     line(padded_line(p("Nombre de disques", "Disk count"), std::to_string(r.disks.size())));
     for (std::size_t i = 0; i < r.disks.size(); ++i) {
         const DiskInfo& d = r.disks[i];
-        const UsedShare used = used_share(d.size, d.free_space);
+        const UsedShare used = disk_used_share(d);
         line(p("Disque", "Disk") + " " + std::to_string(i + 1) + std::string(10, ' ') + ": " + d.device_id + " " +
              (d.volume_name.empty() ? p("Disque", "Disk") : d.volume_name));
         line("  Total           : " + format_bytes(d.size));

@@ -34,6 +34,10 @@ struct UsedShare {
 };
 UsedShare used_share(std::uint64_t total, std::uint64_t free);
 
+// A disk's share: with the system's used count, used / (used + free) rounded up to a whole
+// percent as df does; without it, used_share(size, free_space).
+UsedShare disk_used_share(const DiskInfo& disk);
+
 // "-" for an unknown (0) count.
 std::string count_text(int count);
 

@@ -156,7 +156,7 @@ void draw_system_tile(draw::DisplayList& c, const DrawContext& ctx, int width, c
 void draw_disk_tile(draw::DisplayList& c, const DrawContext& ctx, int width, const DiskInfo& disk) {
     c.clear();
     const double w = std::max(width, DISK_TILE_MIN_WIDTH);
-    const UsedShare used = used_share(disk.size, disk.free_space);
+    const UsedShare used = disk_used_share(disk);
     const std::string color = disk_bar_color(used.ratio, *ctx.palette);
     draw::_rounded_rect(c, 0, 3, w - 1, 67, 11, {ctx.color("card_soft"), ctx.color("line"), 1, {"tile"}});
     draw_system_icon(c, "disk", 14, 18, color, 28, *ctx.palette);

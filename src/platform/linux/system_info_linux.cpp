@@ -2,10 +2,13 @@
 // stand-in as on Windows when its source is missing.
 #include "platform/linux/system_info_linux.h"
 
+#include <pwd.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -31,6 +34,25 @@ std::optional<std::string> read_file(const fs::path& path) {
     if (in.bad()) return std::nullopt;
     return text.str();
 }
+
+// None also when the file is longer than limit: a cut list would give a false count.
+std::optional<std::string> read_file_up_to(const fs::path& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > limit) return std::nullopt;
+    }
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+// /proc/cpuinfo runs to about 1.5 KiB a logical processor on x86.
+constexpr std::size_t CPUINFO_LIMIT = 8u << 20;
+constexpr std::size_t TOPOLOGY_FILE_LIMIT = 64u << 10;
+constexpr std::size_t MAX_CPU_FOLDERS = 65536;
 
 std::string read_trimmed(const fs::path& path) { return trim(read_file(path).value_or("")); }
 
@@ -111,12 +133,77 @@ std::optional<unsigned> count_cpu_list(const std::string& list) {
 struct CpuFacts {
     std::string model;
     std::optional<unsigned> threads;
+    std::optional<unsigned> cores;
 };
+
+// Physical cores as the distinct (physical id, core id) pairs of the processor entries; none
+// unless every entry has both (ARM and some hypervisors write neither).
+std::optional<unsigned> cores_in_cpuinfo(const std::vector<std::string>& lines) {
+    std::set<std::pair<std::string, std::string>> cores;
+    std::optional<std::string> package, core;
+    bool open = false;
+    const auto close = [&] {
+        if (!open) return true;
+        if (!package || !core) return false;
+        cores.emplace(*package, *core);
+        return true;
+    };
+    for (const std::string& line : lines) {
+        const auto pair = colon_pair(line);
+        if (!pair) continue;
+        if (pair->first == "processor") {
+            if (!close()) return std::nullopt;
+            open = true;
+            package.reset();
+            core.reset();
+        } else if (open && pair->first == "physical id") {
+            package = pair->second;
+        } else if (open && pair->first == "core id") {
+            core = pair->second;
+        }
+    }
+    if (!close() || cores.empty()) return std::nullopt;
+    return static_cast<unsigned>(cores.size());
+}
+
+bool is_cpu_folder_name(const std::string& name) {
+    return name.size() > 3 && name.starts_with("cpu") &&
+           std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Physical cores from the topology of each online processor: the threads that share a core
+// list the same siblings. An offline processor has no topology folder and is left out.
+std::optional<unsigned> cores_in_topology(const fs::path& root) {
+    std::set<std::string> cores;
+    std::error_code ec;
+    std::size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(root / "sys/devices/system/cpu", ec)) {
+        if (++folders > MAX_CPU_FOLDERS) return std::nullopt;
+        if (!is_cpu_folder_name(entry.path().filename().string())) continue;
+        const fs::path topology = entry.path() / "topology";
+        std::error_code missing;
+        if (!fs::is_directory(topology, missing)) continue;
+        const auto read = [&](const char* name) {
+            return trim(read_file_up_to(topology / name, TOPOLOGY_FILE_LIMIT).value_or(""));
+        };
+        std::string core = read("core_cpus_list");
+        if (core.empty()) core = read("thread_siblings_list");  // before Linux 5.7
+        if (core.empty()) {
+            const std::string id = read("core_id");
+            if (id.empty()) return std::nullopt;
+            core = "id " + id;
+        }
+        cores.insert(read("physical_package_id") + "/" + core);
+    }
+    if (cores.empty()) return std::nullopt;
+    return static_cast<unsigned>(cores.size());
+}
 
 CpuFacts cpu_facts(const fs::path& root) {
     CpuFacts facts;
     unsigned processors = 0;
-    for (const std::string& line : lines_of(read_file(root / "proc/cpuinfo").value_or(""))) {
+    const std::vector<std::string> lines = lines_of(read_file_up_to(root / "proc/cpuinfo", CPUINFO_LIMIT).value_or(""));
+    for (const std::string& line : lines) {
         const auto pair = colon_pair(line);
         if (!pair) continue;
         if (pair->first == "processor") ++processors;
@@ -127,6 +214,8 @@ CpuFacts cpu_facts(const fs::path& root) {
     } else {
         facts.threads = count_cpu_list(read_file(root / "sys/devices/system/cpu/present").value_or(""));
     }
+    facts.cores = cores_in_cpuinfo(lines);
+    if (!facts.cores) facts.cores = cores_in_topology(root);
     return facts;
 }
 
@@ -304,17 +393,43 @@ std::vector<DiskInfo> fixed_disks(const fs::path& root) {
         const fs::path where = root / fs::path(m.point).relative_path();
         if (::statvfs(where.c_str(), &stats) != 0) continue;
         const auto label = labels.find(m.device);
-        disks.push_back({
-            m.point,
-            static_cast<std::uint64_t>(stats.f_blocks) * stats.f_frsize,
-            static_cast<std::uint64_t>(stats.f_bfree) * stats.f_frsize,
-            label == labels.end() ? std::string() : label->second,
+        DiskInfo disk = disk_space_of({
+            .blocks = stats.f_blocks,
+            .free = stats.f_bfree,
+            .available = stats.f_bavail,
+            .fragment_size = stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize,
         });
+        disk.device_id = m.point;
+        disk.volume_name = label == labels.end() ? std::string() : label->second;
+        disks.push_back(std::move(disk));
     }
     return disks;
 }
 
 }  // namespace
+
+DiskInfo disk_space_of(const VolumeBlocks& volume) {
+    DiskInfo disk;
+    disk.size = volume.blocks * volume.fragment_size;
+    disk.free_space = volume.available * volume.fragment_size;
+    disk.used = (volume.blocks > volume.free ? volume.blocks - volume.free : 0) * volume.fragment_size;
+    return disk;
+}
+
+std::optional<std::string> process_account() {
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    // Past 1 MiB an entry is broken rather than long.
+    for (std::size_t size = hint > 0 ? static_cast<std::size_t>(hint) : 1024; size <= (1u << 20); size *= 2) {
+        std::vector<char> buffer(size);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE) continue;
+        if (error != 0 || !found || !found->pw_name || found->pw_name[0] == '\0') return std::nullopt;
+        return std::string(found->pw_name);
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> process_environment(const std::string& name) {
     const char* value = std::getenv(name.c_str());
@@ -331,8 +446,8 @@ static fs::path normal_root(const fs::path& root) {
     return normal;
 }
 
-LinuxSystemInfoSource::LinuxSystemInfoSource(fs::path root, EnvironmentLookup env)
-    : root_(normal_root(root)), env_(std::move(env)) {}
+LinuxSystemInfoSource::LinuxSystemInfoSource(fs::path root, EnvironmentLookup env, AccountLookup account)
+    : root_(normal_root(root)), env_(std::move(env)), account_(std::move(account)) {}
 
 SystemInfo LinuxSystemInfoSource::fetch_system_info_fast() const {
     const auto env = [&](const char* name) { return env_ ? trim(env_(name).value_or("")) : std::string(); };
@@ -340,7 +455,9 @@ SystemInfo LinuxSystemInfoSource::fetch_system_info_fast() const {
 
     std::string computer = read_trimmed(root_ / "proc/sys/kernel/hostname");
     if (computer.empty()) computer = env("HOSTNAME");
-    std::string user = env("USER");
+    // $USER is often unset (services, cron, some launchers) and may be anything the parent chose.
+    std::string user = account_ ? trim(account_().value_or("")) : std::string();
+    if (user.empty()) user = env("USER");
     if (user.empty()) user = env("LOGNAME");
     const CpuFacts cpu = cpu_facts(root_);
     const MemoryStatus memory = memory_facts(root_);
@@ -351,7 +468,7 @@ SystemInfo LinuxSystemInfoSource::fetch_system_info_fast() const {
     record.windows = os_name(root_);
     record.build = or_dash(read_trimmed(root_ / "proc/sys/kernel/osrelease"));
     record.cpu = or_dash(cpu.model);
-    // cpu_cores stays unknown, as on Windows.
+    record.cpu_cores = static_cast<int>(cpu.cores.value_or(0));
     record.cpu_threads = static_cast<int>(cpu.threads.value_or(0));
     record.ram_bytes = memory.total_bytes;
     record.ram_free_bytes = memory.available_bytes;

@@ -1,3 +1,4 @@
+#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -7,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "helpers/temp_dir.h"
@@ -31,19 +34,25 @@ platform::EnvironmentLookup env_of(std::map<std::string, std::string> vars) {
     };
 }
 
+platform::AccountLookup account_of(std::optional<std::string> name) {
+    return [name] { return name; };
+}
+
 struct Space {
-    std::uint64_t size, free;
+    std::uint64_t size, free, used;
 };
 
-// Whole-volume figures, the same definition Windows uses for FreeSpace.
+// The figures df shows: free is what an ordinary user may still write.
 Space statvfs_of(const fs::path& path) {
     struct statvfs s {};
     EXPECT_EQ(::statvfs(path.c_str(), &s), 0) << path;
-    return {static_cast<std::uint64_t>(s.f_blocks) * s.f_frsize, static_cast<std::uint64_t>(s.f_bfree) * s.f_frsize};
+    return {static_cast<std::uint64_t>(s.f_blocks) * s.f_frsize, static_cast<std::uint64_t>(s.f_bavail) * s.f_frsize,
+            static_cast<std::uint64_t>(s.f_blocks - s.f_bfree) * s.f_frsize};
 }
 
 TEST(LinuxSystemInfo, ReadsTheFixtureMachine) {
-    const LinuxSystemInfoSource source(FIXTURE, env_of({{"USER", "lea"}, {"HOSTNAME", "not-this-one"}}));
+    const LinuxSystemInfoSource source(FIXTURE, env_of({{"USER", "not-lea"}, {"HOSTNAME", "not-this-one"}}),
+                                       account_of("lea"));
     SystemInfo head = source.fetch_system_info_fast();
     head.disks.clear();
     const SystemInfo expected{
@@ -85,9 +94,12 @@ TEST(LinuxSystemInfo, ListsEachLocalDiskFileSystemOnceRootFirst) {
         const Space space = statvfs_of(FIXTURE / fs::path(expected[i].first).relative_path());
         EXPECT_GT(space.size, 0u);
         EXPECT_EQ(disk.size, space.size) << expected[i].first;
-        // Other programs may write meanwhile; the whole-volume free count (not the caller's
-        // share) is what must come out.
+        // Other programs may write meanwhile; what a user may still write, without the
+        // reserved blocks, is what must come out.
         EXPECT_NEAR(static_cast<double>(disk.free_space), static_cast<double>(space.free), space.size / 500.0)
+            << expected[i].first;
+        ASSERT_TRUE(disk.used) << expected[i].first;
+        EXPECT_NEAR(static_cast<double>(*disk.used), static_cast<double>(space.used), space.size / 500.0)
             << expected[i].first;
     }
 }
@@ -111,8 +123,9 @@ TEST_F(SparseRoot, MissingSourcesFallBackFieldByField) {
     write("sys/class/dmi/id/sys_vendor", "  \n");
     write("proc/mounts", "/dev/sda1 / ext4 rw 0 0\n");  // proc/self/mounts absent
 
-    const SystemInfo record =
-        LinuxSystemInfoSource(root, env_of({{"HOSTNAME", "pi"}, {"LOGNAME", "pi-user"}})).fetch_system_info_fast();
+    const SystemInfo record = LinuxSystemInfoSource(root, env_of({{"HOSTNAME", "pi"}, {"LOGNAME", "pi-user"}}),
+                                                    account_of(std::nullopt))
+                                  .fetch_system_info_fast();
 
     EXPECT_EQ(record.computer, "pi");
     EXPECT_EQ(record.user, "pi-user");
@@ -139,7 +152,100 @@ TEST_F(SparseRoot, AnEmptyRootGivesTheStandInRecord) {
         .manufacturer = "-", .model = "-", .board_manufacturer = "-", .board_product = "-", .bios = "-",
         .gpu = {{"-", 0}}, .disks = {},
     };
-    EXPECT_EQ(LinuxSystemInfoSource(root, env_of({})).fetch_system_info_fast(), expected);
+    EXPECT_EQ(LinuxSystemInfoSource(root, env_of({}), account_of(std::nullopt)).fetch_system_info_fast(), expected);
+}
+
+TEST_F(SparseRoot, TheAccountComesFromTheUserIdBeforeTheEnvironment) {
+    struct Case {
+        std::optional<std::string> account;
+        std::map<std::string, std::string> env;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"lea", {{"USER", "someone-else"}, {"LOGNAME", "other"}}, "lea"},
+        {"lea", {}, "lea"},  // a service or cron job has no $USER
+        {std::nullopt, {{"USER", "from-env"}, {"LOGNAME", "other"}}, "from-env"},
+        {"", {{"LOGNAME", "from-logname"}}, "from-logname"},
+        {std::nullopt, {}, "-"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LinuxSystemInfoSource(root, env_of(c.env), account_of(c.account)).fetch_system_info_fast().user,
+                  c.expected);
+    }
+}
+
+TEST_F(SparseRoot, PhysicalCoresFromCpuinfoOrTheTopology) {
+    // Two sockets of two cores with two threads each: core ids repeat on each socket and the
+    // "cpu cores" line gives one socket's count.
+    std::string two_sockets;
+    for (int cpu = 0; cpu < 8; ++cpu) {
+        two_sockets += "processor\t: " + std::to_string(cpu) + "\nmodel name\t: Xeon\nphysical id\t: " +
+                       std::to_string(cpu / 4) + "\nsiblings\t: 4\ncore id\t\t: " + std::to_string(cpu % 4 / 2) +
+                       "\ncpu cores\t: 2\n\n";
+    }
+    write("proc/cpuinfo", two_sockets);
+    const auto cores = [&] {
+        const SystemInfo record = LinuxSystemInfoSource(root, env_of({}), account_of(std::nullopt)).fetch_system_info_fast();
+        return std::pair{record.cpu_cores, record.cpu_threads};
+    };
+    EXPECT_EQ(cores(), std::pair(4, 8));
+
+    // An entry without its core id: cpuinfo does not tell, and neither does a missing topology.
+    write("proc/cpuinfo", "processor\t: 0\nphysical id\t: 0\ncore id\t: 0\n\nprocessor\t: 1\nphysical id\t: 0\n");
+    EXPECT_EQ(cores(), std::pair(0, 2));
+
+    // ARM writes neither id; the topology pairs the threads of each core. cpu4 is offline
+    // (no topology), cpufreq is no processor.
+    write("proc/cpuinfo", "processor\t: 0\nprocessor\t: 1\nprocessor\t: 2\nprocessor\t: 3\n");
+    const std::string cpus = "sys/devices/system/cpu/";
+    for (int cpu = 0; cpu < 4; ++cpu) {
+        const std::string topology = cpus + "cpu" + std::to_string(cpu) + "/topology/";
+        write(topology + "physical_package_id", "0\n");
+        write(topology + "core_id", "0\n");  // repeated across clusters on some boards
+        write(topology + "core_cpus_list", cpu < 2 ? "0-1\n" : "2-3\n");
+    }
+    write(cpus + "cpu4/online", "0\n");
+    write(cpus + "cpufreq/policy0/related_cpus", "0-3\n");
+    EXPECT_EQ(cores(), std::pair(2, 4));
+
+    // Kernels before 5.7 name the list thread_siblings_list; without any list, the core ids.
+    for (int cpu = 0; cpu < 4; ++cpu) {
+        const std::string topology = cpus + "cpu" + std::to_string(cpu) + "/topology/";
+        fs::remove(root / (topology + "core_cpus_list"));
+        write(topology + "thread_siblings_list", cpu == 3 ? "3\n" : cpu == 2 ? "2\n" : "0-1\n");
+    }
+    EXPECT_EQ(cores(), std::pair(3, 4));
+    for (int cpu = 0; cpu < 4; ++cpu) {
+        const std::string topology = cpus + "cpu" + std::to_string(cpu) + "/topology/";
+        fs::remove(root / (topology + "thread_siblings_list"));
+        write(topology + "core_id", std::to_string(cpu) + "\n");
+    }
+    EXPECT_EQ(cores(), std::pair(4, 4));
+    write(cpus + "cpu1/topology/core_id", "");
+    EXPECT_EQ(cores(), std::pair(0, 4));
+}
+
+TEST(LinuxSystemInfo, DiskFiguresAsDfShowsThem) {
+    struct Case {
+        platform::VolumeBlocks blocks;
+        std::uint64_t size, free, used;
+    };
+    const Case cases[] = {
+        // This machine's root at the time of writing: df -B1 gives 25231863808 used and
+        // 77513416704 available, where f_bfree alone counts 245321310208 free.
+        {{66053021, 59892898, 18924174, 4096}, 270553174016, 77513416704, 25231863808},
+        {{1000, 600, 550, 1024}, 1024000, 563200, 409600},  // the usual 5 % kept for root
+        {{1000, 50, 0, 4096}, 4096000, 0, 3891200},         // full for users, root's reserve left
+        {{1000, 1000, 1000, 512}, 512000, 512000, 0},
+        {{10, 12, 12, 4096}, 40960, 49152, 0},  // a driver's inconsistent counts give no wrapped figure
+        {{}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const DiskInfo disk = platform::disk_space_of(c.blocks);
+        EXPECT_EQ(disk.size, c.size) << c.size;
+        EXPECT_EQ(disk.free_space, c.free) << c.size;
+        EXPECT_EQ(disk.used, c.used) << c.size;
+    }
 }
 
 TEST(LinuxSystemInfo, ThisMachine) {
@@ -148,6 +254,14 @@ TEST(LinuxSystemInfo, ThisMachine) {
     EXPECT_GT(record.ram_bytes, 0u);
     EXPECT_LE(record.ram_free_bytes, record.ram_bytes);
     EXPECT_GT(record.cpu_threads, 0);
+    EXPECT_LE(record.cpu_cores, record.cpu_threads);
+    // Neither $USER nor $LOGNAME needs to be set: the name is the user id's.
+    const std::optional<std::string> account = platform::process_account();
+    ASSERT_TRUE(account);
+    EXPECT_EQ(record.user, *account);
+    const struct passwd* entry = ::getpwnam(account->c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->pw_uid, ::getuid());
     const auto& disks = record.disks;
     EXPECT_TRUE(std::any_of(disks.begin(), disks.end(), [](const DiskInfo& d) { return d.device_id == "/"; }))
         << ::testing::PrintToString(disks);
