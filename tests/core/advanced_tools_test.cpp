@@ -32,8 +32,8 @@ ProgramLookup installed(std::set<std::string> programs) {
 }
 
 TEST(LauncherTable, FourteenRowsInBothLanguagesWithThemeColours) {
-    const auto fr = advanced_tool_rows(draw_context_for(Theme::dark, Language::fr));
-    const auto en = advanced_tool_rows(draw_context_for(Theme::light, Language::en));
+    const auto fr = advanced_tool_rows(draw_context_for(Theme::dark, Language::fr), Host::windows);
+    const auto en = advanced_tool_rows(draw_context_for(Theme::light, Language::en), Host::windows);
     ASSERT_EQ(fr.size(), 14u);
     ASSERT_EQ(en.size(), 14u);
     for (std::size_t i = 0; i < fr.size(); ++i) {
@@ -119,7 +119,7 @@ TEST(LaunchTool, LinuxTakesTheFirstInstalledCandidate) {
     EXPECT_EQ(decide_launch("regedit.exe", Host::linux, installed({})).install_hint, "dconf-editor");
     // Every system row of the table has a Linux tool, and none of them names a Windows program.
     const auto everything = [](const std::string&) { return true; };
-    for (const LauncherRow& row : advanced_tool_rows(DrawContext{})) {
+    for (const LauncherRow& row : advanced_tool_rows(DrawContext{}, Host::linux)) {
         if (is_internal_tool_command(row.command)) continue;
         const LaunchDecision d = decide_launch(row.command, Host::linux, everything);
         ASSERT_EQ(d.kind, Kind::start_process) << row.command;

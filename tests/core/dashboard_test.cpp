@@ -52,19 +52,19 @@ TEST(DashboardCards, ValuesAndDetails) {
 TEST(DashboardCards, DrawingFontsBarAndColours) {
     draw::DisplayList list;
     const auto& cpu = *find_metric_card("cpu");
-    draw_dashboard_metric(list, DARK_FR, 100, 100, cpu, 100, "x");  // measured below the minimum
+    draw_dashboard_metric(list, DARK_FR, 100, 100, cpu, 100, "x", Host::windows);  // measured below the minimum
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->text, "100%");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->font.size, 15);
     const auto& bar = std::get<draw::Rectangle>(list.with_tag("bar")[0]->shape);
     EXPECT_EQ(bar.box, (draw::Bounds{16, 98, 128 - 16, 103}));  // W floored to 128
     EXPECT_EQ(bar.fill, "#3b82f6");
     const auto& disk = *find_metric_card("disk");
-    draw_dashboard_metric(list, DARK_FR, 200, 132, disk, 99, "Disque système");
+    draw_dashboard_metric(list, DARK_FR, 200, 132, disk, 99, "Disque système", Host::windows);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->text, "99%");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->font.size, 18);
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "label")->text, "DISQUE (C:)");
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "detail")->at, (draw::Point{186, 66}));
-    draw_dashboard_metric(list, DARK_EN, 200, 132, disk, 0.2, "");
+    draw_dashboard_metric(list, DARK_EN, 200, 132, disk, 0.2, "", Host::windows);
     EXPECT_TRUE(list.with_tag("bar").empty());  // under half a pixel
     EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "label")->text, "DISK (C:)");
 }
@@ -79,7 +79,7 @@ TEST(QuickInfo, RowsFromTheRecord) {
         .gpu = {{"Radeon RX", 0}},
         .disks = {{"C:", 1099511627776, 536870912000, ""}},
     };
-    const auto rows = quick_info_rows(record, "RAM : 43%  (6.9 / 15.9 Go)", "Lyon, France", "", Language::fr);
+    const auto rows = quick_info_rows(record, "RAM : 43%  (6.9 / 15.9 Go)", "Lyon, France", "", Language::fr, Host::windows);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].value, "Windows 11 Pro 23H2 22631");
     EXPECT_EQ(rows[2].value, "ASUS");
@@ -87,7 +87,7 @@ TEST(QuickInfo, RowsFromTheRecord) {
     EXPECT_EQ(rows[4].value, "Radeon RX");
     EXPECT_EQ(rows[5].value, "500.0 Go libres / 1.0 To");
     EXPECT_EQ(rows[6].value, "Lyon, France");
-    const auto empty = quick_info_rows(SystemInfo{}, "RAM : -", "", "", Language::en);
+    const auto empty = quick_info_rows(SystemInfo{}, "RAM : -", "", "", Language::en, Host::windows);
     EXPECT_EQ(empty[0].value, "Windows");
     EXPECT_EQ(empty[1].value, "-");
     EXPECT_EQ(empty[3].value, "-");
@@ -96,12 +96,12 @@ TEST(QuickInfo, RowsFromTheRecord) {
     EXPECT_EQ(empty[6].value, "Location pending");
     EXPECT_EQ(empty[0].label, "Operating system");
     // An error record has no field to show either.
-    const auto error = quick_info_rows(system_info_error_record("x"), "", "", "", Language::fr);
+    const auto error = quick_info_rows(system_info_error_record("x"), "", "", "", Language::fr, Host::windows);
     EXPECT_EQ(error[0].value, "Windows");
     EXPECT_EQ(error[2].value, "-");
     EXPECT_EQ(error[5].value, "-");
     // An adapter or board without its name shows the dash, a board product alone follows it.
-    const auto nameless = quick_info_rows(SystemInfo{.board_product = "B550", .gpu = {{"", 0}}}, "", "", "", Language::en);
+    const auto nameless = quick_info_rows(SystemInfo{.board_product = "B550", .gpu = {{"", 0}}}, "", "", "", Language::en, Host::linux);
     EXPECT_EQ(nameless[2].value, "- B550");
     EXPECT_EQ(nameless[4].value, "-");
 }
@@ -141,7 +141,7 @@ TEST(QuickInfo, LongValuesAreCut) {
     EXPECT_EQ(cut_to_width(std::string(101, 'b'), wide), std::string(97, 'b') + "...");
     draw::DisplayList list;
     draw_dashboard_quick_info(list, DARK_COLORS, 340, 292,
-                              quick_info_rows(SystemInfo{.cpu = long_value}, "", "", "", Language::fr));
+                              quick_info_rows(SystemInfo{.cpu = long_value}, "", "", "", Language::fr, Host::linux));
     EXPECT_EQ(list.with_tag("row").size(), 7u);
     const auto* second = std::get_if<draw::Text>(&list.with_tag("value")[1]->shape);
     EXPECT_EQ(second->text, std::string(43, 'a') + "...");

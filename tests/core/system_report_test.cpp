@@ -166,7 +166,7 @@ TEST(SystemReport, FileNameBytesAndWrite) {
 TEST(SystemTiles, MemoryDisksAndGpus) {
     const SystemInfo r = sample_record();
     const DrawContext en = draw_context_for(Theme::dark, Language::en);
-    const auto tiles = summary_tiles(r, en);
+    const auto tiles = summary_tiles(r, en, Host::windows);
     ASSERT_EQ(tiles.size(), 6u);
     EXPECT_EQ(tiles[2].value, "16.0 Go");
     EXPECT_EQ(tiles[2].detail, "75% used");
@@ -185,7 +185,7 @@ TEST(SystemTiles, MemoryDisksAndGpus) {
     EXPECT_EQ(disk_tile_label(r.disks[1], Language::fr), "D: Disque");
 
     SystemInfo none;
-    const auto bare = summary_tiles(none, en);
+    const auto bare = summary_tiles(none, en, Host::linux);
     EXPECT_EQ(bare[4].value, "-");
     EXPECT_EQ(bare[4].detail, "-");
     EXPECT_EQ(used_share(0, 10).percent, 0);
@@ -246,9 +246,9 @@ TEST(DiskShare, ReportAndTileShowTheFiguresDfShows) {
 
 TEST(TemperatureLine, ReadingsOrTheNoSensorSentence) {
     EXPECT_EQ(temperature_line_text({{"CPU", "CPU Package", "52 °C"}, {"Disque", "nvme Composite", "38 °C"}},
-                                    Language::fr),
+                                    Language::fr, Host::linux),
               "CPU — CPU Package: 52 °C   •   Disque — nvme Composite: 38 °C");
-    EXPECT_EQ(temperature_line_text({}, Language::en),
+    EXPECT_EQ(temperature_line_text({}, Language::en, Host::windows),
               "Windows and the installed drivers expose no reliable sensor. No temperature is estimated.");
 }
 

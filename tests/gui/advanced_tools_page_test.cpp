@@ -51,7 +51,7 @@ TEST(AdvancedToolsPage, FourteenRowsWithUnsetWindowsDimmed) {
     w.show_page("avances");
     auto* page = w.page_as<AdvancedToolsPage>("avances");
     ASSERT_NE(page, nullptr);
-    const auto rows = tovrin::advanced_tool_rows(w.context().draw);
+    const auto rows = tovrin::advanced_tool_rows(w.context().draw, w.context().host());
     ASSERT_EQ(page->rows().size(), 14u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         CanvasView* row = page->rows()[i];

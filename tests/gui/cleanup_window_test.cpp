@@ -66,7 +66,7 @@ TEST(CleanupWindow, ChoicesConfirmationAndTheCount) {
     QCoreApplication::processEvents();  // the children of a shown window appear on the next turn
     QWidget* window = kit::find_tool_window(app.context(), "__cleanup__");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Nettoyage Windows");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Tovrin — Nettoyage du système");
     EXPECT_EQ(texts(window->findChildren<QCheckBox*>()),
               (std::vector<std::string>{"Vider la Corbeille [x]", "Supprimer les fichiers temporaires de l'utilisateur [x]",
                                         "Chromium [ ]", "Firefox [ ]"}));
@@ -76,7 +76,7 @@ TEST(CleanupWindow, ChoicesConfirmationAndTheCount) {
     window->findChildren<QCheckBox*>("cleanup_browser")[1]->setChecked(true);  // Firefox
     press(window);  // declined
     ASSERT_EQ(f.dialogs->shown.size(), 1u);
-    EXPECT_EQ(f.dialogs->shown[0].title, "Nettoyage Windows");
+    EXPECT_EQ(f.dialogs->shown[0].title, "Nettoyage du système");
     EXPECT_EQ(f.dialogs->shown[0].message,
               "Confirmer le nettoyage des éléments sélectionnés ?\n\nFermez les navigateurs avant de supprimer leurs cookies.");
     f.run_workers();

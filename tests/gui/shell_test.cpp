@@ -111,7 +111,9 @@ TEST(Shell, EverySidebarButtonShowsItsPage) {
         } else if (key == "reseau") {
             EXPECT_NE(w.page(key)->findChild<QLabel*>("firewall_windows_only"), nullptr);
         } else if (key == "avances") {
-            EXPECT_NE(w.page(key)->findChild<CanvasView*>("tool_PowerShell"), nullptr);
+            // The shell row is named after what it opens there.
+            const char* shell = w.context().host() == tovrin::Host::windows ? "tool_PowerShell" : "tool_Terminal";
+            EXPECT_NE(w.page(key)->findChild<CanvasView*>(shell), nullptr);
         } else if (key == "assistance") {
             EXPECT_NE(w.page(key)->findChild<CanvasView*>("donation_card"), nullptr);
         } else {
@@ -193,7 +195,7 @@ TEST(Shell, TwoLanguageSwitchesComeBackToFrench) {
     EXPECT_EQ(w.state().lang, tovrin::Language::en);
     EXPECT_EQ(w.context().draw.lang, tovrin::Language::en);
     EXPECT_EQ(w.active_page(), std::optional<std::string>("reseau"));
-    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, "subtitle"));
+    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, w.context().host(), "subtitle"));
     EXPECT_EQ(w.page("reseau")->findChild<QLabel*>("firewall_title")->text(), QString("Firewall control"));
     EXPECT_EQ(f.dashboard().geo_text.get(), "Public IP: location pending");
     EXPECT_EQ(tovrin::load_config(f.program().config().paths())["language"], "en");
@@ -265,6 +267,6 @@ TEST(Shell, ToolWidgetInTheDarkPaletteBesideALightMainWindow) {
     EXPECT_EQ(line_fill(frame->scrollbar(), "thumb"), "#3b82f6");  // dark accent
     EXPECT_EQ(body_fill(w.frame().nav_button("systeme")), "#ffffff");      // light card
     EXPECT_EQ(w.frame().nav_button("accueil")->grab().toImage().pixelColor(0, 0).name().toStdString(), "#edf1f7");
-    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, "subtitle"));
+    EXPECT_EQ(w.findChild<QLabel*>("subtitle")->text().toStdString(), tovrin::t(tovrin::Language::en, w.context().host(), "subtitle"));
     EXPECT_EQ(w.context().draw.palette, &tovrin::LIGHT_COLORS);
 }

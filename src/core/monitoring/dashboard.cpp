@@ -61,6 +61,12 @@ const MetricCardInfo* find_metric_card(std::string_view key) {
     return nullptr;
 }
 
+std::string metric_card_label(const MetricCardInfo& card, Language lang, Host host) {
+    // The disk card measures the drive the system runs from.
+    if (card.key == "disk" && host == Host::linux) return std::string(pick(lang, "DISQUE (/)", "DISK (/)"));
+    return std::string(pick(lang, card.label_fr, card.label_en));
+}
+
 std::string ram_detail(const std::string& ram_text) {
     std::string_view rest(ram_text);
     if (rest.starts_with("RAM :")) rest.remove_prefix(5);
@@ -96,7 +102,7 @@ double ease_toward(std::optional<double> displayed, double value) {
 }
 
 void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
-                           const MetricCardInfo& card, double displayed, const std::string& detail) {
+                           const MetricCardInfo& card, double displayed, const std::string& detail, Host host) {
     const double W = std::max(128, width), H = std::max(126, height);
     const std::string colour(card.color);
     const std::string& card_bg = ctx.color("card");
@@ -108,7 +114,7 @@ void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, in
     canvas.add(glyph_at(24, 24, card.glyph, 11, colour), {"glyph"});
     const double wrap = std::max(72.0, W - 50);
     // One line each, so a narrow card never draws its description into its title.
-    canvas.add(draw::one_line(draw::make_text(44, 17, std::string(pick(ctx.lang, card.label_fr, card.label_en)),
+    canvas.add(draw::one_line(draw::make_text(44, 17, metric_card_label(card, ctx.lang, host),
                                               ctx.color("text"), {"Segoe UI", 10, true}, draw::Anchor::w, wrap)),
                {"label"});
     canvas.add(draw::one_line(draw::make_text(44, 35, std::string(pick(ctx.lang, card.description_fr, card.description_en)),
@@ -149,13 +155,13 @@ std::string address_text(const std::string& geo, const std::string& public_ip, L
 
 std::vector<QuickInfoRow> quick_info_rows(const SystemInfo& record, const std::string& ram_text,
                                           const std::string& geo_text, const std::string& public_ip,
-                                          Language lang) {
+                                          Language lang, Host host) {
     auto joined = [](const std::string& a, const std::string& b) { return trim(a + " " + b); };
     const std::string gpu = record.gpu.empty() ? "-" : or_default(record.gpu.front().name, "-");
     const std::string ram = or_default(ram_detail(ram_text), "-");
     return {
         {pick(lang, "Système d'exploitation", "Operating system"),
-         joined(or_default(record.windows, "Windows"), record.build), 0xE782, "#22d3ee"},
+         joined(or_default(record.windows, host == Host::windows ? "Windows" : "Linux"), record.build), 0xE782, "#22d3ee"},
         {pick(lang, "Processeur", "Processor"), or_default(record.cpu, "-"), 0xE950, "#3b82f6"},
         {pick(lang, "Carte mère", "Motherboard"),
          joined(or_default(record.board_manufacturer, "-"), record.board_product), 0xE964, "#22c55e"},

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/app/language.h"
 #include "core/look/palette.h"
 #include "core/draw/display_list.h"
@@ -26,6 +27,8 @@ struct MetricCardInfo {
 // cpu, ram, gpu, disk, network, in card order.
 const std::vector<MetricCardInfo>& METRIC_CARDS();
 const MetricCardInfo* find_metric_card(std::string_view key);
+// The card's title on host: the disk card names the system drive, "C:" or "/".
+std::string metric_card_label(const MetricCardInfo& card, Language lang, Host host);
 
 // The figures the dashboard shows, copied from the sampler at draw time.
 struct DashboardFigures {
@@ -51,7 +54,7 @@ double ease_toward(std::optional<double> displayed, double value);
 
 // Metric card of measured size width x height; displayed is the eased value.
 void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
-                           const MetricCardInfo& card, double displayed, const std::string& detail);
+                           const MetricCardInfo& card, double displayed, const std::string& detail, Host host);
 
 // "RAM : 43%  (6.9 / 15.9 Go)" without its "RAM :" prefix, trimmed.
 std::string ram_detail(const std::string& ram_text);
@@ -69,7 +72,7 @@ std::string storage_text(const SystemInfo& record);
 std::string address_text(const std::string& geo_text, const std::string& public_ip, Language lang);
 std::vector<QuickInfoRow> quick_info_rows(const SystemInfo& record, const std::string& ram_text,
                                           const std::string& geo_text, const std::string& public_ip,
-                                          Language lang);
+                                          Language lang, Host host);
 // A value longer than the row allows is cut and ends with "...".
 std::string cut_to_width(const std::string& value, int width);
 void draw_dashboard_quick_info(draw::DisplayList& canvas, const Palette& palette, int width, int height,

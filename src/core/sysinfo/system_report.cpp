@@ -92,8 +92,14 @@ std::string build_system_info_report(const SystemInfo& r, Language lang, const R
     line(hyphens);
     line(padded_line(p("Ordinateur", "Computer"), or_dash(r.computer)));
     line(padded_line(p("Utilisateur", "User"), or_dash(r.user)));
-    line("Windows           : " + or_dash(r.windows));
-    line("Build Windows     : " + or_dash(r.build));
+    if (c.host == Host::windows) {
+        line("Windows           : " + or_dash(r.windows));
+        line("Build Windows     : " + or_dash(r.build));
+    } else {
+        // The System page's words: the distribution, then the kernel release.
+        line(padded_line(p("Système", "System"), or_dash(r.windows)));
+        line(padded_line(p("Noyau", "Kernel"), or_dash(r.build)));
+    }
     line("Architecture      : " + or_dash(c.architecture));
     line(padded_line(p("Durée activité", "Approx. uptime"), format_uptime_ms(c.uptime_ms)));
     line("");

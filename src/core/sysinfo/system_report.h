@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/app/host.h"
 #include "core/app/language.h"
 #include "core/ports/clock.h"
 #include "core/ports/file_replace.h"
@@ -15,6 +16,7 @@ namespace tovrin {
 
 // What the report shows besides the record.
 struct ReportContext {
+    Host host = Host::windows;  // names the system lines: Windows and its build, or the kernel
     LocalTime now;
     std::string architecture;     // PROCESSOR_ARCHITECTURE; empty shows "-"
     std::uint64_t uptime_ms = 0;  // since the system started

@@ -27,11 +27,17 @@ void bar(draw::DisplayList& c, const Palette& palette, double x, double y, doubl
 
 }  // namespace
 
-std::vector<SystemTile> summary_tiles(const SystemInfo& r, const DrawContext& ctx) {
+std::vector<SystemTile> summary_tiles(const SystemInfo& r, const DrawContext& ctx, Host host) {
     const Language lang = ctx.lang;
     const UsedShare ram = used_share(r.ram_bytes, r.ram_free_bytes);
     std::vector<SystemTile> tiles;
-    tiles.push_back({"Windows", or_dash(r.windows), "Build " + or_dash(r.build), "#38bdf8", "windows", std::nullopt});
+    // On Linux the record's system is the distribution and its build the kernel release.
+    if (host == Host::windows)
+        tiles.push_back({"Windows", or_dash(r.windows), "Build " + or_dash(r.build), "#38bdf8", "windows", std::nullopt});
+    else
+        tiles.push_back({std::string(pick(lang, "Système", "System")), or_dash(r.windows),
+                         std::string(pick(lang, "Noyau ", "Kernel ")) + or_dash(r.build), "#38bdf8", "system",
+                         std::nullopt});
     tiles.push_back({"CPU", or_dash(r.cpu),
                      count_text(r.cpu_cores) + std::string(pick(lang, " cœurs / ", " cores / ")) +
                          count_text(r.cpu_threads) + " threads",
@@ -69,7 +75,12 @@ std::string disk_bar_color(double used_ratio, const Palette& palette) {
     return palette_color(palette, "danger");
 }
 
-std::string temperature_line_text(const std::vector<TemperatureReading>& readings, Language lang) {
+std::string temperature_line_text(const std::vector<TemperatureReading>& readings, Language lang, Host host) {
+    if (readings.empty() && host == Host::linux)
+        return std::string(pick(lang,
+                                "Aucune sonde fiable n’est exposée par le noyau (hwmon, thermal). Aucune température "
+                                "n’est inventée.",
+                                "The kernel exposes no reliable sensor (hwmon, thermal). No temperature is estimated."));
     if (readings.empty())
         return std::string(pick(lang,
                                 "Aucune sonde fiable n’est exposée par Windows ou les pilotes. Aucune température n’est "
@@ -105,6 +116,13 @@ void draw_system_icon(draw::DisplayList& c, const std::string& icon, double x, d
                 const double x1 = x + 8 + col * (w + 2), y1 = y + 8 + row * (w + 2);
                 c.add(draw::Rectangle{{x1, y1, x1 + w, y1 + w}, color, "", 0});
             }
+    } else if (icon == "system") {
+        // A terminal window with its prompt.
+        draw::_rounded_rect(c, x + 7, y + 9, x + size - 7, y + size - 9, 3, {"", color, 2, {"icon"}});
+        line(c, x + 7, y + 14, x + size - 7, y + 14, color, 1);
+        line(c, x + 11, y + 17, x + 16, y + 21, color, 2);
+        line(c, x + 16, y + 21, x + 11, y + 25, color, 2);
+        line(c, x + 18, y + 25, x + 24, y + 25, color, 2);
     } else if (icon == "cpu") {
         draw::_rounded_rect(c, x + 12, y + 12, x + size - 12, y + size - 12, 4, {"", color, 2, {"icon"}});
         for (double p = 9; p <= size - 9; p += 7) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/app/language.h"
 #include "core/draw/display_list.h"
 #include "core/draw/draw_context.h"
@@ -25,8 +26,9 @@ struct SystemTile {
     std::optional<double> ratio;  // the memory tile's bar
 };
 
-// The six summary tiles in grid order (row by row, three columns).
-std::vector<SystemTile> summary_tiles(const SystemInfo& record, const DrawContext& ctx);
+// The six summary tiles in grid order (row by row, three columns). The first names the
+// system: "Windows" and its build there, "Système" and the kernel on Linux.
+std::vector<SystemTile> summary_tiles(const SystemInfo& record, const DrawContext& ctx, Host host);
 // The tiles of the adapters after the first: "GPU 2", "GPU 3"...
 std::vector<SystemTile> extra_gpu_tiles(const SystemInfo& record);
 
@@ -35,8 +37,9 @@ std::string disk_tile_label(const DiskInfo& disk, Language lang);
 // good below 0.75 used, warn below 0.9, danger from there.
 std::string disk_bar_color(double used_ratio, const Palette& palette);
 
-// The temperature line: readings joined by "   •   ", or the no-sensor sentence.
-std::string temperature_line_text(const std::vector<TemperatureReading>& readings, Language lang);
+// The temperature line: readings joined by "   •   ", or the no-sensor sentence naming where
+// sensors come from on host.
+std::string temperature_line_text(const std::vector<TemperatureReading>& readings, Language lang, Host host);
 std::string temperature_wait_text(Language lang);
 std::string temperature_timeout_text(Language lang);
 

@@ -30,6 +30,15 @@ std::string t(Language lang, std::string_view key) {
     return std::string(key);
 }
 
+std::string t(Language lang, Host host, std::string_view key) {
+    if (host == Host::linux) {
+        static const Catalog linux_fr = build(TEXTS_FR_LINUX), linux_en = build(TEXTS_EN_LINUX);
+        const Catalog& own = lang == Language::en ? linux_en : linux_fr;
+        if (auto it = own.find(key); it != own.end()) return it->second;
+    }
+    return t(lang, key);
+}
+
 std::string fill_placeholders(std::string_view text,
                               const std::vector<std::pair<std::string, std::string>>& values) {
     std::string out;

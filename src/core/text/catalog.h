@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/app/language.h"
 
 namespace tovrin {
@@ -17,6 +18,9 @@ const std::map<std::string, Catalog, std::less<>>& TEXTS();
 
 // The text of key in lang; else the French text; else the key itself.
 std::string t(Language lang, std::string_view key);
+// The same on host: on Linux a text that would name Windows falsely has its own wording;
+// Windows reads the plain catalog.
+std::string t(Language lang, Host host, std::string_view key);
 
 // Replaces every {name} whose name is given; unknown placeholders stay in place.
 std::string fill_placeholders(std::string_view text,

@@ -344,10 +344,25 @@ constexpr TextEntry EN[] = {
     {"suspended", "Suspended"},
 };
 
+// Registry Editor opens dconf-editor there, PowerShell a terminal (advanced_tools).
+constexpr TextEntry FR_LINUX[] = {
+    {"subtitle", "Boîte à outils système, lancement rapide et surveillance locale."},
+    {"advanced_title", "Boîte à outils système"},
+    {"registry_editor", "Éditeur dconf"},
+};
+
+constexpr TextEntry EN_LINUX[] = {
+    {"subtitle", "System toolkit, quick launcher, and local monitor."},
+    {"advanced_title", "System toolbox"},
+    {"registry_editor", "dconf Editor"},
+};
+
 }  // namespace
 
 // constinit: other translation units may read the tables during their own static initialisation.
 constinit const std::span<const TextEntry> TEXTS_FR{FR};
 constinit const std::span<const TextEntry> TEXTS_EN{EN};
+constinit const std::span<const TextEntry> TEXTS_FR_LINUX{FR_LINUX};
+constinit const std::span<const TextEntry> TEXTS_EN_LINUX{EN_LINUX};
 
 }  // namespace tovrin

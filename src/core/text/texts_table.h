@@ -14,4 +14,9 @@ struct TextEntry {
 extern const std::span<const TextEntry> TEXTS_FR;
 extern const std::span<const TextEntry> TEXTS_EN;
 
+// The Linux wording of the keys whose catalog text names Windows where it would be false;
+// each key is one of the catalog's, in both languages.
+extern const std::span<const TextEntry> TEXTS_FR_LINUX;
+extern const std::span<const TextEntry> TEXTS_EN_LINUX;
+
 }  // namespace tovrin

@@ -28,23 +28,27 @@ bool is_internal_tool_command(std::string_view command) {
     return std::find(all.begin(), all.end(), lowered) != all.end();
 }
 
-std::vector<LauncherRow> advanced_tool_rows(const DrawContext& ctx) {
+std::vector<LauncherRow> advanced_tool_rows(const DrawContext& ctx, Host host) {
     const bool fr = ctx.lang == Language::fr;
     auto pick_text = [fr](const char* french, const char* english) { return std::string(fr ? french : english); };
     auto c = [&ctx](const char* key) { return ctx.color(key); };
+    const bool windows = host == Host::windows;
+    // The Linux titles name what linux_tools() starts for the same command.
     return {
-        {t(ctx.lang, "device_manager"), "devmgmt.msc", "DEV", c("accent")},
+        {t(ctx.lang, host, "device_manager"), "devmgmt.msc", "DEV", c("accent")},
         {"Services", "services.msc", "SRV", c("line")},
-        {t(ctx.lang, "registry_editor"), "regedit.exe", "REG", c("warn")},
-        {"PowerShell", "powershell.exe", "PS", "#2563eb"},
-        {t(ctx.lang, "disk_management"), "diskmgmt.msc", "DSK", "#8b5cf6"},
-        {"msconfig", "msconfig.exe", "MSC", c("good")},
-        {"dxdiag", "dxdiag.exe", "DX", "#22d3ee"},
-        {t(ctx.lang, "ip_config"), std::string(IP_CONFIG_COMMAND), "IP", "#22d3ee"},
+        {t(ctx.lang, host, "registry_editor"), "regedit.exe", "REG", c("warn")},
+        {windows ? "PowerShell" : "Terminal", "powershell.exe", "PS", "#2563eb"},
+        {t(ctx.lang, host, "disk_management"), "diskmgmt.msc", "DSK", "#8b5cf6"},
+        {windows ? "msconfig" : pick_text("Réglages de session", "Session settings"), "msconfig.exe", "MSC", c("good")},
+        {windows ? "dxdiag" : "glxinfo", "dxdiag.exe", "DX", "#22d3ee"},
+        {t(ctx.lang, host, "ip_config"), std::string(IP_CONFIG_COMMAND), "IP", "#22d3ee"},
         {pick_text("Outils PDF", "PDF tools"), "__pdf_tools__", "PDF", "#ef4444"},
         {pick_text("Applications au démarrage", "Startup applications"), "__startup_manager__", "RUN", "#3b82f6"},
-        {pick_text("Nettoyage Windows", "Windows cleanup"), "__cleanup__", "CLN", "#22c55e"},
-        {"Windows Update", "__windows_update__", "UPD", "#2563eb"},
+        {windows ? pick_text("Nettoyage Windows", "Windows cleanup") : pick_text("Nettoyage du système", "System cleanup"),
+         "__cleanup__", "CLN", "#22c55e"},
+        {windows ? std::string("Windows Update") : pick_text("Mises à jour du système", "System updates"),
+         "__windows_update__", "UPD", "#2563eb"},
         {pick_text("Appareils réseau", "Network devices"), "__network_devices__", "LAN", "#22d3ee"},
         {pick_text("Test Internet", "Internet speed test"), "__speed_test__", "NET", "#8b5cf6"},
     };

@@ -36,8 +36,9 @@ struct LauncherRow {
     std::string color;
 };
 
-// The 14 rows, titles in ctx's language and colours from its palette.
-std::vector<LauncherRow> advanced_tool_rows(const DrawContext& ctx);
+// The 14 rows, titles in ctx's language and colours from its palette. On Linux a title names
+// what the row starts there (a terminal for PowerShell, glxinfo for dxdiag...).
+std::vector<LauncherRow> advanced_tool_rows(const DrawContext& ctx, Host host);
 
 // Whether a program name is found on the executable search path.
 using ProgramLookup = std::function<bool(const std::string& program)>;

@@ -8,18 +8,30 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/ports/file_tree.h"
 #include "core/ports/process_runner.h"
 
 namespace tovrin::extra_tools {
 
 inline constexpr std::string_view CLEANUP_TITLE = "Nettoyage Windows";
+inline constexpr std::string_view CLEANUP_TITLE_LINUX = "Nettoyage du système";
 inline constexpr std::string_view CLEANUP_SUBTITLE = "Choisissez précisément les éléments à nettoyer.";
 inline constexpr std::string_view CLEANUP_RECYCLE_CHOICE = "Vider la Corbeille";
 inline constexpr std::string_view CLEANUP_TEMP_CHOICE = "Supprimer les fichiers temporaires de l'utilisateur";
 inline constexpr std::string_view CLEANUP_TEMP_NOTE =
     "Supprime le contenu du dossier temporaire Windows de votre session. Les fichiers encore utilisés sont ignorés ; "
     "vos documents personnels et les fichiers système ne sont pas touchés.";
+inline constexpr std::string_view CLEANUP_TEMP_NOTE_LINUX =
+    "Supprime le contenu du dossier temporaire de votre session. Les fichiers encore utilisés sont ignorés ; "
+    "vos documents personnels et les fichiers système ne sont pas touchés.";
+// The texts that name the system, on host.
+constexpr std::string_view cleanup_title(Host host) {
+    return host == Host::windows ? CLEANUP_TITLE : CLEANUP_TITLE_LINUX;
+}
+constexpr std::string_view cleanup_temp_note(Host host) {
+    return host == Host::windows ? CLEANUP_TEMP_NOTE : CLEANUP_TEMP_NOTE_LINUX;
+}
 inline constexpr std::string_view CLEANUP_COOKIES_HEADING = "Cookies des navigateurs détectés";
 inline constexpr std::string_view CLEANUP_COOKIES_NOTE =
     "Seules les bases de cookies sont supprimées. Les mots de passe enregistrés, favoris, historique et données de "

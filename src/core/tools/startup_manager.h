@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/host.h"
 #include "core/ports/dialogs.h"
 #include "core/ports/registry.h"
 #include "core/tools/tool_kit.h"
@@ -19,6 +20,12 @@ namespace tovrin::extra_tools {
 
 inline constexpr std::string_view STARTUP_TITLE = "Applications au démarrage";
 inline constexpr std::string_view STARTUP_SUBTITLE = "Activez ou désactivez les logiciels lancés avec Windows.";
+inline constexpr std::string_view STARTUP_SUBTITLE_LINUX =
+    "Activez ou désactivez les logiciels lancés à l’ouverture de session.";
+// The subtitle on host: autostart entries start with the desktop session on Linux.
+constexpr std::string_view startup_subtitle(Host host) {
+    return host == Host::windows ? STARTUP_SUBTITLE : STARTUP_SUBTITLE_LINUX;
+}
 inline constexpr std::string_view STARTUP_ADMIN_MESSAGE = "Cette entrée système nécessite les droits administrateur.";
 inline constexpr std::string_view SCOPE_USER = "Utilisateur";
 inline constexpr std::string_view SCOPE_ALL_USERS = "Tous les utilisateurs";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/app/feature.h"
+#include "core/app/host.h"
 #include "core/app/language.h"
 #include "core/app/workers.h"
 #include "core/draw/draw_context.h"
@@ -53,7 +54,9 @@ struct PageContext {
     const AppServices* services = nullptr;  // the ports, for tool windows and their workers
     ConfigStore* config = nullptr;          // the one way settings are read and saved
 
-    // Catalog text in lang.
+    // The system this runs on (AppServices::host).
+    Host host() const;
+    // Catalog text in lang, in the wording of host().
     std::string t(std::string_view key) const;
     template <typename F>
     F& feature() const {

@@ -172,7 +172,7 @@ void DashboardPage::draw_dashboard_metric(const std::string& key) {
         ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second), value.value);
     animated[key] = displayed;
     tovrin::draw_dashboard_metric(canvas->list(), context_.draw, canvas->width(), canvas->height(), *info, displayed,
-                                  value.detail);
+                                  value.detail, context_.host());
     canvas->redraw();
 }
 
@@ -183,7 +183,7 @@ void DashboardPage::draw_dashboard_quick_info() {
     const auto& full = system_info_.system_info_data();
     const SystemInfo& record = full ? *full : dashboard_info_data_;
     const auto rows = quick_info_rows(record, dashboard_.dashboard_figures().ram_text, dashboard_.geo_text.get(),
-                                      dashboard_.public_ip, context_.lang);
+                                      dashboard_.public_ip, context_.lang, context_.host());
     tovrin::draw_dashboard_quick_info(quick_info_canvas_->list(), *context_.draw.palette, quick_info_canvas_->width(),
                                       quick_info_canvas_->height(), rows);
     quick_info_canvas_->redraw();

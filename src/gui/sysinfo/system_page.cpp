@@ -142,7 +142,7 @@ void SystemPage::render_system_info(const SystemInfo& record) {
     summary->setContentsMargins(0, 0, 0, 4);
     summary->setHorizontalSpacing(10);
     summary->setVerticalSpacing(6);
-    const auto tiles = summary_tiles(record, context_.draw);
+    const auto tiles = summary_tiles(record, context_.draw, context_.host());
     for (std::size_t i = 0; i < tiles.size(); ++i)
         summary->addWidget(_system_tile(body_, tiles[i]), static_cast<int>(i / 3), static_cast<int>(i % 3));
     for (int c = 0; c < 3; ++c) summary->setColumnStretch(c, 1);
@@ -202,7 +202,7 @@ void SystemPage::render_system_info(const SystemInfo& record) {
 void SystemPage::render_system_temperatures(const std::vector<TemperatureReading>& readings, int /*request_number*/) {
     // The feature hands over only the answer of the pending request.
     if (!system_temperature_text_) return;
-    system_temperature_text_->setText(qs(temperature_line_text(readings, context_.lang)));
+    system_temperature_text_->setText(qs(temperature_line_text(readings, context_.lang, context_.host())));
 }
 
 void SystemPage::temperature_read_timeout(int /*request_number*/) {
@@ -240,6 +240,7 @@ void SystemPage::export_system_info() {
 
     ReportContext context;
     context.now = now;
+    context.host = context_.host();
     context.architecture = context_.services->architecture;
     context.uptime_ms = context_.feature<DashboardFeature>().sampler().get_tick_count_ms();
     const auto as_text = [](const std::filesystem::path& p) {

@@ -42,7 +42,7 @@ AdvancedToolsPage::AdvancedToolsPage(const PageContext& ctx, QWidget* frame)
     column->addWidget(card_label(qs(ctx_.t("advanced_subtitle")), "CardText.TLabel", 9, false, card), 0, Qt::AlignLeft);
     column->addSpacing(8);
 
-    const auto rows = advanced_tool_rows(ctx_.draw);
+    const auto rows = advanced_tool_rows(ctx_.draw, ctx_.host());
     // 4 px above and below each row; nothing beside the right column.
     QWidget* grid_holder = two_column_grid(card, rows.size(), 4, 0, [this, &rows](std::size_t i, QWidget* holder) {
         CanvasView* row = _advanced_tool_card(holder, rows[i]);

@@ -60,7 +60,7 @@ CleanupPanel::CleanupPanel(const PageContext& ctx, QWidget* parent) : QWidget(pa
     layout->addSpacing(8);
     layout->addWidget(temp_);
     layout->addSpacing(4);
-    auto* temp_note = note(this, kit::CLEANUP_TEMP_NOTE);
+    auto* temp_note = note(this, kit::cleanup_temp_note(ctx_.host()));
     temp_note->setContentsMargins(25, 0, 0, 0);
     layout->addWidget(temp_note);
     layout->addSpacing(kit::S1 + kit::S3);
@@ -106,7 +106,7 @@ kit::CleanupChoices CleanupPanel::choices() const {
 
 void CleanupPanel::clean() {
     const kit::CleanupChoices chosen = choices();
-    if (!ctx_.dialogs->ask_yes_no(std::string(kit::CLEANUP_TITLE), std::string(kit::CLEANUP_QUESTION))) return;
+    if (!ctx_.dialogs->ask_yes_no(std::string(kit::cleanup_title(ctx_.host())), std::string(kit::CLEANUP_QUESTION))) return;
     status_->setText(qs(kit::CLEANUP_RUNNING));
     std::shared_ptr<FileTree> tree = ctx_.services->file_tree;
     if (!tree) {
@@ -123,7 +123,7 @@ void CleanupPanel::clean() {
 
 QWidget* open_cleanup_tool(const PageContext& ctx) {
     return open_tool_panel<CleanupPanel>(
-        ctx, CLEANUP_KIND, {std::string(kit::CLEANUP_TITLE), std::string(kit::CLEANUP_SUBTITLE)});
+        ctx, CLEANUP_KIND, {std::string(kit::cleanup_title(ctx.host())), std::string(kit::CLEANUP_SUBTITLE)});
 }
 
 }  // namespace tovrin::gui
