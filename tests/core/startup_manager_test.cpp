@@ -266,9 +266,8 @@ TEST(AutostartStore, SystemEntryIsDisabledByAMarkedCopyThatEnablingRemoves) {
     write(s.system2 / "agent.desktop", "[Desktop Entry]\nName=Shadowed\nExec=other\n");
     write(s.system2 / "bare.desktop", "Exec=no group\n");
     StartupManager m = s.manager();  // the user's folder does not exist yet
-    EXPECT_EQ(m.refresh(), "2 élément(s) détecté(s). Une entrée système n’est jamais modifiée : « Désactiver » la "
-                           "masque pour vous seul par une copie dans votre dossier autostart, « Activer » retire "
-                           "cette copie.");
+    EXPECT_EQ(m.refresh(), "2 élément(s) détecté(s). Les entrées système se désactivent pour vous seul, par "
+              "une copie que «\u00a0Activer\u00a0» retire.");
     ASSERT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Agent|autostart|e1",
                                                  "Tous les utilisateurs|bare|autostart|e1"}));
     EXPECT_EQ(startup_item_note(m.items()[0]), "");
@@ -281,7 +280,7 @@ TEST(AutostartStore, SystemEntryIsDisabledByAMarkedCopyThatEnablingRemoves) {
     EXPECT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Agent|autostart_override|e0",
                                                  "Tous les utilisateurs|bare|autostart|e1"}));
     EXPECT_EQ(startup_item_note(m.items()[0]),
-              "Désactivée pour vous seul par une copie dans votre dossier autostart ; « Activer » la retire.");
+              "Désactivée pour vous seul par une copie dans votre dossier autostart ; «\u00a0Activer\u00a0» la retire.");
     ASSERT_TRUE(m.change(0, false));  // again: the same copy
     EXPECT_EQ(entries_in(s.user), 1u);
 
@@ -319,7 +318,7 @@ TEST(AutostartStore, SystemEntryOffByDefaultIsTurnedOnByAMarkedCopy) {
     EXPECT_EQ(read(s.user / "helper.desktop"), "[Desktop Entry]\nX-Tovrin-Override=true\nName=Helper\nExec=helper\n");
     EXPECT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Helper|autostart_override|e1"}));
     EXPECT_EQ(startup_item_note(m.items()[0]),
-              "Activée pour vous seul par une copie dans votre dossier autostart ; « Désactiver » la retire.");
+              "Activée pour vous seul par une copie dans votre dossier autostart ; «\u00a0Désactiver\u00a0» la retire.");
     ASSERT_TRUE(m.change(0, false));
     EXPECT_EQ(entries_in(s.user), 0u);
     EXPECT_EQ(read(s.system1 / "helper.desktop"), helper);

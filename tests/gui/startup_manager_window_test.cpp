@@ -74,8 +74,10 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     EXPECT_EQ(column(table, 2), (std::vector<std::string>{"Utilisateur", "Tous les utilisateurs"}));
     // On Linux a system entry is changed for this user only, and the status line says how.
     EXPECT_EQ(status_of(window).toStdString(),
-              "2 élément(s) détecté(s). Une entrée système n’est jamais modifiée : « Désactiver » la masque pour "
-              "vous seul par une copie dans votre dossier autostart, « Activer » retire cette copie.");
+              "2 élément(s) détecté(s). Les entrées système se désactivent pour vous seul, par "
+              "une copie que «\u00a0Activer\u00a0» retire.");
+    EXPECT_EQ(window->findChild<QLabel*>("tool_subtitle")->text().toStdString(),
+              "Activez ou désactivez les logiciels lancés à l’ouverture de session.");
 
     window->showMinimized();
     write(f.root / "config/autostart/later.desktop", "[Desktop Entry]\nName=Later\nExec=later\n");
@@ -100,7 +102,7 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     EXPECT_EQ(column(table, 2), (std::vector<std::string>{"Utilisateur", "Utilisateur", "Tous les utilisateurs"}));
     EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Activé", "Activé", "Désactivé"}));
     EXPECT_EQ(table->topLevelItem(2)->toolTip(0).toStdString(),
-              "Désactivée pour vous seul par une copie dans votre dossier autostart ; « Activer » la retire.");
+              "Désactivée pour vous seul par une copie dans votre dossier autostart ; «\u00a0Activer\u00a0» la retire.");
     EXPECT_TRUE(table->topLevelItem(0)->toolTip(0).isEmpty());
     ASSERT_TRUE(fs::exists(copy));
     std::ifstream system_file(f.root / "xdg/autostart/agent.desktop");
@@ -135,6 +137,8 @@ TEST(StartupManagerWindow, DisablesARunEntryAndAnswersForTheMachine) {
     auto* table = window->findChild<QTreeWidget*>("startup_table");
     ASSERT_EQ(column(table, 1), (std::vector<std::string>{"Synchro", "Vendor", "App"}));
     EXPECT_EQ(status_of(window).toStdString(), "3 élément(s) détecté(s). Les entrées système restent en lecture seule.");
+    EXPECT_EQ(window->findChild<QLabel*>("tool_subtitle")->text().toStdString(),
+              "Activez ou désactivez les logiciels lancés avec Windows.");
 
     table->setCurrentItem(table->topLevelItem(0));
     press_button(buttons(window)[1]);

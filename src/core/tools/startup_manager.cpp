@@ -115,8 +115,8 @@ std::string startup_status_text(std::size_t count, std::string_view rule) {
 std::string startup_item_note(const StartupItem& item) {
     if (item.source != "autostart_override") return {};
     return std::string(item.enabled ? "Activée" : "Désactivée") +
-           " pour vous seul par une copie dans votre dossier autostart ; « " +
-           (item.enabled ? "Désactiver" : "Activer") + " » la retire.";
+           " pour vous seul par une copie dans votre dossier autostart ; «\u00a0" +
+           (item.enabled ? "Désactiver" : "Activer") + "\u00a0» la retire.";
 }
 
 std::string parked_entry_json(std::string_view command) {

@@ -21,6 +21,7 @@ namespace tovrin::extra_tools {
 
 inline constexpr std::string_view STARTUP_TITLE = "Applications au démarrage";
 inline constexpr std::string_view STARTUP_SUBTITLE = "Activez ou désactivez les logiciels lancés avec Windows.";
+inline constexpr std::string_view STARTUP_SUBTITLE_XDG = "Activez ou désactivez les logiciels lancés à l’ouverture de session.";
 inline constexpr std::string_view STARTUP_ADMIN_MESSAGE = "Cette entrée système nécessite les droits administrateur.";
 inline constexpr std::string_view SCOPE_USER = "Utilisateur";
 inline constexpr std::string_view SCOPE_ALL_USERS = "Tous les utilisateurs";
@@ -29,9 +30,9 @@ inline constexpr std::string_view STATE_DISABLED = "Désactivé";
 inline constexpr std::string_view RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view DISABLED_SUFFIX = ".disabled";
 inline constexpr std::string_view STARTUP_READ_ONLY_RULE = "Les entrées système restent en lecture seule.";
+// The guillemets hold their words with no-break spaces, so a wrapped line never splits them.
 inline constexpr std::string_view AUTOSTART_OVERRIDE_RULE =
-    "Une entrée système n’est jamais modifiée : « Désactiver » la masque pour vous seul par une copie dans "
-    "votre dossier autostart, « Activer » retire cette copie.";
+    "Les entrées système se désactivent pour vous seul, par une copie que «\u00a0Activer\u00a0» retire.";
 // The key that marks the copies the program writes over a system entry; a file without it is
 // the user's own and is never removed.
 inline constexpr std::string_view AUTOSTART_OVERRIDE_KEY = "X-Tovrin-Override";

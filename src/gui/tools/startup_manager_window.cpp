@@ -86,7 +86,9 @@ void StartupManagerPanel::change(bool enable) {
 
 QWidget* open_startup_manager(const PageContext& ctx) {
     return open_tool_panel<StartupManagerPanel>(
-        ctx, STARTUP_MANAGER_KIND, {std::string(kit::STARTUP_TITLE), std::string(kit::STARTUP_SUBTITLE)});
+        ctx, STARTUP_MANAGER_KIND,
+        {std::string(kit::STARTUP_TITLE),
+         std::string(ctx.services->registry ? kit::STARTUP_SUBTITLE : kit::STARTUP_SUBTITLE_XDG)});
 }
 
 }  // namespace tovrin::gui
