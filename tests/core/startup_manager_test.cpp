@@ -254,29 +254,134 @@ TEST(AutostartStore, UserEntryIsDisabledInPlaceAndEnabledAgain) {
     EXPECT_EQ(std::distance(fs::directory_iterator(s.user), fs::directory_iterator()), 2);  // no temporary left
 }
 
-TEST(AutostartStore, SystemEntryIsShadowedByAUserCopyAndNeverWritten) {
+std::size_t entries_in(const fs::path& dir) {
+    std::error_code ec;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir, ec), fs::directory_iterator()));
+}
+
+TEST(AutostartStore, SystemEntryIsDisabledByAMarkedCopyThatEnablingRemoves) {
     AutostartSetup s;
     const std::string agent = "[Desktop Entry]\nName=Agent\nExec=/usr/bin/agent\n";
     write(s.system1 / "agent.desktop", agent);
     write(s.system2 / "agent.desktop", "[Desktop Entry]\nName=Shadowed\nExec=other\n");
     write(s.system2 / "bare.desktop", "Exec=no group\n");
     StartupManager m = s.manager();  // the user's folder does not exist yet
-    m.refresh();
+    EXPECT_EQ(m.refresh(), "2 élément(s) détecté(s). Les entrées système se désactivent pour vous seul, par "
+              "une copie que «\u00a0Activer\u00a0» retire.");
     ASSERT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Agent|autostart|e1",
                                                  "Tous les utilisateurs|bare|autostart|e1"}));
+    EXPECT_EQ(startup_item_note(m.items()[0]), "");
 
     ASSERT_TRUE(m.change(0, false));
     EXPECT_EQ(read(s.system1 / "agent.desktop"), agent);
-    EXPECT_EQ(read(s.user / "agent.desktop"), "[Desktop Entry]\nHidden=true\nName=Agent\nExec=/usr/bin/agent\n");
-    EXPECT_EQ(rows(m), (std::vector<std::string>{"Utilisateur|Agent|autostart|e0",
+    EXPECT_EQ(read(s.user / "agent.desktop"),
+              "[Desktop Entry]\nHidden=true\nX-Tovrin-Override=true\nName=Agent\nExec=/usr/bin/agent\n");
+    // Still the system's entry, in its place, off for this user.
+    EXPECT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Agent|autostart_override|e0",
                                                  "Tous les utilisateurs|bare|autostart|e1"}));
+    EXPECT_EQ(startup_item_note(m.items()[0]),
+              "Désactivée pour vous seul par une copie dans votre dossier autostart ; «\u00a0Activer\u00a0» la retire.");
+    ASSERT_TRUE(m.change(0, false));  // again: the same copy
+    EXPECT_EQ(entries_in(s.user), 1u);
+
+    // The fault this guards against: enabling used to leave an unmarked copy behind, which
+    // then hid every later update of the system file.
     ASSERT_TRUE(m.change(0, true));
-    EXPECT_EQ(read(s.user / "agent.desktop"), agent);
+    EXPECT_EQ(entries_in(s.user), 0u);
+    EXPECT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Agent|autostart|e1",
+                                                 "Tous les utilisateurs|bare|autostart|e1"}));
+    write(s.system1 / "agent.desktop", "[Desktop Entry]\nName=Agent 2\nExec=/usr/bin/agent --new\n");
+    m.refresh();
+    EXPECT_EQ(m.items()[0].name, "Agent 2");
+    EXPECT_EQ(m.items()[0].command, "/usr/bin/agent --new");
 
     // A file without its group still gets a valid one.
     ASSERT_TRUE(m.change(1, false));
-    EXPECT_EQ(read(s.user / "bare.desktop"), "[Desktop Entry]\nHidden=true\nExec=no group\n");
+    EXPECT_EQ(read(s.user / "bare.desktop"), "[Desktop Entry]\nHidden=true\nX-Tovrin-Override=true\nExec=no group\n");
     EXPECT_EQ(read(s.system2 / "bare.desktop"), "Exec=no group\n");
+    // The copy shows the system file as it is now, its state kept.
+    write(s.system2 / "bare.desktop", "[Desktop Entry]\nName=Bare\nExec=bare\n");
+    m.refresh();
+    EXPECT_EQ(rows(m).back(), "Tous les utilisateurs|Bare|autostart_override|e0");
+}
+
+TEST(AutostartStore, SystemEntryOffByDefaultIsTurnedOnByAMarkedCopy) {
+    AutostartSetup s;
+    const std::string helper = "[Desktop Entry]\nName=Helper\nExec=helper\nX-GNOME-Autostart-enabled=false\n";
+    write(s.system1 / "helper.desktop", helper);
+    StartupManager m = s.manager();
+    m.refresh();
+    ASSERT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Helper|autostart|e0"}));
+    ASSERT_TRUE(m.change(0, false));  // already what the system file says: nothing written
+    EXPECT_FALSE(fs::exists(s.user));
+    ASSERT_TRUE(m.change(0, true));
+    EXPECT_EQ(read(s.user / "helper.desktop"), "[Desktop Entry]\nX-Tovrin-Override=true\nName=Helper\nExec=helper\n");
+    EXPECT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Helper|autostart_override|e1"}));
+    EXPECT_EQ(startup_item_note(m.items()[0]),
+              "Activée pour vous seul par une copie dans votre dossier autostart ; «\u00a0Désactiver\u00a0» la retire.");
+    ASSERT_TRUE(m.change(0, false));
+    EXPECT_EQ(entries_in(s.user), 0u);
+    EXPECT_EQ(read(s.system1 / "helper.desktop"), helper);
+}
+
+TEST(AutostartStore, UsersOwnFilesOverASystemEntryAreNeverRemoved) {
+    AutostartSetup s;
+    const std::string agent = "[Desktop Entry]\nName=Agent\nExec=/usr/bin/agent\n";
+    write(s.system1 / "agent.desktop", agent);
+    write(s.system1 / "later.desktop", "[Desktop Entry]\nName=Later\nExec=later\n");
+    // The freedesktop way to hide a system entry, written by the user or another tool.
+    const std::string own = "[Desktop Entry]\nName=Agent\nHidden=true\n";
+    write(s.user / "agent.desktop", own);
+    StartupManager m = s.manager();
+    m.refresh();
+    ASSERT_EQ(rows(m), (std::vector<std::string>{"Utilisateur|Agent|autostart|e0",
+                                                 "Tous les utilisateurs|Later|autostart|e1"}));
+    EXPECT_EQ(m.items()[0].file, s.user / "agent.desktop");
+    EXPECT_EQ(startup_item_note(m.items()[0]), "");
+    ASSERT_TRUE(m.change(0, true));  // theirs: changed in place, kept
+    EXPECT_EQ(read(s.user / "agent.desktop"), "[Desktop Entry]\nName=Agent\n");
+    ASSERT_TRUE(m.change(0, false));
+    EXPECT_EQ(read(s.user / "agent.desktop"), "[Desktop Entry]\nHidden=true\nName=Agent\n");
+
+    // A user file made after the list was read is not taken for the program's copy.
+    const std::string later = "[Desktop Entry]\nName=Later\nHidden=true\n";
+    write(s.user / "later.desktop", later);
+    ASSERT_EQ(m.items()[1].source, "autostart");
+    EXPECT_FALSE(m.change(1, true));
+    EXPECT_FALSE(m.change(1, false));
+    EXPECT_EQ(s.dialogs.shown.back().message,
+              "Le fichier « later.desktop » existe déjà dans " + u8(s.user) + ".");
+    EXPECT_EQ(read(s.user / "later.desktop"), later);
+}
+
+TEST(AutostartStore, MarkedCopyReachedThroughALinkIsTheUsersAndStays) {
+    AutostartSetup s;
+    write(s.system1 / "agent.desktop", "[Desktop Entry]\nName=Agent\nExec=agent\n");
+    const fs::path kept = s.dir / "kept/agent.desktop";
+    const std::string marked = "[Desktop Entry]\nHidden=true\nX-Tovrin-Override=true\nName=Agent\nExec=agent\n";
+    write(kept, marked);
+    fs::create_directories(s.user);
+    std::error_code ec;
+    fs::create_symlink(kept, s.user / "agent.desktop", ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    StartupManager m = s.manager();
+    m.refresh();
+    ASSERT_EQ(rows(m), (std::vector<std::string>{"Utilisateur|Agent|autostart|e0"}));
+    ASSERT_TRUE(m.change(0, true));  // the link is replaced by a file of its own, as for any user entry
+    EXPECT_FALSE(fs::is_symlink(s.user / "agent.desktop"));
+    EXPECT_EQ(read(s.user / "agent.desktop"), "[Desktop Entry]\nName=Agent\nExec=agent\n");
+    EXPECT_EQ(read(kept), marked);
+    EXPECT_EQ(rows(m), (std::vector<std::string>{"Utilisateur|Agent|autostart|e1"}));
+}
+
+TEST(AutostartStore, OversizedFilesAreNotRead) {
+    AutostartSetup s;
+    write(s.system1 / "big.desktop", NOTES + "Comment=" + std::string(AUTOSTART_MAX_ENTRY_BYTES, 'x') + "\n");
+    write(s.system1 / "fits.desktop", NOTES + "Comment=" + std::string(AUTOSTART_MAX_ENTRY_BYTES - NOTES.size() - 9, 'x') + "\n");
+    StartupManager m = s.manager();
+    m.refresh();
+    ASSERT_EQ(rows(m), (std::vector<std::string>{"Tous les utilisateurs|Notes|autostart|e1"}));
+    EXPECT_EQ(m.items()[0].file.filename(), "fits.desktop");
 }
 
 TEST(AutostartStore, UserLinkIsReplacedNotWrittenThrough) {

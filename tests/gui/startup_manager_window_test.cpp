@@ -72,7 +72,12 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     EXPECT_LE(table->columnWidth(3), table->viewport()->width());
     EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Notes", "Agent"}));
     EXPECT_EQ(column(table, 2), (std::vector<std::string>{"Utilisateur", "Tous les utilisateurs"}));
-    EXPECT_EQ(status_of(window).toStdString(), "2 élément(s) détecté(s). Les entrées système restent en lecture seule.");
+    // On Linux a system entry is changed for this user only, and the status line says how.
+    EXPECT_EQ(status_of(window).toStdString(),
+              "2 élément(s) détecté(s). Les entrées système se désactivent pour vous seul, par "
+              "une copie que «\u00a0Activer\u00a0» retire.");
+    EXPECT_EQ(window->findChild<QLabel*>("tool_subtitle")->text().toStdString(),
+              "Activez ou désactivez les logiciels lancés à l’ouverture de session.");
 
     window->showMinimized();
     write(f.root / "config/autostart/later.desktop", "[Desktop Entry]\nName=Later\nExec=later\n");
@@ -88,16 +93,28 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     press_button(buttons(window)[2]);
     EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Later", "Notes", "Agent"}));
 
-    // Disabling the system entry writes the user's override, never the system file.
+    // Disabling the system entry writes the program's marked copy, never the system file; the
+    // row stays the system's entry, its tooltip saying what it rests on.
+    const fs::path copy = f.root / "config/autostart/agent.desktop";
     table->setCurrentItem(table->topLevelItem(2));
     press_button(buttons(window)[1]);
-    // Now the user's own copy, listed with the user's entries.
-    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Agent", "Later", "Notes"}));
-    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Désactivé", "Activé", "Activé"}));
-    EXPECT_TRUE(fs::exists(f.root / "config/autostart/agent.desktop"));
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"Later", "Notes", "Agent"}));
+    EXPECT_EQ(column(table, 2), (std::vector<std::string>{"Utilisateur", "Utilisateur", "Tous les utilisateurs"}));
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Activé", "Activé", "Désactivé"}));
+    EXPECT_EQ(table->topLevelItem(2)->toolTip(0).toStdString(),
+              "Désactivée pour vous seul par une copie dans votre dossier autostart ; «\u00a0Activer\u00a0» la retire.");
+    EXPECT_TRUE(table->topLevelItem(0)->toolTip(0).isEmpty());
+    ASSERT_TRUE(fs::exists(copy));
     std::ifstream system_file(f.root / "xdg/autostart/agent.desktop");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(system_file), {}),
               "[Desktop Entry]\nName=Agent\nExec=agent --quiet\n");
+
+    // "Activer" takes the copy away, so the system file is read again as it is.
+    table->setCurrentItem(table->topLevelItem(2));
+    press_button(buttons(window)[0]);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy)));
+    EXPECT_EQ(column(table, 0), (std::vector<std::string>{"Activé", "Activé", "Activé"}));
+    EXPECT_TRUE(table->topLevelItem(2)->toolTip(0).isEmpty());
     EXPECT_TRUE(f.dialogs->shown.empty());
 }
 #endif
@@ -119,6 +136,9 @@ TEST(StartupManagerWindow, DisablesARunEntryAndAnswersForTheMachine) {
     QCoreApplication::processEvents();
     auto* table = window->findChild<QTreeWidget*>("startup_table");
     ASSERT_EQ(column(table, 1), (std::vector<std::string>{"Synchro", "Vendor", "App"}));
+    EXPECT_EQ(status_of(window).toStdString(), "3 élément(s) détecté(s). Les entrées système restent en lecture seule.");
+    EXPECT_EQ(window->findChild<QLabel*>("tool_subtitle")->text().toStdString(),
+              "Activez ou désactivez les logiciels lancés avec Windows.");
 
     table->setCurrentItem(table->topLevelItem(0));
     press_button(buttons(window)[1]);

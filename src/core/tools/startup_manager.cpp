@@ -108,8 +108,15 @@ private:
 
 }  // namespace
 
-std::string startup_status_text(std::size_t count) {
-    return std::to_string(count) + " élément(s) détecté(s). Les entrées système restent en lecture seule.";
+std::string startup_status_text(std::size_t count, std::string_view rule) {
+    return std::to_string(count) + " élément(s) détecté(s). " + std::string(rule);
+}
+
+std::string startup_item_note(const StartupItem& item) {
+    if (item.source != "autostart_override") return {};
+    return std::string(item.enabled ? "Activée" : "Désactivée") +
+           " pour vous seul par une copie dans votre dossier autostart ; «\u00a0" +
+           (item.enabled ? "Désactiver" : "Activer") + "\u00a0» la retire.";
 }
 
 std::string parked_entry_json(std::string_view command) {
@@ -153,7 +160,7 @@ StartupManager::StartupManager(std::unique_ptr<StartupStore> store, Dialogs& dia
 
 std::string StartupManager::refresh() {
     items_ = store_->items();
-    status_ = startup_status_text(items_.size());
+    status_ = startup_status_text(items_.size(), store_->system_rule());
     return status_;
 }
 

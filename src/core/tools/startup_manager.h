@@ -1,8 +1,10 @@
 #pragma once
 // The programs started at logon and the switch that disables or re-enables them. Windows: the
 // Run keys and the Startup folders, the current user's entries parked in the program's own
-// key or renamed with ".disabled". Linux: the XDG autostart folders, an entry disabled by
-// Hidden=true in the user's own copy. Only the user's own places are ever written.
+// key or renamed with ".disabled". Linux: the XDG autostart folders, a user entry disabled by
+// Hidden=true in its file, a system entry by a marked copy in the user's folder that enabling
+// removes again. Only the user's own places are ever written.
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,12 +35,23 @@ inline constexpr std::string_view STATE_ENABLED = "Activé";
 inline constexpr std::string_view STATE_DISABLED = "Désactivé";
 inline constexpr std::string_view RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view DISABLED_SUFFIX = ".disabled";
+inline constexpr std::string_view STARTUP_READ_ONLY_RULE = "Les entrées système restent en lecture seule.";
+// The guillemets hold their words with no-break spaces, so a wrapped line never splits them.
+inline constexpr std::string_view AUTOSTART_OVERRIDE_RULE =
+    "Les entrées système se désactivent pour vous seul, par une copie que «\u00a0Activer\u00a0» retire.";
+// The key that marks the copies the program writes over a system entry; a file without it is
+// the user's own and is never removed.
+inline constexpr std::string_view AUTOSTART_OVERRIDE_KEY = "X-Tovrin-Override";
+// A .desktop file is a few kilobytes; anything past this is no entry and is not read further.
+inline constexpr std::size_t AUTOSTART_MAX_ENTRY_BYTES = std::size_t{256} << 10;
 
 struct StartupItem {
     std::string scope;    // SCOPE_USER or SCOPE_ALL_USERS
     std::string name;     // value name, or file name without its last extension
     std::string command;  // value data, or the file's full path (Linux: its Exec line)
-    std::string source;   // "registry", "folder", "disabled_registry" or "autostart"
+    // "registry", "folder", "disabled_registry", "autostart", or "autostart_override" (a system
+    // entry with the program's copy in the user's folder; enabled is the copy's state)
+    std::string source;
     bool editable = false;
     bool enabled = true;
     std::filesystem::path file;  // folder and autostart entries
@@ -57,10 +70,16 @@ public:
     virtual std::vector<StartupItem> items() const = 0;
     // Enables or disables an editable entry; throws StartupError. Steps done stay done.
     virtual void set_enabled(const StartupItem& item, bool enable) = 0;
+    // What becomes of a change asked for a system entry, for the status line.
+    virtual std::string_view system_rule() const { return STARTUP_READ_ONLY_RULE; }
 };
 
-// "{n} élément(s) détecté(s). Les entrées système restent en lecture seule."
-std::string startup_status_text(std::size_t count);
+// "{n} élément(s) détecté(s). " then the rule for system entries.
+std::string startup_status_text(std::size_t count, std::string_view rule = STARTUP_READ_ONLY_RULE);
+
+// What a row's state rests on when it is not plain from its scope (the program's copy over a
+// system entry); empty otherwise. The window shows it as the row's tooltip.
+std::string startup_item_note(const StartupItem& item);
 
 // The parked copy of a Run value: {"command": "..."} on one line, non-ASCII kept as it is.
 std::string parked_entry_json(std::string_view command);
@@ -99,9 +118,11 @@ struct StartupPlaces {
     AutostartPlaces autostart;
 };
 
-// The user's .desktop entries, then the system ones the user has no file of the same name for.
-// A system entry is disabled by a user copy that says Hidden=true; nothing outside user_dir
-// is written.
+// The user's .desktop entries, then the system ones the user has no file of the same name for
+// (or only the program's marked copy). A change to a system entry writes a copy of it marked
+// with AUTOSTART_OVERRIDE_KEY in user_dir (Hidden=true to disable); going back to the system
+// file's own state removes that copy, never a file without the mark nor through a link.
+// Nothing outside user_dir is written.
 std::unique_ptr<StartupStore> make_autostart_store(AutostartPlaces places);
 
 // What the window does: the listing, and a change asked for a row, with its messages.

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <optional>
+#include <string>
 
 #include "gui/app/fonts.h"
 #include "gui/app/qt_text.h"
@@ -73,6 +74,9 @@ void StartupManagerPanel::fill() {
         row->setText(1, qs(item.name));
         row->setText(2, qs(item.scope));
         row->setText(3, qs(item.command));
+        if (const std::string note = kit::startup_item_note(item); !note.empty()) {
+            for (int c = 0; c < 4; ++c) row->setToolTip(c, qs(note));
+        }
     }
 }
 
