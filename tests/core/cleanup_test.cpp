@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -38,13 +39,18 @@ TEST(Cleanup, BrowsersInTheirOrderUnderTheirFolders) {
 }
 
 // An in-memory tree that, as Windows does, will not remove a folder still held open.
+using std::chrono::hours;
+using std::chrono::minutes;
+const auto NOW = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+
 struct Node {
     EntryKind kind = EntryKind::directory;
     std::map<std::string, Node> children;
     int open = 0;
+    std::chrono::system_clock::time_point changed = NOW - hours(24);
 };
 
-Node file() { return {EntryKind::file, {}, 0}; }
+Node file(std::chrono::system_clock::time_point changed = NOW - hours(24)) { return {EntryKind::file, {}, 0, changed}; }
 Node of(EntryKind kind) { return {kind, {}, 0}; }
 Node folder(std::map<std::string, Node> children) { return {EntryKind::directory, std::move(children), 0}; }
 
@@ -54,7 +60,9 @@ public:
     ~FakeFolder() override { --node_.open; }
     std::optional<std::vector<FolderEntry>> entries() override {
         std::vector<FolderEntry> out;
-        for (const auto& [name, child] : node_.children) out.push_back({name, child.kind, !name.starts_with("other-")});
+        for (const auto& [name, child] : node_.children) {
+            out.push_back({name, child.kind, !name.starts_with("other-"), child.changed});
+        }
         return out;
     }
     EntryKind kind(const fs::path& name) override {
@@ -95,6 +103,10 @@ private:
 struct FakeTree : FileTree {
     Node root = folder({});
     std::vector<std::string> removed;
+    std::vector<fs::path> held;
+    std::vector<fs::path> held_open_in(const fs::path& path) const override {
+        return path == "root" ? held : std::vector<fs::path>{};
+    }
     EntryKind kind(const fs::path& path) const override { return path == "root" ? EntryKind::directory : EntryKind::missing; }
     std::unique_ptr<OpenFolder> open_folder(const fs::path& path) override {
         return path == "root" ? std::make_unique<FakeFolder>(root, removed) : nullptr;
@@ -125,6 +137,43 @@ TEST(Cleanup, ClearingCountsTopEntriesAndStopsAFolderAtItsFirstRefusal) {
     EXPECT_EQ(_clear_directory(tree, "elsewhere"), 0u);
 }
 
+TEST(Cleanup, TheTemporaryFolderKeepsWhatChangedInTheLastHourOrIsHeldOpen) {
+    FakeTree tree;
+    tree.root = folder({
+        {"old.tmp", file()},
+        {"old folder", folder({{"a", file()}, {"deep", folder({{"b", file(NOW - minutes(61))}})}})},
+        {"fresh.tmp", file(NOW - minutes(59))},
+        {"clock ahead.tmp", file(NOW + hours(3))},
+        {"runtime", folder({{"deep", folder({{"old", file()}, {"fresh socket dir", folder({})}})}})},
+        {"held.log", file()},
+        {"other-fresh.tmp", file(NOW)},
+    });
+    tree.root.children.at("runtime").children.at("deep").children.at("fresh socket dir").changed = NOW - minutes(1);
+    tree.held = {"held.log", "not here"};
+    const CleanupCount count = _clear_temp_directory(tree, "root", /*own_entries_only=*/true, NOW);
+    EXPECT_EQ(count.removed, 2u);
+    EXPECT_EQ(count.kept_recent, 3u);
+    EXPECT_EQ(count.kept_open, 1u);
+    std::vector<std::string> left;
+    for (const auto& [name, node] : tree.root.children) left.push_back(name);
+    EXPECT_EQ(left, (std::vector<std::string>{"clock ahead.tmp", "fresh.tmp", "held.log", "other-fresh.tmp", "runtime"}));
+    EXPECT_TRUE(tree.root.children.at("runtime").children.at("deep").children.contains("old"));  // kept whole
+    EXPECT_EQ(tree.root.open, 0);
+
+    // The plain clearing (the Trash) goes by neither rule.
+    EXPECT_EQ(_clear_directory(tree, "root", true), 4u);
+
+    EXPECT_EQ(cleanup_status_done(count, Language::fr),
+              "Nettoyage terminé : 2 élément(s) supprimé(s). Conservé(s) : 3 modifié(s) il y a moins d'une heure, "
+              "1 ouvert(s) par un programme en cours.");
+    EXPECT_EQ(cleanup_status_done(count, Language::en),
+              "Cleanup finished: 2 item(s) deleted. Kept: 3 changed less than an hour ago, 1 open in a running program.");
+    EXPECT_EQ(cleanup_status_done({.removed = 1, .kept_recent = 0, .kept_open = 2}, Language::en),
+              "Cleanup finished: 1 item(s) deleted. Kept: 2 open in a running program.");
+    EXPECT_EQ(cleanup_status_done({.removed = 0, .kept_recent = 0, .kept_open = 0}, Language::en),
+              "Cleanup finished: 0 item(s) deleted.");
+}
+
 TEST(Cleanup, CookieDatabasesGoChromiumFirstWhereverTheyAre) {
     FakeTree tree;
     tree.root = folder({
@@ -146,16 +195,17 @@ TEST(Cleanup, RecycleBinIsOneHiddenCallWaitedForAndCountsNothing) {
         EntryKind kind(const fs::path&) const override { return EntryKind::missing; }
         std::unique_ptr<OpenFolder> open_folder(const fs::path&) override { return nullptr; }
     } tree;
-    EXPECT_EQ(run_cleanup({.recycle_bin = true, .temp_files = false, .browsers = {}}, places, tree, runner), 0u);
+    EXPECT_EQ(run_cleanup({.recycle_bin = true, .temp_files = false, .browsers = {}}, places, tree, runner).removed, 0u);
     ASSERT_EQ(runner.calls().size(), 1u);
     EXPECT_EQ(runner.calls()[0].argv, (std::vector<std::string>{"powershell.exe", "-NoProfile", "-Command",
                                                                 "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"}));
     ASSERT_TRUE(runner.calls()[0].options.timeout_seconds);  // a hung PowerShell never holds the window
     EXPECT_GT(*runner.calls()[0].options.timeout_seconds, 0);
     EXPECT_TRUE(runner.calls()[0].options.hidden_window);
-    EXPECT_EQ(run_cleanup({.recycle_bin = false, .temp_files = true, .browsers = {"Edge"}}, places, tree, runner), 0u);
+    EXPECT_EQ(run_cleanup({.recycle_bin = false, .temp_files = true, .browsers = {"Edge"}}, places, tree, runner).removed,
+              0u);
     EXPECT_EQ(runner.calls().size(), 1u);
-    EXPECT_EQ(cleanup_status_done(0), "Nettoyage terminé : 0 élément(s) supprimé(s).");
+    EXPECT_EQ(cleanup_status_done({}, Language::fr), "Nettoyage terminé : 0 élément(s) supprimé(s).");
     EXPECT_EQ(cleanup_status_browsers(3), "3 navigateur(s) détecté(s).");
 }
 

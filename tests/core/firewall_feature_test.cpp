@@ -16,9 +16,11 @@ namespace {
 using namespace tovrin::testing;
 
 struct FirewallFixture {
-    explicit FirewallFixture(bool with_port = true, std::size_t max_folder_executables = MAX_FOLDER_EXECUTABLES) {
+    explicit FirewallFixture(bool with_port = true, std::size_t max_folder_executables = MAX_FOLDER_EXECUTABLES,
+                             std::size_t max_folder_entries = MAX_FOLDER_ENTRIES) {
         FirewallServices services;
         services.max_folder_executables = max_folder_executables;
+        services.max_folder_entries = max_folder_entries;
         if (with_port) services.port = port;
         services.dialogs = &dialogs;
         feature = std::make_unique<FirewallFeature>(workers, services);
@@ -173,7 +175,7 @@ TEST(FirewallFeature, BurstSkipsReadsWhileOneRunsAndStopsCheckingOnceAllRulesApp
 }
 
 TEST(FirewallFeature, FolderBlockingCountsRulesAndRefusesEmptyOrHugeFolders) {
-    FirewallFixture f(true, 50);  // a small limit keeps the huge folder quick to make
+    FirewallFixture f(true, 50, 80);  // small limits keep the huge folders quick to make
     TempDir dir("fw_folder");
     const auto root = dir.path() / "jeux";
     for (const char* name : {"a.exe", "sub/B.EXE", "notes.txt"}) {
@@ -184,12 +186,17 @@ TEST(FirewallFeature, FolderBlockingCountsRulesAndRefusesEmptyOrHugeFolders) {
 
     f.dialogs.answer_open(dir.path() / "vide");
     f.feature->block_firewall_folder();
+    f.run_workers();
     EXPECT_EQ(f.dialogs.shown.back().kind, "info");
     EXPECT_EQ(f.dialogs.shown.back().message, "Aucun exécutable .exe trouvé dans ce dossier.");
 
     f.dialogs.answer_open(root);
     f.dialogs.answer(true);
     f.feature->block_firewall_folder();
+    EXPECT_EQ(f.dialogs.shown.back().kind, "folder");  // the walk has not run yet
+    f.feature->block_firewall_folder();                // nor does a second one start meanwhile
+    EXPECT_EQ(f.tasks.run_all(), 1);
+    f.scheduler.advance(0);
     EXPECT_EQ(f.dialogs.shown.back().message,
               "Bloquer tous les exécutables trouvés dans ce dossier ?\n\n" + windows_path_text(root) +
                   "\n\nExécutables détectés : 2\nRègles créées : 4");
@@ -198,16 +205,37 @@ TEST(FirewallFeature, FolderBlockingCountsRulesAndRefusesEmptyOrHugeFolders) {
     EXPECT_EQ(f.port->scripts[0].text,
               firewall_block_script({canonical + "\\a.exe", canonical + "\\sub\\B.EXE"}));
 
-    // Past the limit nothing is blocked, and the user is told why.
-    const auto big = dir.path() / "big";
-    std::filesystem::create_directories(big);
-    for (std::size_t i = 0; i <= 50; ++i) std::ofstream(big / (std::to_string(i) + ".exe"));
-    f.dialogs.answer_open(big);
-    f.feature->block_firewall_folder();
-    EXPECT_EQ(f.dialogs.shown.back().kind, "warning");
-    EXPECT_EQ(f.dialogs.shown.back().message,
-              "Ce dossier contient plus de 50 exécutables : aucune règle n’a été créée. Choisissez un dossier plus "
-              "précis.");
+    // Past either limit nothing is blocked, and the user is told which one.
+    const auto many_exe = dir.path() / "many exe";
+    std::filesystem::create_directories(many_exe);
+    for (std::size_t i = 0; i <= 50; ++i) std::ofstream(many_exe / (std::to_string(i) + ".exe"));
+    const auto many_entries = dir.path() / "many entries";
+    for (std::size_t i = 0; i <= 80; ++i) {
+        std::filesystem::create_directories(many_entries / std::to_string(i % 9) / std::to_string(i));
+    }
+    struct Case {
+        std::filesystem::path folder;
+        Language lang;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {many_exe, Language::fr,
+         "Ce dossier contient plus de 50 exécutables : aucune règle n’a été créée. Choisissez un dossier plus précis."},
+        {many_entries, Language::fr,
+         "Ce dossier contient plus de 80 éléments, trop pour être parcouru : aucune règle n’a été créée. Choisissez "
+         "un dossier plus précis."},
+        {many_entries, Language::en,
+         "This folder holds more than 80 entries, too many to go through: no rule was created. Choose a narrower "
+         "folder."},
+    };
+    for (const Case& c : cases) {
+        f.feature->language_changed(c.lang);
+        f.dialogs.answer_open(c.folder);
+        f.feature->block_firewall_folder();
+        f.run_workers();
+        EXPECT_EQ(f.dialogs.shown.back().kind, "warning") << c.folder;
+        EXPECT_EQ(f.dialogs.shown.back().message, c.warning) << c.folder;
+    }
     EXPECT_EQ(f.port->scripts.size(), 1u);
 }
 

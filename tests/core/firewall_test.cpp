@@ -219,16 +219,16 @@ TEST(FolderExecutables, NestedExecutablesSortedWithoutLinksAndBounded) {
     std::filesystem::create_symlink(dir.path() / "outside" / "evil.exe", root / "link.exe", ec);
 
     const FolderExecutables found = find_folder_executables(root);
-    EXPECT_FALSE(found.too_many);
+    EXPECT_EQ(found.over, FolderExecutables::Limit::none);
     std::vector<std::string> names;
     for (const auto& p : found.paths) names.push_back(std::filesystem::relative(p, root).generic_string());
     EXPECT_EQ(names, (std::vector<std::string>{"b.exe", "sub/A.exe", "sub/deeper/SETUP.EXE"}));
     for (const auto& p : found.paths) EXPECT_TRUE(p.is_absolute());
 
     const FolderExecutables bounded = find_folder_executables(root, 2);
-    EXPECT_TRUE(bounded.too_many);
+    EXPECT_EQ(bounded.over, FolderExecutables::Limit::executables);
     EXPECT_TRUE(bounded.paths.empty());
-    EXPECT_TRUE(find_folder_executables(root, 100, 3).too_many);  // the walk's own limit
+    EXPECT_EQ(find_folder_executables(root, 100, 3).over, FolderExecutables::Limit::entries);  // the walk's own limit
     EXPECT_TRUE(find_folder_executables(dir.path() / "missing").paths.empty());
     EXPECT_TRUE(find_folder_executables(root / "b.exe").paths.empty());
 }

@@ -6,7 +6,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "core/tools/cleanup.h"
 #include "gui/app_fixture.h"
@@ -14,6 +23,7 @@
 #include "gui/toolkit/tool_kit.h"
 #include "gui/tools/cleanup_window.h"
 #include "gui/tools/tool_openers.h"
+#include "platform/platform.h"
 
 using tovrin::testing::AppFixture;
 using tovrin::testing::press_button;
@@ -42,6 +52,13 @@ void press(QWidget* window) {
     FAIL() << "no button";
 }
 
+// The window's places, as this system gives them from the environment, with a clock two hours
+// ahead: files just written then count as untouched for an hour, unless a test dates them on.
+void clock_ahead(AppFixture& f) {
+    f.cleanup_places = tovrin::platform::cleanup_places();
+    f.cleanup_places->now = [] { return std::chrono::system_clock::now() + std::chrono::hours(2); };
+}
+
 }  // namespace
 
 #ifndef _WIN32  // the places of this test are Linux's; Windows' %TEMP% is never redirected here
@@ -61,6 +78,7 @@ TEST(CleanupWindow, ChoicesConfirmationAndTheCount) {
     write(f.root / "tmp/folder/c.tmp");
     write(f.root / "canary/keep.txt");
     fs::create_directory_symlink(f.root / "canary", f.root / "tmp/planted");
+    clock_ahead(f);
     auto& app = f.start();
     tovrin::gui::tool_window_opener("__cleanup__")(app.context());
     QCoreApplication::processEvents();  // the children of a shown window appear on the next turn
@@ -104,6 +122,69 @@ TEST(CleanupWindow, ChoicesConfirmationAndTheCount) {
     f.run_workers();
     EXPECT_EQ(status->text().toStdString(), "Nettoyage terminé : 0 élément(s) supprimé(s).");
     EXPECT_TRUE(fs::exists(f.root / "tmp/new.tmp"));
+}
+
+// A running program's files in the temporary folder stay: what changed in the last hour, a
+// folder holding such a file, and a file a process of the user holds open.
+TEST(CleanupWindow, TheTemporaryFolderKeepsWhatIsFreshOrHeldOpen) {
+    AppFixture f("cleanup_fresh");
+    const fs::path tmp = f.root / "tmp";
+    const ScopedEnv home_env("HOME", f.root / "home");
+    const ScopedEnv tmp_env("TMPDIR", tmp);
+    const ScopedEnv data_env("XDG_DATA_HOME", f.root / "home/.local/share");
+    const auto now = fs::file_time_type::clock::now();
+    for (const char* name : {"old.tmp", "fresh.tmp", "runtime-user/socket.lock", "held.log"}) write(tmp / name);
+    for (const char* name : {"old.tmp", "held.log", "runtime-user"}) {
+        fs::last_write_time(tmp / name, now - std::chrono::hours(3));
+    }
+    // Written "now" by the clock of the run, two hours ahead.
+    fs::last_write_time(tmp / "fresh.tmp", now + std::chrono::hours(2));
+    fs::last_write_time(tmp / "runtime-user/socket.lock", now + std::chrono::hours(2));
+
+    // A child holding held.log open as its input, ended when the test ends.
+    const char* sleep_program = fs::exists("/usr/bin/sleep") ? "/usr/bin/sleep" : "/bin/sleep";
+    posix_spawn_file_actions_t actions;
+    ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
+    const std::string held = (tmp / "held.log").string();
+    ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 0, held.c_str(), O_RDONLY, 0), 0);
+    char* argv[] = {const_cast<char*>(sleep_program), const_cast<char*>("60"), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, sleep_program, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{child};
+
+    clock_ahead(f);
+    auto& app = f.start();
+    QWidget* window = tovrin::gui::open_cleanup_tool(app.context());
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) box->setChecked(box->objectName() == "cleanup_temp");
+    f.dialogs->answer(true);
+    press(window);
+    f.run_workers();
+    EXPECT_EQ(window->findChild<QLabel*>("cleanup_status")->text().toStdString(),
+              "Nettoyage terminé : 1 élément(s) supprimé(s). Conservé(s) : 2 modifié(s) il y a moins d'une heure, "
+              "1 ouvert(s) par un programme en cours.");
+    EXPECT_FALSE(fs::exists(tmp / "old.tmp"));
+    EXPECT_TRUE(fs::exists(tmp / "fresh.tmp"));
+    EXPECT_TRUE(fs::exists(tmp / "runtime-user/socket.lock"));
+    EXPECT_TRUE(fs::exists(tmp / "held.log"));
+
+    // Once the program ends, its file goes.
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    reap.pid = 0;
+    f.dialogs->answer(true);
+    press(window);
+    f.run_workers();
+    EXPECT_EQ(window->findChild<QLabel*>("cleanup_status")->text().toStdString(),
+              "Nettoyage terminé : 1 élément(s) supprimé(s). Conservé(s) : 2 modifié(s) il y a moins d'une heure.");
+    EXPECT_FALSE(fs::exists(tmp / "held.log"));
 }
 
 TEST(CleanupWindow, NoBrowserNoBox) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "core/text/catalog.h"
 #include "core/firewall/firewall_feature.h"
@@ -157,6 +159,48 @@ TEST(FirewallPage, DeleteTakesTheSelectedRuleAndARebuildKeepsTheRules) {
     EXPECT_EQ(rebuilt->table()->model()->headerData(3, Qt::Horizontal).toString(), QString("Traffic"));
     EXPECT_EQ(rebuilt->status_label()->text().toStdString(), "Firewall rule deleted");
     EXPECT_EQ(table_rows(rebuilt->table())[0][3], "Inbound");
+}
+
+// The folder walk runs on the task runner, never on the GUI thread; a walk that ends after
+// its page was rebuilt asks nothing.
+TEST(FirewallPage, FolderWalkRunsOffTheGuiThreadAndDiesWithItsPage) {
+    FirewallScene s("firewall_folder");
+    s.read();
+    const std::filesystem::path folder = s.f.root / "jeux";
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "a.exe") << "x";
+    std::ofstream(folder / "sub" / "b.exe") << "x";
+    const auto press_block_folder = [&s] {
+        auto* button = s.f.app->page("reseau")->findChild<CanvasView*>("firewall_block_folder");
+        ASSERT_NE(button, nullptr);
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(40, 14));
+    };
+
+    s.f.dialogs->answer_open(folder);
+    s.f.dialogs->answer(true);
+    press_block_folder();
+    press_block_folder();  // while walking: nothing, not even the folder dialog
+    ASSERT_EQ(s.f.dialogs->shown.size(), 1u);
+    EXPECT_EQ(s.f.dialogs->shown[0].kind, "folder");
+    s.f.run_workers();
+    ASSERT_EQ(s.f.dialogs->shown.size(), 2u);
+    EXPECT_EQ(s.f.dialogs->shown[1].kind, "question");
+    EXPECT_NE(s.f.dialogs->shown[1].message.find("Exécutables détectés : 2"), std::string::npos);
+    EXPECT_EQ(s.port->scripts.size(), 1u);
+
+    s.f.dialogs->answer_open(folder);
+    press_block_folder();
+    s.f.app->switch_language();  // the page is rebuilt before the walk ends
+    s.f.run_workers();
+    EXPECT_EQ(s.f.dialogs->shown.back().kind, "folder");
+    EXPECT_EQ(s.port->scripts.size(), 1u);
+
+    s.f.dialogs->answer_open(folder);  // the new page walks again
+    s.f.dialogs->answer(false);
+    press_block_folder();
+    s.f.run_workers();
+    EXPECT_EQ(s.f.dialogs->shown.back().kind, "question");
+    EXPECT_EQ(s.port->scripts.size(), 1u);
 }
 
 TEST(FirewallPage, WithoutWindowsFirewallOneLineAndNoAction) {

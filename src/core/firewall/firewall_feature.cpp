@@ -163,16 +163,28 @@ void FirewallFeature::block_firewall_file() {
     run_firewall_block_rules({path});
 }
 
-void FirewallFeature::block_firewall_folder() {
+void FirewallFeature::block_firewall_folder(Workers& workers, BusyFlag& busy) {
+    if (!available() || !services_.dialogs || busy.busy()) return;
+    const auto folder = services_.dialogs->ask_directory(t(lang_, "firewall_block_folder"));
+    if (!folder) return;
+    workers.run_then(
+        busy,
+        [folder = *folder, max_executables = services_.max_folder_executables,
+         max_entries = services_.max_folder_entries] {
+            return find_folder_executables(folder, max_executables, max_entries);
+        },
+        [this, folder = *folder](const FolderExecutables& found) { block_found_executables(folder, found); });
+}
+
+void FirewallFeature::block_found_executables(const std::filesystem::path& folder, const FolderExecutables& found) {
     if (!available() || !services_.dialogs) return;
     Dialogs& dialogs = *services_.dialogs;
-    const auto folder = dialogs.ask_directory(t(lang_, "firewall_block_folder"));
-    if (!folder) return;
-    const FolderExecutables found = find_folder_executables(*folder, services_.max_folder_executables);
     const std::string title = t(lang_, "firewall_title");
-    if (found.too_many) {
-        dialogs.show_warning(title, fill_placeholders(t(lang_, "firewall_too_many_exe"),
-                                                      {{"count", std::to_string(services_.max_folder_executables)}}));
+    if (found.over != FolderExecutables::Limit::none) {
+        const bool entries = found.over == FolderExecutables::Limit::entries;
+        const std::size_t limit = entries ? services_.max_folder_entries : services_.max_folder_executables;
+        const char* key = entries ? "firewall_too_many_entries" : "firewall_too_many_exe";
+        dialogs.show_warning(title, fill_placeholders(t(lang_, key), {{"count", std::to_string(limit)}}));
         return;
     }
     if (found.paths.empty()) {
@@ -181,7 +193,7 @@ void FirewallFeature::block_firewall_folder() {
     }
     const std::size_t count = found.paths.size();
     if (!dialogs.ask_yes_no(title, fill_placeholders(t(lang_, "firewall_confirm_folder"),
-                                                     {{"path", windows_path_text(*folder)},
+                                                     {{"path", windows_path_text(folder)},
                                                       {"count", std::to_string(count)},
                                                       {"rules", std::to_string(count * 2)}})))
         return;

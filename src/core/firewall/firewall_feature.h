@@ -4,6 +4,7 @@
 // rules are read again a few times; the last of those reads says which expected change is
 // still not in Windows.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ struct FirewallServices {
     std::shared_ptr<FirewallPort> port;  // none: no Windows Firewall on this system
     Dialogs* dialogs = nullptr;
     std::size_t max_folder_executables = MAX_FOLDER_EXECUTABLES;  // more: the folder is refused
+    std::size_t max_folder_entries = MAX_FOLDER_ENTRIES;          // more: the walk gives up
 };
 
 class FirewallFeature final : public Feature {
@@ -54,7 +56,14 @@ public:
     void sort_firewall_rules(std::size_t column);
 
     void block_firewall_file();
-    void block_firewall_folder();
+    // Asks for a folder and walks it on workers' task runner (a big folder takes a while);
+    // then, on the GUI thread, asks before blocking what was found. A page passes its own
+    // scope, so a walk that ends after the page is gone is dropped, and its busy flag: a
+    // press while a walk runs does nothing.
+    void block_firewall_folder(Workers& workers, BusyFlag& busy);
+    void block_firewall_folder() { block_firewall_folder(workers_, folder_walk_); }
+    // The walk's result for folder: the warning of the limit passed, or the question, then the script.
+    void block_found_executables(const std::filesystem::path& folder, const FolderExecutables& found);
     void run_firewall_block_rules(const std::vector<std::string>& paths);
     // The row of the table (shown order) whose rule is deleted, after a question.
     void delete_firewall_rule_at(std::size_t row);
@@ -87,6 +96,7 @@ private:
     FirewallServices services_;
     Language lang_ = Language::fr;
     BusyFlag loading_;
+    BusyFlag folder_walk_;
     bool loaded_ = false;
     std::vector<FirewallRule> rules_;
     std::vector<FirewallRule> shown_;

@@ -281,7 +281,7 @@ FolderExecutables find_folder_executables(const std::filesystem::path& folder, s
             continue;
         }
         if (++entries > max_entries) {
-            found.too_many = true;
+            found.over = FolderExecutables::Limit::entries;
             return found;
         }
         std::error_code entry_ec;
@@ -292,7 +292,7 @@ FolderExecutables find_folder_executables(const std::filesystem::path& folder, s
         if (!lower(path).ends_with(".exe")) continue;
         by_lower.emplace(lower(path), it->path());
         if (by_lower.size() > max_executables) {
-            found.too_many = true;
+            found.over = FolderExecutables::Limit::executables;
             return found;
         }
     }

@@ -78,7 +78,8 @@ std::string firewall_summary(const std::vector<FirewallRule>& rules, Language la
 
 struct FolderExecutables {
     std::vector<std::filesystem::path> paths;  // sorted by lower-cased path, case duplicates merged
-    bool too_many = false;  // more than the limit, or the walk gave up: paths is empty
+    // Which limit the folder went past; paths is then empty.
+    enum class Limit { none, executables, entries } over = Limit::none;
 };
 // Every regular file ending in ".exe" (any case) below folder; links are neither followed nor
 // taken, unreadable parts skipped, a failing walk gives nothing.

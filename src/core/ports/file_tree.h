@@ -8,6 +8,7 @@
 // refusing a link, and everything below it is named relative to it. A folder swapped for a
 // link after it was listed is then either refused when opened or never seen at all; the
 // folder already opened is the one walked.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ struct FolderEntry {
     std::filesystem::path name;  // a single name in the folder
     EntryKind kind = EntryKind::missing;
     bool owned_by_user = true;   // always true where the folder is the user's own
+    // The newest of its content and status change times; the epoch when unknown.
+    std::chrono::system_clock::time_point changed{};
 };
 
 // A real folder held open. Every name is one entry directly in it; none is followed when
@@ -53,6 +56,12 @@ public:
     virtual EntryKind kind(const std::filesystem::path& path) const = 0;
     // path opened as a real folder; none when it is missing, no folder, or itself a link.
     virtual std::unique_ptr<OpenFolder> open_folder(const std::filesystem::path& path) = 0;
+    // The entries directly in folder that a running program of the user holds open, itself or
+    // something below it, as far as the system cheaply tells (Linux: /proc); none by default.
+    virtual std::vector<std::filesystem::path> held_open_in(const std::filesystem::path& folder) const {
+        (void)folder;
+        return {};
+    }
 };
 
 }  // namespace tovrin

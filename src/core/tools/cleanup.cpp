@@ -1,5 +1,7 @@
 #include "core/tools/cleanup.h"
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "core/text/strings.h"
@@ -7,6 +9,7 @@
 namespace tovrin::extra_tools {
 
 namespace fs = std::filesystem;
+using TimePoint = std::chrono::system_clock::time_point;
 
 namespace {
 
@@ -16,14 +19,16 @@ std::string file_name(const fs::path& path) {
 }
 
 // The folder named in parent with everything below it, depth first; stops at the first entry
-// that will not go. Everything is reached through the folder opened, never by a path again.
-bool delete_tree(OpenFolder& parent, const fs::path& name) {
+// that will not go, or that changed after fresh_after. Everything is reached through the
+// folder opened, never by a path again.
+bool delete_tree(OpenFolder& parent, const fs::path& name, std::optional<TimePoint> fresh_after = std::nullopt) {
     {
         const std::unique_ptr<OpenFolder> folder = parent.open_folder(name);
         if (!folder) return false;
         const auto entries = folder->entries();
         if (!entries) return false;
         for (const FolderEntry& entry : *entries) {
+            if (fresh_after && entry.kind != EntryKind::missing && entry.changed > *fresh_after) return false;
             switch (entry.kind) {
                 case EntryKind::missing:
                     continue;  // gone meanwhile
@@ -32,7 +37,7 @@ bool delete_tree(OpenFolder& parent, const fs::path& name) {
                     if (!folder->remove_file_or_link(entry.name)) return false;
                     continue;
                 case EntryKind::directory:
-                    if (!delete_tree(*folder, entry.name)) return false;
+                    if (!delete_tree(*folder, entry.name, fresh_after)) return false;
                     continue;
                 case EntryKind::special:
                     return false;
@@ -40,6 +45,21 @@ bool delete_tree(OpenFolder& parent, const fs::path& name) {
         }
     }  // closed first: a folder held open cannot go on Windows
     return parent.remove_empty_folder(name);
+}
+
+// Whether anything the walk sees in the folder named in parent changed after since; links
+// are not entered. Stops at the first such entry.
+bool changed_inside(OpenFolder& parent, const fs::path& name, TimePoint since) {
+    const std::unique_ptr<OpenFolder> folder = parent.open_folder(name);
+    if (!folder) return false;
+    const auto entries = folder->entries();
+    if (!entries) return false;
+    for (const FolderEntry& entry : *entries) {
+        if (entry.kind == EntryKind::missing) continue;
+        if (entry.changed > since) return true;
+        if (entry.kind == EntryKind::directory && changed_inside(*folder, entry.name, since)) return true;
+    }
+    return false;
 }
 
 struct CookieFile {
@@ -109,30 +129,52 @@ bool is_cookie_database(std::string_view name) {
     return lower == "cookies" || lower == "cookies.sqlite";
 }
 
-std::size_t _clear_directory(FileTree& tree, const fs::path& root, bool own_entries_only) {
+namespace {
+
+// Without rule every entry goes; with it, what it keeps is counted instead.
+struct KeepRule {
+    TimePoint fresh_after;
+    std::vector<fs::path> held_open;
+};
+
+CleanupCount clear(FileTree& tree, const fs::path& root, bool own_entries_only, const KeepRule* rule) {
+    CleanupCount count;
     const std::unique_ptr<OpenFolder> folder = tree.open_folder(root);
-    if (!folder) return 0;
+    if (!folder) return count;
     const auto entries = folder->entries();
-    if (!entries) return 0;
-    std::size_t removed = 0;
+    if (!entries) return count;
     for (const FolderEntry& entry : *entries) {
         if (own_entries_only && !entry.owned_by_user) continue;
-        bool gone = false;
-        switch (entry.kind) {
-            case EntryKind::file:
-            case EntryKind::link:
-                gone = folder->remove_file_or_link(entry.name);
-                break;
-            case EntryKind::directory:
-                gone = delete_tree(*folder, entry.name);
-                break;
-            case EntryKind::missing:
-            case EntryKind::special:
-                break;
+        if (entry.kind == EntryKind::missing || entry.kind == EntryKind::special) continue;
+        if (rule) {
+            if (std::find(rule->held_open.begin(), rule->held_open.end(), entry.name) != rule->held_open.end()) {
+                ++count.kept_open;
+                continue;
+            }
+            if (entry.changed > rule->fresh_after ||
+                (entry.kind == EntryKind::directory && changed_inside(*folder, entry.name, rule->fresh_after))) {
+                ++count.kept_recent;
+                continue;
+            }
         }
-        if (gone) ++removed;
+        const bool gone = entry.kind == EntryKind::directory
+                              ? delete_tree(*folder, entry.name,
+                                            rule ? std::optional<TimePoint>(rule->fresh_after) : std::nullopt)
+                              : folder->remove_file_or_link(entry.name);
+        if (gone) ++count.removed;
     }
-    return removed;
+    return count;
+}
+
+}  // namespace
+
+std::size_t _clear_directory(FileTree& tree, const fs::path& root, bool own_entries_only) {
+    return clear(tree, root, own_entries_only, nullptr).removed;
+}
+
+CleanupCount _clear_temp_directory(FileTree& tree, const fs::path& root, bool own_entries_only, TimePoint now) {
+    const KeepRule rule{now - CLEANUP_KEEP_CHANGED_WITHIN, tree.held_open_in(root)};
+    return clear(tree, root, own_entries_only, &rule);
 }
 
 std::size_t delete_cookie_databases(FileTree& tree, const fs::path& root) {
@@ -166,8 +208,8 @@ std::vector<fs::path> freedesktop_trash_dirs(const fs::path& data_home) {
     return {data_home / "Trash" / "files", data_home / "Trash" / "info"};
 }
 
-std::size_t run_cleanup(const CleanupChoices& choices, const CleanupPlaces& places, FileTree& tree,
-                        ProcessRunner& runner) {
+CleanupCount run_cleanup(const CleanupChoices& choices, const CleanupPlaces& places, FileTree& tree,
+                         ProcessRunner& runner) {
     if (choices.recycle_bin) {
         if (!places.recycle_command.empty()) {
             RunOptions options;
@@ -179,22 +221,37 @@ std::size_t run_cleanup(const CleanupChoices& choices, const CleanupPlaces& plac
         }
         for (const fs::path& dir : places.trash_dirs) _clear_directory(tree, dir);
     }
-    std::size_t removed = 0;
+    CleanupCount count;
     if (choices.temp_files && !places.temp_dir.empty()) {
-        removed += _clear_directory(tree, places.temp_dir, places.temp_own_entries_only);
+        const TimePoint now = places.now ? places.now() : std::chrono::system_clock::now();
+        count = _clear_temp_directory(tree, places.temp_dir, places.temp_own_entries_only, now);
     }
     for (const BrowserRoot& browser : _browser_profiles(tree, places.browser_candidates)) {
         for (const std::string& ticked : choices.browsers) {
-            if (ticked == browser.name) removed += delete_cookie_databases(tree, browser.root);
+            if (ticked == browser.name) count.removed += delete_cookie_databases(tree, browser.root);
         }
     }
-    return removed;
+    return count;
 }
 
 std::string cleanup_status_browsers(std::size_t count) { return std::to_string(count) + " navigateur(s) détecté(s)."; }
 
-std::string cleanup_status_done(std::size_t removed) {
-    return "Nettoyage terminé : " + std::to_string(removed) + " élément(s) supprimé(s).";
+std::string cleanup_status_done(const CleanupCount& count, Language lang) {
+    std::string text = pick(lang, "Nettoyage terminé : ", "Cleanup finished: ") + std::to_string(count.removed) +
+                       pick(lang, " élément(s) supprimé(s).", " item(s) deleted.");
+    std::vector<std::string> kept;
+    if (count.kept_recent) {
+        kept.push_back(std::to_string(count.kept_recent) +
+                       pick(lang, " modifié(s) il y a moins d'une heure", " changed less than an hour ago"));
+    }
+    if (count.kept_open) {
+        kept.push_back(std::to_string(count.kept_open) +
+                       pick(lang, " ouvert(s) par un programme en cours", " open in a running program"));
+    }
+    if (kept.empty()) return text;
+    text += pick(lang, " Conservé(s) : ", " Kept: ") + kept[0];
+    if (kept.size() > 1) text += ", " + kept[1];
+    return text + ".";
 }
 
 }  // namespace tovrin::extra_tools

@@ -2,13 +2,16 @@
 // The cleanup window's work: the Recycle Bin (or the freedesktop Trash), the user's temporary
 // folder and the browsers' cookie databases. Deletion goes through FileTree and never follows
 // a link: a link met anywhere is removed as a link, what it points to is never entered.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/app/host.h"
+#include "core/app/language.h"
 #include "core/ports/file_tree.h"
 #include "core/ports/process_runner.h"
 
@@ -63,6 +66,22 @@ bool is_cookie_database(std::string_view file_name);
 // own_entries_only, entries another user owns are left alone (a shared /tmp).
 std::size_t _clear_directory(FileTree& tree, const std::filesystem::path& root, bool own_entries_only = false);
 
+// An entry of the temporary folder changed this recently belongs to a program at work (a
+// toolkit's runtime folder, a download being unpacked) and stays.
+inline constexpr std::chrono::seconds CLEANUP_KEEP_CHANGED_WITHIN{3600};
+
+struct CleanupCount {
+    std::size_t removed = 0;
+    std::size_t kept_recent = 0;  // changed in the last hour; a folder: it or anything in it
+    std::size_t kept_open = 0;    // held open by a running program of the user
+};
+
+// _clear_directory for the temporary folder: an entry held open (FileTree::held_open_in) or
+// changed after now - CLEANUP_KEEP_CHANGED_WITHIN stays, a folder when anything the walk sees
+// in it did; an entry that turns fresh while its folder is being deleted stops that folder.
+CleanupCount _clear_temp_directory(FileTree& tree, const std::filesystem::path& root, bool own_entries_only,
+                                   std::chrono::system_clock::time_point now);
+
 // Deletes every cookie database below root (never through a link), the "Cookies" files first,
 // then "cookies.sqlite"; returns how many were deleted.
 std::size_t delete_cookie_databases(FileTree& tree, const std::filesystem::path& root);
@@ -74,6 +93,8 @@ struct CleanupPlaces {
     std::vector<std::string> recycle_command;     // Windows: the PowerShell call; empty: none
     std::vector<std::filesystem::path> trash_dirs;  // Linux: the Trash's files and info folders
     std::vector<BrowserRoot> browser_candidates;
+    // The wall clock the temporary folder's one-hour rule reads; none: the system's.
+    std::function<std::chrono::system_clock::time_point()> now;
 };
 
 struct CleanupChoices {
@@ -92,11 +113,13 @@ std::vector<std::string> recycle_bin_command();
 std::vector<std::filesystem::path> freedesktop_trash_dirs(const std::filesystem::path& data_home);
 
 // One run, in order: Recycle Bin, temporary folder, cookies. Returns the deleted-items count
-// (the Recycle Bin adds nothing to it).
-std::size_t run_cleanup(const CleanupChoices& choices, const CleanupPlaces& places, FileTree& tree,
+// (the Recycle Bin adds nothing to it) and what the temporary folder's rules kept.
+CleanupCount run_cleanup(const CleanupChoices& choices, const CleanupPlaces& places, FileTree& tree,
                         ProcessRunner& runner);
 
 std::string cleanup_status_browsers(std::size_t count);  // "{n} navigateur(s) détecté(s)."
-std::string cleanup_status_done(std::size_t removed);     // "Nettoyage terminé : {n} élément(s) supprimé(s)."
+// "Nettoyage terminé : {n} élément(s) supprimé(s)." and, when any rule kept entries, how many
+// each kept.
+std::string cleanup_status_done(const CleanupCount& count, Language lang);
 
 }  // namespace tovrin::extra_tools

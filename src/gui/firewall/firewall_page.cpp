@@ -24,7 +24,7 @@ std::unique_ptr<Page> build_firewall_page(const PageContext& context, QWidget* f
 }
 
 FirewallPage::FirewallPage(const PageContext& context, QWidget* page)
-    : context_(context), feature_(context.feature<FirewallFeature>()) {
+    : context_(context), feature_(context.feature<FirewallFeature>()), walks_(context.workers->scope()) {
     const DrawContext& ctx = context_.draw;
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(page->contentsMargins());
@@ -133,7 +133,7 @@ QWidget* FirewallPage::build_bottom_bar(QWidget* card) {
     };
     const Button buttons[] = {
         {"firewall_block_file", "accent", 126, [this] { feature_.block_firewall_file(); }},
-        {"firewall_block_folder", "accent", 136, [this] { feature_.block_firewall_folder(); }},
+        {"firewall_block_folder", "accent", 136, [this] { feature_.block_firewall_folder(walks_, walking_); }},
         {"firewall_delete_rule", "danger", 124, [this] { delete_selected_firewall_rule(); }},
         {"refresh", "warn", 92, [this] { feature_.refresh_firewall_rules_async(); }},
     };

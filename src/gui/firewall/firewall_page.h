@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/app/notifier.h"
+#include "core/app/workers.h"
 #include "gui/app/page.h"
 #include "gui/app/page_context.h"
 
@@ -49,6 +50,9 @@ private:
     QPointer<QLabel> loader_;
     Notifier<>::Subscription rows_subscription_;
     Notifier<>::Subscription status_subscription_;
+    // The folder walk's: its result is dropped once this page is gone (a rebuild).
+    Workers walks_;
+    BusyFlag walking_;
 };
 
 std::unique_ptr<Page> build_firewall_page(const PageContext& context, QWidget* frame);

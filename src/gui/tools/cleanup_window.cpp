@@ -110,7 +110,7 @@ void CleanupPanel::clean() {
     status_->setText(qs(kit::CLEANUP_RUNNING));
     std::shared_ptr<FileTree> tree = ctx_.services->file_tree;
     if (!tree) {
-        status_->setText(qs(kit::cleanup_status_done(0)));
+        status_->setText(qs(kit::cleanup_status_done({}, ctx_.lang)));
         return;
     }
     run_for_window(
@@ -118,7 +118,7 @@ void CleanupPanel::clean() {
         [chosen, places = ctx_.services->cleanup, tree, runner = ctx_.services->runner] {
             return kit::run_cleanup(chosen, places, *tree, *runner);
         },
-        [this](std::size_t removed) { status_->setText(qs(kit::cleanup_status_done(removed))); });
+        [this](const kit::CleanupCount& count) { status_->setText(qs(kit::cleanup_status_done(count, ctx_.lang))); });
 }
 
 QWidget* open_cleanup_tool(const PageContext& ctx) {

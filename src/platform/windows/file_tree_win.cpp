@@ -5,6 +5,8 @@
 // while its children are named by a path through it. The temporary folder is the user's own.
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,14 @@ EntryKind kind_of(HANDLE handle, DWORD* attributes = nullptr) {
 
 HANDLE open_entry(const fs::path& path, DWORD access, DWORD share) {
     return CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, OPEN_FLAGS, nullptr);
+}
+
+// A FILETIME count: 100 ns steps from 1601; the system clock counts from 1970.
+std::chrono::system_clock::time_point time_of(const LARGE_INTEGER& t) {
+    constexpr long long FROM_1601_TO_1970 = 116444736000000000LL;
+    using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(Ticks(t.QuadPart - FROM_1601_TO_1970)));
 }
 
 // Read-attributes access is never refused for another program's way of sharing the file.
@@ -102,7 +112,12 @@ public:
             for (DWORD offset = 0;;) {
                 const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
                 const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-                if (name != L"." && name != L"..") entries.push_back({name, kind_of(info->FileAttributes), true});
+                if (name != L"." && name != L"..") {
+                    // A file unpacked or copied here keeps an old write time; its creation time is new.
+                    const auto changed = std::max({time_of(info->LastWriteTime), time_of(info->ChangeTime),
+                                                   time_of(info->CreationTime)});
+                    entries.push_back({name, kind_of(info->FileAttributes), true, changed});
+                }
                 if (info->NextEntryOffset == 0) break;
                 offset += info->NextEntryOffset;
             }
