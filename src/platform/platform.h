@@ -55,7 +55,7 @@ std::unique_ptr<MetricsSource> make_metrics_source();
 std::unique_ptr<SystemInfoSource> make_system_info_source();
 
 // The adapters the Internet switch cuts and restores: PowerShell and elevation on Windows,
-// NetworkManager's nmcli elsewhere (no adapter at all without it).
+// NetworkManager's nmcli elsewhere (without it the kernel's links are read, and nothing is changed).
 std::unique_ptr<NetworkAdapterPort> make_network_adapter_port(std::shared_ptr<ProcessRunner> runner);
 
 // The IP configuration window's adapters: GetAdaptersAddresses on Windows (PowerShell's CIM

@@ -334,6 +334,58 @@ TEST(InternetControl, ASecondPressDuringAnActionIsIgnored) {
     EXPECT_TRUE(rig.dashboard.press_internet_switch());  // done: a restore may start
 }
 
+// nmcli missing or NetworkManager not running: the adapters are still read (the card stays
+// right), but a press changes nothing and says in one line what it needs, never "no adapter
+// remembered" nor "the action failed".
+TEST(InternetControl, WithoutTheMeansToChangeAdaptersAPressSaysWhatItNeeds) {
+    using State = AdapterControl::State;
+    struct Row {
+        State state;
+        Language lang;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {State::program_missing, Language::fr,
+         "Couper ou rétablir la connexion demande nmcli de NetworkManager, absent de ce système."},
+        {State::program_missing, Language::en,
+         "Cutting or restoring the connection needs NetworkManager's nmcli, which this system does not have."},
+        {State::program_refused, Language::fr,
+         "Couper ou rétablir la connexion demande nmcli de NetworkManager, qui refuse d’agir : NetworkManager "
+         "n’est sans doute pas en marche."},
+        {State::program_refused, Language::en,
+         "Cutting or restoring the connection needs NetworkManager's nmcli, which refuses to act: NetworkManager "
+         "is probably not running."},
+    };
+    for (const auto& row : rows) {
+        for (const bool online : {true, false}) {
+            for (const bool remembered : {true, false}) {
+                SCOPED_TRACE(row.text + (online ? " / cut" : " / restore") + (remembered ? " / remembered" : ""));
+                Rig rig(online);
+                rig.internet->language_changed(row.lang);
+                if (remembered) rig.remember({"eth0"});
+                rig.port->control_answer = {row.state, "nmcli", "NetworkManager"};
+                rig.port->reads({{"eth0"}});
+                ASSERT_TRUE(rig.dashboard.press_internet_switch());
+                rig.settle();
+                EXPECT_EQ(rig.switch_on(), online);
+                EXPECT_FALSE(rig.dashboard.state().internet_action_in_progress);
+                EXPECT_EQ(rig.dashboard.sampler().network_online, online);
+                EXPECT_EQ(rig.port->control_count, 1);
+                EXPECT_EQ(rig.port->read_count, 0);
+                EXPECT_TRUE(rig.port->cuts.empty());
+                EXPECT_TRUE(rig.port->restores.empty());
+                EXPECT_EQ(last_disabled_adapters(load_config(rig.paths)), remembered ? Names{"eth0"} : Names{});
+                ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+                EXPECT_EQ(rig.dialogs.shown[0].kind, "warning");
+                EXPECT_EQ(rig.dialogs.shown[0].title, row.lang == Language::fr ? ERROR_TITLE : "Internet control");
+                EXPECT_EQ(rig.dialogs.shown[0].message, row.text);
+                EXPECT_EQ(rig.dialogs.shown[0].message.find('\n'), std::string::npos);
+                EXPECT_TRUE(rig.dashboard.press_internet_switch());  // free for the next press
+            }
+        }
+    }
+}
+
 TEST(InternetControl, OnlyTextsAreRememberedNames) {
     ConfigData config = ConfigData::object();
     EXPECT_EQ(last_disabled_adapters(config), Names{});

@@ -302,6 +302,39 @@ TEST_F(SamplerTest, RateLevelAndTextBetweenSamples) {
     }
 }
 
+// A virtual link (no speed in /sys) that is up: online with its real rate, and no share of
+// a link made up; once a link of known speed is up, only it is counted.
+TEST_F(SamplerTest, AnUpInterfaceOfUnknownSpeedIsOnlineWithItsRate) {
+    source->interfaces = std::vector<InterfaceRow>{up_interface("eth0", 0, 1000, 0)};
+    sampler.update_native_dashboard_metrics();
+    EXPECT_TRUE(sampler.network_online);
+    EXPECT_EQ(sampler.network_detail, "0 Kbits/s");
+    source->interfaces = std::vector<InterfaceRow>{up_interface("eth0", 0, 1000 + 125000, 0)};
+    source->now += 1;
+    sampler.update_native_dashboard_metrics();
+    EXPECT_TRUE(sampler.network_online);
+    EXPECT_EQ(sampler.network_level, 0);
+    EXPECT_EQ(sampler.network_detail, "1.0 Mbits/s");
+
+    source->interfaces = std::vector<InterfaceRow>{up_interface("eth0", 0, 5000000, 0),
+                                                   up_interface("eth1", 10 * MBIT, 0, 0)};
+    source->now += 1;
+    sampler.update_native_dashboard_metrics();
+    source->interfaces = std::vector<InterfaceRow>{up_interface("eth0", 0, 9000000, 0),
+                                                   up_interface("eth1", 10 * MBIT, 125000, 0)};
+    source->now += 1;
+    sampler.update_native_dashboard_metrics();
+    EXPECT_DOUBLE_EQ(sampler.network_level, 10.0);
+    EXPECT_EQ(sampler.network_detail, "1.0 Mbits/s");
+
+    InterfaceRow down = up_interface("eth0", 0, 9000000, 0);
+    down.oper_status = OPER_STATUS_DOWN;
+    source->interfaces = std::vector<InterfaceRow>{down};
+    source->now += 1;
+    sampler.update_native_dashboard_metrics();
+    EXPECT_FALSE(sampler.network_online);
+}
+
 TEST_F(SamplerTest, NoCountedInterfaceIsOfflineWithoutDividingByZero) {
     sampler.network_detail = "set elsewhere";
     source->interfaces = std::vector<InterfaceRow>{};

@@ -1,6 +1,7 @@
 #pragma once
 // Adapter port for tests: each read answers the next queued list (the last one repeats once
-// the queue is down to it), changes answer as told, every call is recorded.
+// the queue is down to it), changes and the control question answer as told, every call is
+// recorded.
 #include <deque>
 #include <mutex>
 #include <string>
@@ -38,7 +39,15 @@ public:
         return restore_ok;
     }
 
+    AdapterControl control() override {
+        std::lock_guard lock(mutex_);
+        ++control_count;
+        return control_answer;
+    }
+
     bool cut_ok = true;
+    AdapterControl control_answer;
+    int control_count = 0;
     bool restore_ok = true;
     int read_count = 0;
     std::vector<Names> cuts, restores;

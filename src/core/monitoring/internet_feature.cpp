@@ -30,6 +30,20 @@ InternetActionResult failed_on_throw(Run run) {
 
 }  // namespace
 
+std::string adapter_control_text(const AdapterControl& control, Language lang) {
+    const bool missing = control.state == AdapterControl::State::program_missing;
+    const char* text =
+        missing ? pick(lang, "Couper ou rétablir la connexion demande {program} de {service}, absent de ce système.",
+                       "Cutting or restoring the connection needs {service}'s {program}, which this system does not "
+                       "have.")
+                : pick(lang,
+                       "Couper ou rétablir la connexion demande {program} de {service}, qui refuse d’agir : {service} "
+                       "n’est sans doute pas en marche.",
+                       "Cutting or restoring the connection needs {service}'s {program}, which refuses to act: "
+                       "{service} is probably not running.");
+    return fill_placeholders(text, {{"program", control.program}, {"service", control.service}});
+}
+
 std::vector<std::string> last_disabled_adapters(const ConfigData& config) {
     std::vector<std::string> names;
     const auto it = config.find("last_disabled_adapters");
@@ -94,19 +108,24 @@ void InternetFeature::schedule_network_status_burst() {
 void InternetFeature::disable_internet(bool previous_state) {
     // The read that finds what to cut may take seconds: it runs on the worker too.
     workers_.run_then(
-        [port = services_.adapters]() -> std::vector<std::string> {
+        [port = services_.adapters]() -> CutPlan {
+            CutPlan plan;
             try {
-                return port->active_adapters();
+                plan.control = port->control();
+                if (plan.control.state == AdapterControl::State::available) plan.adapters = port->active_adapters();
             } catch (...) {
                 log_exception(LogLevel::warning, "internet", "reading the adapters to cut");
-                return {};
+                plan = {};
             }
+            return plan;
         },
-        [this, previous_state](const std::vector<std::string>& adapters) {
-            if (adapters.empty()) {
-                complete_internet_action(false, false, previous_state, adapters);
+        [this, previous_state](const CutPlan& plan) {
+            if (plan.control.state != AdapterControl::State::available) {
+                cannot_act(previous_state, plan.control);
+            } else if (plan.adapters.empty()) {
+                complete_internet_action(false, false, previous_state, plan.adapters);
             } else {
-                start_cut(previous_state, adapters);
+                start_cut(previous_state, plan.adapters);
             }
         });
 }
@@ -132,6 +151,25 @@ void InternetFeature::start_cut(bool previous_state, const std::vector<std::stri
 }
 
 void InternetFeature::enable_internet(bool previous_state) {
+    workers_.run_then(
+        [port = services_.adapters]() -> AdapterControl {
+            try {
+                return port->control();
+            } catch (...) {
+                log_exception(LogLevel::warning, "internet", "asking whether the adapters can be restored");
+                return {};  // the restore itself then says whether it worked
+            }
+        },
+        [this, previous_state](const AdapterControl& control) {
+            if (control.state != AdapterControl::State::available) {
+                cannot_act(previous_state, control);
+            } else {
+                start_restore(previous_state);
+            }
+        });
+}
+
+void InternetFeature::start_restore(bool previous_state) {
     const std::vector<std::string> names =
         services_.config ? last_disabled_adapters(services_.config->snapshot()) : std::vector<std::string>();
     DashboardState& state = dashboard_.state();
@@ -157,6 +195,15 @@ void InternetFeature::enable_internet(bool previous_state) {
             sampler.network_level = result.adapters.empty() ? 0 : std::max(1.0, sampler.network_level);
             complete_internet_action(result.success, true, previous_state, result.adapters);
         });
+}
+
+void InternetFeature::cannot_act(bool previous_state, const AdapterControl& control) {
+    DashboardState& state = dashboard_.state();
+    state.internet_action_in_progress = false;
+    state.internet_switch_online = previous_state;
+    dashboard_.refresh_network_action();
+    if (services_.dialogs)
+        services_.dialogs->show_warning(t(lang_, "network_control"), adapter_control_text(control, lang_));
 }
 
 void InternetFeature::complete_internet_action(bool success, bool target_state, bool previous_state,

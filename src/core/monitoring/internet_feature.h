@@ -2,7 +2,8 @@
 // The Internet switch's long-lived half: cuts and restores through the adapter port on a
 // worker, confirms the switch from the adapters read afterwards or puts it back, remembers
 // the adapters cut last in the settings, and reads the adapter state at start-up and in the
-// burst after a restore.
+// burst after a restore. Where the port cannot change adapters, a press puts the switch back
+// with one line naming what it needs.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "core/settings/config.h"
 #include "core/app/feature.h"
+#include "core/app/language.h"
 #include "core/app/workers.h"
 #include "core/monitoring/dashboard_feature.h"
 #include "core/monitoring/internet_control.h"
@@ -18,6 +20,9 @@
 #include "core/ports/network_adapters.h"
 
 namespace tovrin {
+
+// One line saying why the switch cannot act here and what it needs.
+std::string adapter_control_text(const AdapterControl& control, Language lang);
 
 // The adapter names of "last_disabled_adapters"; anything but texts is left out.
 std::vector<std::string> last_disabled_adapters(const ConfigData& config);
@@ -50,7 +55,14 @@ public:
                                   const std::vector<std::string>& adapters);
 
 private:
+    struct CutPlan {
+        AdapterControl control;
+        std::vector<std::string> adapters;  // read only when the control is available
+    };
     void start_cut(bool previous_state, const std::vector<std::string>& adapters);
+    void start_restore(bool previous_state);
+    // Puts the switch back and says what is missing; nothing was tried.
+    void cannot_act(bool previous_state, const AdapterControl& control);
 
     Workers& workers_;
     DashboardFeature& dashboard_;

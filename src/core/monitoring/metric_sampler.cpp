@@ -98,8 +98,12 @@ std::optional<NetworkTotals> MetricSampler::read_network_totals_native() {
     for (const InterfaceRow& row : *table) {
         if (row.oper_status != OPER_STATUS_UP) continue;
         const std::uint64_t link = std::max(row.receive_link_speed, row.transmit_link_speed);
-        if (link == 0) continue;
         if (is_filter_view(row.alias)) continue;
+        if (link == 0) {
+            totals.unmeasured_bytes += row.in_octets + row.out_octets;
+            ++totals.unmeasured;
+            continue;
+        }
         totals.total_bytes += row.in_octets + row.out_octets;
         totals.link_bits += link;
         ++totals.interfaces;
@@ -113,8 +117,16 @@ void MetricSampler::update_native_dashboard_metrics() {
     if (!totals) {
         set_process_metric("network", network_level);
     } else {
-        network_online = totals->interfaces > 0;
-        if (network_sample) {
+        network_online = totals->interfaces > 0 || totals->unmeasured > 0;
+        if (network_sample && totals->interfaces == 0 && totals->unmeasured > 0) {
+            const double dt = std::max(MIN_NETWORK_INTERVAL_S, now - network_sample->time);
+            const std::uint64_t before = network_sample->unmeasured_bytes;
+            const double delta_bytes =
+                totals->unmeasured_bytes >= before ? static_cast<double>(totals->unmeasured_bytes - before) : 0.0;
+            network_level = 0;  // no link to take a share of
+            network_detail = format_network_speed(delta_bytes / dt);
+            set_process_metric("network", network_level);
+        } else if (network_sample) {
             const double dt = std::max(MIN_NETWORK_INTERVAL_S, now - network_sample->time);
             // A counter that went down (adapter reset) counts as no traffic.
             const double delta_bytes = totals->total_bytes >= network_sample->total_bytes
@@ -127,10 +139,10 @@ void MetricSampler::update_native_dashboard_metrics() {
             network_level = std::clamp(rate * 8 / capacity * 100, 0.0, 100.0);
             network_detail = format_network_speed(rate);
             set_process_metric("network", network_level);
-        } else if (totals->interfaces > 0) {
+        } else if (network_online) {
             network_detail = "0 Kbits/s";
         }
-        network_sample = NetworkSample{now, totals->total_bytes, totals->link_bits};
+        network_sample = NetworkSample{now, totals->total_bytes, totals->link_bits, totals->unmeasured_bytes};
     }
     update_disk_metric();
     set_process_metric("disk", disk_level);

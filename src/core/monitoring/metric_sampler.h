@@ -18,12 +18,17 @@ struct NetworkSample {
     double time = 0;               // seconds, from MetricsSource::now_seconds
     std::uint64_t total_bytes = 0; // received + sent, all counted interfaces
     std::uint64_t link_bits = 0;   // combined link speed, bits per second
+    std::uint64_t unmeasured_bytes = 0;  // received + sent, up interfaces of no known speed
 };
 
 struct NetworkTotals {
     std::uint64_t total_bytes = 0;
     std::uint64_t link_bits = 0;
     int interfaces = 0;  // counted interfaces
+    // Up but of no known link speed (virtual links on Linux): online, their rate shown only
+    // when no counted interface gives a share of a link.
+    std::uint64_t unmeasured_bytes = 0;
+    int unmeasured = 0;
 };
 
 // What the process worker copies on its own thread.

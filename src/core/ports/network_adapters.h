@@ -7,6 +7,18 @@
 
 namespace tovrin {
 
+// Whether cut and restore can act on this system, and what they need when they cannot.
+struct AdapterControl {
+    enum class State {
+        available,
+        program_missing,  // the program that changes adapters is not installed
+        program_refused,  // it is there but will not act (its service is not running)
+    };
+    State state = State::available;
+    std::string program;  // "nmcli"
+    std::string service;  // what the program drives: "NetworkManager"
+};
+
 class NetworkAdapterPort {
 public:
     virtual ~NetworkAdapterPort() = default;
@@ -17,6 +29,9 @@ public:
     virtual bool cut(const std::vector<std::string>& names) = 0;
     // Brings the named adapters back up; false when none of them could be.
     virtual bool restore(const std::vector<std::string>& names) = 0;
+    // Asked before a change is tried, so a system without the means is told so instead of
+    // being shown a failed action.
+    virtual AdapterControl control() { return {}; }
 };
 
 }  // namespace tovrin
