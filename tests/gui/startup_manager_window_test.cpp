@@ -137,8 +137,9 @@ TEST(StartupManagerWindow, DisablesARunEntryAndAnswersForTheMachine) {
     auto* table = window->findChild<QTreeWidget*>("startup_table");
     ASSERT_EQ(column(table, 1), (std::vector<std::string>{"Synchro", "Vendor", "App"}));
     EXPECT_EQ(status_of(window).toStdString(), "3 élément(s) détecté(s). Les entrées système restent en lecture seule.");
+    // The subtitle follows the system the program runs on, not the store it reads.
     EXPECT_EQ(window->findChild<QLabel*>("tool_subtitle")->text().toStdString(),
-              "Activez ou désactivez les logiciels lancés avec Windows.");
+              std::string(tovrin::extra_tools::startup_subtitle(tovrin::platform::host())));
 
     table->setCurrentItem(table->topLevelItem(0));
     press_button(buttons(window)[1]);
