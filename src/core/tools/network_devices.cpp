@@ -1,5 +1,7 @@
 #include "core/tools/network_devices.h"
 
+#include "core/app/bounded_file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -46,15 +48,7 @@ std::string hyphenated(std::string_view mac) {
 }
 
 std::optional<std::string> read_bounded(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > MAX_KERNEL_TABLE_BYTES) return std::nullopt;
-    }
-    return text;
+    return read_file_bounded(path, MAX_KERNEL_TABLE_BYTES);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stand-in as on Windows when its source is missing.
 #include "platform/linux/system_info_linux.h"
 
+#include "core/app/bounded_file.h"
+
 #include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -26,27 +28,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
-// None also when the file is longer than limit: a cut list would give a false count.
+// The small files of /etc, /proc and /sys this reads; anything longer is not what it expects.
+constexpr std::size_t SMALL_FILE_LIMIT = 4u << 20;  // a mount table of many thousand lines fits
+std::optional<std::string> read_file(const fs::path& path) { return read_file_bounded(path, SMALL_FILE_LIMIT); }
 std::optional<std::string> read_file_up_to(const fs::path& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char chunk[16384];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > limit) return std::nullopt;
-    }
-    if (in.bad()) return std::nullopt;
-    return text;
+    return read_file_bounded(path, limit);
 }
 
 // /proc/cpuinfo runs to about 1.5 KiB a logical processor on x86.
