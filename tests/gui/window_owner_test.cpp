@@ -40,7 +40,8 @@ void make_active(QWidget* window) {
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Under Wine on a loaded machine activation can take seconds.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));
 }
 
 TEST(DialogOwner, TheActiveWindowOfOursElseTheMainWindow) {
