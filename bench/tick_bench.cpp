@@ -46,10 +46,12 @@ void BM_FullTick(benchmark::State& state) {
             auto it = displayed.find(key);
             displayed[key] = tovrin::ease_toward(it == displayed.end() ? std::nullopt : std::optional(it->second),
                                                  value.value);
-            tovrin::draw_dashboard_metric(cards[i++], ctx, 180, 132, card, displayed[key], value.detail);
+            tovrin::draw_dashboard_metric(cards[i++], ctx, 180, 132, card, displayed[key], value.detail,
+                                          tovrin::Host::linux);
         }
         tovrin::draw_dashboard_quick_info(quick, *ctx.palette, 760, 300,
-                                          tovrin::quick_info_rows(record, f.ram_text, "Lyon, France", "", ctx.lang));
+                                          tovrin::quick_info_rows(record, f.ram_text, "Lyon, France", "", ctx.lang,
+                                                                  tovrin::Host::linux));
         tovrin::draw_network_card(network, ctx, 204, 136, {true, false, false, 42, true});
         benchmark::DoNotOptimize(network.revision());
     }
