@@ -4,6 +4,7 @@
 
 #include "core/look/palette.h"
 #include "core/downloads/downloads.h"
+#include "core/draw/kit.h"
 #include "core/emails/email_feature.h"
 
 namespace tovrin {
@@ -78,7 +79,7 @@ TEST(Downloads, ToolRowIsDrawnAtLeast320WideWithDiscOrIcon) {
     const auto initials = list.with_tag("initials");
     ASSERT_EQ(initials.size(), 1u);
     EXPECT_EQ(std::get<draw::Text>(initials[0]->shape).text, "GC");
-    EXPECT_EQ(std::get<draw::Oval>(list.with_tag("disc")[0]->shape).fill, "#f59e0b");
+    EXPECT_EQ(std::get<draw::Oval>(list.with_tag("disc")[0]->shape).fill, draw::label_fill("#f59e0b"));
     EXPECT_TRUE(list.with_tag("gloss").empty());
     // The button sits at W - 102 with W = 320, however narrow the canvas.
     bool button_found = false;

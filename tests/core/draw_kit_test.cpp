@@ -193,7 +193,8 @@ TEST(DrawKitButton, FillOutlineAndShineColoursPerState) {
         bool hover, pressed;
         const char* fill;
     };
-    for (const Case c : {Case{false, false, "#3b82f6"}, Case{true, false, "#5a96f7"},
+    // Rest and hover are shaded until the white label reads at 4.5:1; pressed already does.
+    for (const Case c : {Case{false, false, "#1e6ff5"}, Case{true, false, "#1d6ff4"},
                          Case{false, true, "#326fd3"}, Case{true, true, "#326fd3"}}) {
         SCOPED_TRACE(std::string("hover ") + (c.hover ? "on" : "off") + ", pressed " + (c.pressed ? "on" : "off"));
         DisplayList canvas;

@@ -16,8 +16,8 @@ TEST(Palette, EachThemeHasAWholePalette) {
     EXPECT_EQ(palette_for(theme_from_setting("sepia")), DARK_COLORS);
     EXPECT_EQ(palette_color(DARK_COLORS, "bg"), "#111318");
     EXPECT_EQ(palette_color(DARK_COLORS, "no_such_colour"), "");
-    EXPECT_EQ(DARK_COLORS.size(), 19u);
-    EXPECT_EQ(LIGHT_COLORS.size(), 19u);
+    EXPECT_EQ(DARK_COLORS.size(), 30u);
+    EXPECT_EQ(LIGHT_COLORS.size(), 30u);
     for (const auto& [key, value] : DARK_COLORS) EXPECT_TRUE(LIGHT_COLORS.count(key)) << key;
 }
 
@@ -54,9 +54,10 @@ TEST(DrawContext, TwoWindowsDrawInTurnEachInItsOwnPaletteAndLanguage) {
 TEST(NavButton, ColoursOfEveryStateInBothThemes) {
     struct Case { const char* theme; const char* key; bool selected, hover; const char* fill, *outline, *label; };
     const Case cases[] = {
-        {"dark", "accueil", true, false, "#3b82f6", "#669df7", "#ffffff"},
-        {"dark", "assistance", true, false, "#5c87cb", "#7fa1d6", "#ffffff"},
-        {"dark", "accueil", true, true, "#3b82f6", "#669df7", "#ffffff"},  // hover over selected: no change
+        // Selected: the fill shaded until its white label reads at 4.5:1.
+        {"dark", "accueil", true, false, "#1e6ff5", "#4f8ef7", "#ffffff"},
+        {"dark", "assistance", true, false, "#4676c4", "#6e94d0", "#ffffff"},
+        {"dark", "accueil", true, true, "#1e6ff5", "#4f8ef7", "#ffffff"},  // hover over selected: no change
         {"dark", "systeme", false, true, "#2d313c", "#303744", "#f9fafb"},
         {"dark", "systeme", false, false, "#222732", "#111318", "#d1d5db"},
         {"light", "systeme", false, true, "#ffffff", "#cbd5e1", "#111827"},
@@ -75,7 +76,7 @@ TEST(NavButton, ColoursOfEveryStateInBothThemes) {
     }
     draw::DisplayList list;
     draw_nav_button(list, DARK_COLORS, *find_page("assistance"), "x", true, false);
-    EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "band")->fill, "#7196d1");
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Polygon>(list, "band")->fill, "#5e87cb");
     const auto* glyph = tovrin::testing::first_tagged<draw::Text>(list, "icon");
     EXPECT_EQ(glyph->at, (draw::Point{30, 20}));
     EXPECT_EQ(glyph->text, utf8_of(0xE946));

@@ -136,16 +136,17 @@ TEST(DrawKitGui, SoftButtonHoverPressAndRestore) {
     EXPECT_EQ(button->background(), "#222732");
     EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(button->list().with_tag("text").size(), 1u);
-    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#3b82f6"));
+    // Rest and hover shaded so the white label reads at 4.5:1; the pressed shade already did.
+    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#1e6ff5"));
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(button, &enter);
-    EXPECT_EQ(body_fill(*button), "#5a96f7");
-    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#5a96f7"));
+    EXPECT_EQ(body_fill(*button), "#1d6ff4");
+    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#1d6ff4"));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
-    EXPECT_EQ(body_fill(*button), "#3b82f6");
+    EXPECT_EQ(body_fill(*button), "#1e6ff5");
 
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(kBodyX, kBodyY));
     EXPECT_EQ(runs, 1);
@@ -158,8 +159,8 @@ TEST(DrawKitGui, SoftButtonHoverPressAndRestore) {
     time.scheduler.advance(129);
     EXPECT_EQ(body_fill(*button), "#3372d8");
     time.scheduler.advance(1);
-    EXPECT_EQ(body_fill(*button), "#5a96f7");
-    EXPECT_EQ(shine_fill(*button), "#4e8ef6");
+    EXPECT_EQ(body_fill(*button), "#1d6ff4");
+    EXPECT_EQ(shine_fill(*button), "#347df6");
 }
 
 TEST(DrawKitGui, SoftButtonBackgroundGiven) {
@@ -172,7 +173,7 @@ TEST(DrawKitGui, SoftButtonBackgroundGiven) {
     EXPECT_TRUE(pixel_is(image, 0, 0, "#111318"));
     // Pressing a button without a command only changes its colour.
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(kBodyX, 26));
-    EXPECT_EQ(body_fill(*button), draw::_mix_color("#22c55e", "#000000", 0.12));
+    EXPECT_EQ(body_fill(*button), draw::label_fill(draw::_mix_color("#22c55e", "#000000", 0.12)));
 }
 
 TEST(DrawKitGui, SoftButtonDestroyedByItsOwnCommand) {

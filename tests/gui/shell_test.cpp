@@ -220,7 +220,7 @@ TEST(Shell, RenderedButtonAndToggleMatchThePalette) {
         w.show();
         const QImage button = w.frame().nav_button("accueil")->grab().toImage();
         // Inside the selected body, below the highlight band and right of the label.
-        EXPECT_EQ(button.pixelColor(200, 30).name().toStdString(), color("accent")) << theme;
+        EXPECT_EQ(button.pixelColor(200, 30).name().toStdString(), tovrin::draw::label_fill(color("accent"))) << theme;
         // Outside the rounded corner: the sidebar background.
         EXPECT_EQ(button.pixelColor(0, 0).name().toStdString(), color("bg")) << theme;
         const QImage unselected = w.frame().nav_button("systeme")->grab().toImage();
@@ -230,7 +230,7 @@ TEST(Shell, RenderedButtonAndToggleMatchThePalette) {
         // Accent half on "D" in dark, on "L" in light; the track elsewhere.
         const QPoint active = theme == "dark" ? QPoint(8, 20) : QPoint(62, 20);
         const QPoint inactive = theme == "dark" ? QPoint(62, 20) : QPoint(8, 20);
-        EXPECT_EQ(toggle.pixelColor(active).name().toStdString(), color("accent")) << theme;
+        EXPECT_EQ(toggle.pixelColor(active).name().toStdString(), tovrin::draw::label_fill(color("accent"))) << theme;
         EXPECT_EQ(toggle.pixelColor(inactive).name().toStdString(), color("card")) << theme;
     }
 }

@@ -38,15 +38,15 @@ void draw_remote_tool_card(draw::DisplayList& canvas, const Palette& palette, co
     if (look.has_icon) {
         canvas.add(draw::Image{{34, 36}, "icon", draw::Anchor::center}, {"icon"});
     } else {
-        canvas.add(draw::Oval{{17, 19, 51, 53}, look.hover ? _mix_color(color, "#ffffff", 0.10) : color,
+        canvas.add(draw::Oval{{17, 19, 51, 53}, draw::label_fill(look.hover ? _mix_color(color, "#ffffff", 0.10) : color),
                               _mix_color(color, "#ffffff", look.hover ? 0.25 : 0.10), 1},
                    {"disc"});
-        canvas.add(draw::make_text(34, 36, std::string(tool.initials), "#ffffff", {"Segoe UI", 9, true}),
+        canvas.add(draw::make_text(34, 36, std::string(tool.initials), std::string(draw::LABEL_ON_FILL), {"Segoe UI", 9, true}),
                    {"initials"});
     }
     canvas.add(draw::make_text(66, 25, std::string(tool.name), pal("text"), {"Segoe UI", 11, true}, draw::Anchor::w),
                {"name"});
-    canvas.add(draw::make_text(68, 48, std::string(download_text), look.hover ? "#e5e7eb" : "#d8dee8",
+    canvas.add(draw::make_text(68, 48, std::string(download_text), pal(look.hover ? "row_caption_hover" : "card_caption"),
                                {"Segoe UI", 8, true}, draw::Anchor::w),
                {"subtitle"});
     std::string button = _mix_color(pal("accent_hover"), "#ffffff", look.hover ? 0.12 : 0.0);
@@ -109,10 +109,11 @@ void draw_donation_card(draw::DisplayList& canvas, const Palette& palette, const
     std::string button = pal("warn");
     if (look.pressed) button = _mix_color(pal("warn"), "#000000", 0.10);
     else if (look.hover) button = _mix_color(pal("warn"), "#ffffff", 0.10);
+    button = draw::label_fill(button);
     draw::_rounded_rect(canvas, w - 172, 29, w - 16, 61, 16,
                         {button, _mix_color(pal("warn"), "#ffffff", 0.24), 1, {"button"}});
     draw_pixel_cup(canvas, w - 145, 45, 2);
-    canvas.add(draw::make_text(w - 85, 45, texts.button, "#ffffff", {"Segoe UI", 8, true}), {"button_text"});
+    canvas.add(draw::make_text(w - 85, 45, texts.button, std::string(draw::LABEL_ON_FILL), {"Segoe UI", 8, true}), {"button_text"});
 }
 
 }  // namespace tovrin

@@ -27,12 +27,12 @@ void draw_diagnostic_row(draw::DisplayList& canvas, const DrawContext& ctx, cons
     const double text_left = static_cast<int>(w * 0.46);
     const double pill_left = w - 138;
     const std::string value = row.value_to_install ? t(ctx.lang, "to_install") : row.value;
-    canvas.add(make_text(text_left, 20, t(ctx.lang, row.status_text) + " - " + value, "#cbd5e1",
+    canvas.add(make_text(text_left, 20, t(ctx.lang, row.status_text) + " - " + value, ctx.color("row_caption"),
                          Font{"Segoe UI", 8, true}, Anchor::w, std::max(150.0, pill_left - text_left - 12)));
 
     draw::_rounded_rect(canvas, pill_left, 10, w - 16, 30, 10, {ctx.color("input"), "", 1, {}});
     canvas.add(make_text((pill_left + w - 16) / 2, 20, t(ctx.lang, row.action_text),
-                         hover ? "#fde68a" : ctx.color("accent"), Font{"Segoe UI", 8, true}));
+                         ctx.color(hover ? "action_hover" : "accent"), Font{"Segoe UI", 8, true}));
 }
 
 UacStatus uac_status(std::optional<long long> enable_lua) {

@@ -141,14 +141,14 @@ void draw_tool_row(draw::DisplayList& canvas, const Palette& palette, std::strin
         canvas.add(draw::Image{{26, 29}, "icon", draw::Anchor::center}, {"icon"});
     } else {
         canvas.add(draw::Oval{{10, 14, 42, 46},
-                              look.hover ? _mix_color(color, "#ffffff", 0.10) : color,
+                              draw::label_fill(look.hover ? _mix_color(color, "#ffffff", 0.10) : color),
                               _mix_color(color, "#ffffff", look.hover ? 0.28 : 0.20), 1},
                    {"disc"});
-        canvas.add(draw::make_text(26, 30, tool_initials(name), "#ffffff", {"Segoe UI", 9, true}), {"initials"});
+        canvas.add(draw::make_text(26, 30, tool_initials(name), std::string(draw::LABEL_ON_FILL), {"Segoe UI", 9, true}), {"initials"});
     }
     canvas.add(draw::make_text(54, 22, std::string(name), pal("text"), {"Segoe UI", 11, true}, draw::Anchor::w),
                {"name"});
-    canvas.add(draw::make_text(54, 40, std::string(category), look.hover ? "#e5e7eb" : "#cbd5e1",
+    canvas.add(draw::make_text(54, 40, std::string(category), pal(look.hover ? "row_caption_hover" : "row_caption"),
                                {"Segoe UI", 8, true}, draw::Anchor::w),
                {"category"});
     std::string button = _mix_color(pal("accent"), "#ffffff", look.hover ? 0.12 : 0.0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/look/contrast.h"
+
 namespace tovrin::draw {
 
 namespace {
@@ -98,16 +100,19 @@ std::optional<std::string> hit_test_bounds(double x, double y,
     return std::nullopt;
 }
 
+std::string label_fill(std::string_view fill) { return shade_to_contrast(fill, {LABEL_ON_FILL}, 4.5); }
+
+std::string button_face(std::string_view color, bool hover, bool pressed) {
+    if (pressed) return label_fill(_mix_color(color, "#000000", 0.14));
+    if (hover) return label_fill(_mix_color(color, "#ffffff", 0.16));
+    return label_fill(color);
+}
+
 void draw_canvas_button(DisplayList& canvas, const Bounds& bounds, const std::string& text, const std::string& color,
                         bool hover, bool pressed, const Font& font, std::optional<int> font_size) {
     const auto [x1, y1, x2, y2] = bounds;
     const double height = y2 - y1;
-    std::string fill = color;
-    if (pressed) {
-        fill = _mix_color(color, "#000000", 0.14);
-    } else if (hover) {
-        fill = _mix_color(color, "#ffffff", 0.16);
-    }
+    const std::string fill = button_face(color, hover, pressed);
     const double radius = std::max(8.0, std::min(15.0, div(height, 2)));
     _rounded_rect(canvas, x1, y1, x2, y2, radius, {fill, _mix_color(fill, "#ffffff", 0.1), 1, {}});
     if (height >= 18) {
@@ -118,7 +123,7 @@ void draw_canvas_button(DisplayList& canvas, const Bounds& bounds, const std::st
     label.at = {div(x1 + x2, 2), div(y1 + y2, 2)};
     label.text = text;
     label.font = font_size ? Font{"Segoe UI", *font_size, true} : font;
-    label.fill = "#ffffff";
+    label.fill = std::string(LABEL_ON_FILL);
     canvas.add(std::move(label));
 }
 

@@ -39,6 +39,16 @@ std::array<std::uint8_t, 4> _hex_rgba(std::string_view color, std::uint8_t alpha
 std::optional<std::string> hit_test_bounds(double x, double y,
                                            const std::vector<std::pair<std::string, std::optional<Bounds>>>& items);
 
+// The label colour of buttons, toggles and initial discs.
+inline constexpr std::string_view LABEL_ON_FILL = "#ffffff";
+
+// fill, or the nearest shade of it that keeps LABEL_ON_FILL at 4.5:1 (the colours that already do
+// are kept as they are).
+std::string label_fill(std::string_view fill);
+
+// The face of a button of colour color in a state (pressed wins over hover), shaded for its label.
+std::string button_face(std::string_view color, bool hover, bool pressed);
+
 // A button inside a caller's canvas, without events of its own.
 void draw_canvas_button(DisplayList& canvas, const Bounds& bounds, const std::string& text, const std::string& color,
                         bool hover = false, bool pressed = false, const Font& font = Font{"Segoe UI", 8, true},

@@ -47,8 +47,9 @@ void draw_nav_button(draw::DisplayList& canvas, const Palette& palette, const Pa
     std::string fill, outline, label_color, glyph_color;
     if (selected) {
         fill = page.key == "assistance" ? _mix_color(color("accent"), color("warn"), 0.18) : color("accent");
+        fill = draw::label_fill(fill);
         outline = _mix_color(fill, "#ffffff", 0.22);
-        label_color = "#ffffff";
+        label_color = std::string(draw::LABEL_ON_FILL);
         glyph_color = "#dbeafe";
     } else if (hover) {
         fill = _mix_color(color("card"), "#ffffff", 0.05);

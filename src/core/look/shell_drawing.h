@@ -24,6 +24,13 @@ struct ClockCardItems {
 ClockCardItems draw_clock_card(draw::DisplayList& canvas, const Palette& palette, bool has_icon,
                                const std::string& time_text, const std::string& date_text);
 
+// The promotion card stays dark in both themes; its texts use the "banner_" palette keys.
+inline constexpr std::string_view PROMO_CARD_BG = "#030b18";
+inline constexpr std::string_view PROMO_CARD_TITLE = "#ffffff";
+
+// The language toggle's accent half, shaded so the palette's text reads on it.
+std::string language_pill(const Palette& palette);
+
 // The promotion slot when no banner image could be loaded; its texts are French in both languages.
 void draw_promo_fallback(draw::DisplayList& canvas, const Palette& palette);
 

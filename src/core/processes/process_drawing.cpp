@@ -183,9 +183,9 @@ void draw_top_processes(draw::DisplayList& canvas, const DrawContext& ctx, int w
         const ProcessRow& r = rows[i];
         const double y = 22 + spacing * static_cast<double>(i);
         const std::string tag = "row" + std::to_string(i);
-        const std::string fill = r.icon == "WIN" ? "#60a5fa" : ctx.color("accent");
+        const std::string fill = draw::label_fill(r.icon == "WIN" ? PROCESS_SYSTEM_BADGE : ctx.color("accent"));
         _rounded_rect(canvas, 14, y - 10, 40, y + 10, 6, {fill, _mix_color(fill, "#ffffff", 0.35), 1, {"badge", tag}});
-        canvas.add(make_text(27, y, first_points(r.icon, 3), "#ffffff", {"Segoe UI", 6, true}), {"badge_text", tag});
+        canvas.add(make_text(27, y, first_points(r.icon, 3), std::string(draw::LABEL_ON_FILL), {"Segoe UI", 6, true}), {"badge_text", tag});
         canvas.add(make_text(48, y, cut_process_name(r.name, static_cast<int>(W)), ctx.color("subtext"),
                              {"Segoe UI", 8, true}, Anchor::w),
                    {"name", tag});

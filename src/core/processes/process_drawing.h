@@ -16,6 +16,9 @@
 
 namespace tovrin {
 
+// The badge colour of the system's own processes in the top list.
+inline constexpr std::string_view PROCESS_SYSTEM_BADGE = "#60a5fa";
+
 // cpu, ram, gpu, disk, network, processes: the cards left to right.
 const std::vector<std::string_view>& PROCESS_METRIC_KEYS();
 std::string process_metric_label(std::string_view key, Language lang);

@@ -28,7 +28,7 @@ FirewallTableModel::FirewallTableModel(const Palette& palette, Language lang, st
       even_(qcolor(palette_color(palette, "input"))),
       odd_(qcolor(draw::_mix_color(palette_color(palette, "input"), palette_color(palette, "card"), 0.28))),
       text_(qcolor(palette_color(palette, "text"))),
-      own_text_(QColor("#dbeafe")) {}
+      own_text_(qcolor(palette_color(palette, "vendor_system_text"))) {}
 
 void FirewallTableModel::set_rules(const std::vector<FirewallRule>& rules) {
     beginResetModel();

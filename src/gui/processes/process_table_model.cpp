@@ -29,7 +29,11 @@ ProcessTableModel::ProcessTableModel(const Palette& palette, std::array<QString,
       tooltips_(std::move(tooltips)),
       even_(qcolor(palette_color(palette, "input"))),
       odd_(qcolor(draw::_mix_color(palette_color(palette, "input"), palette_color(palette, "card"), 0.28))),
-      text_(qcolor(palette_color(palette, "text"))) {}
+      text_(qcolor(palette_color(palette, "text"))),
+      row_hover_(qcolor(palette_color(palette, "row_hover"))),
+      row_hover_text_(qcolor(palette_color(palette, "row_hover_text"))),
+      vendor_system_(qcolor(palette_color(palette, "vendor_system_text"))),
+      vendor_chip_(qcolor(palette_color(palette, "vendor_chip_text"))) {}
 
 void ProcessTableModel::set_rows(const std::vector<ProcessRow>& rows) {
     beginResetModel();
@@ -83,14 +87,14 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return static_cast<int>(PROCESS_COLUMNS()[static_cast<std::size_t>(index.column())].alignment);
         case Qt::BackgroundRole:
-            if (hovered) return QBrush(QColor("#273141"));
+            if (hovered) return QBrush(row_hover_);
             return QBrush(index.row() % 2 == 0 ? even_ : odd_);
         case Qt::ForegroundRole:
             // The hover text wins over a vendor's: it is the one made for the hover background.
-            if (hovered) return QBrush(QColor("#f8fafc"));
-            if (row->vendor == "Windows" || row->vendor == "Microsoft") return QBrush(QColor("#dbeafe"));
+            if (hovered) return QBrush(row_hover_text_);
+            if (row->vendor == "Windows" || row->vendor == "Microsoft") return QBrush(vendor_system_);
             if (row->vendor == "NVIDIA" || row->vendor == "AMD" || row->vendor == "Intel")
-                return QBrush(QColor("#ede9fe"));
+                return QBrush(vendor_chip_);
             return QBrush(text_);
         default:
             return {};

@@ -50,6 +50,7 @@ private:
     std::array<QString, 8> tooltips_;
     std::optional<int> hover_;
     QColor even_, odd_, text_;
+    QColor row_hover_, row_hover_text_, vendor_system_, vendor_chip_;
 };
 
 }  // namespace tovrin::gui

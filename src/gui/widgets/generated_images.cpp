@@ -103,7 +103,7 @@ QImage create_clock_icon_photo(const Palette& palette, int size) {
         ring(p, outer, with_alpha(draw::_mix_color(palette_color(palette, "accent"), "#ffffff", 0.22), 255), 8);
         ring(p, outer.adjusted(12, 12, -12, -12), with_alpha("#22d3ee", 230), 4);
 
-        const QColor hand = with_alpha("#e0f2fe", 255);
+        const QColor hand = with_alpha(palette_color(palette, "clock_hand"), 255);
         p.setPen(Qt::NoPen);
         p.setBrush(hand);
         p.drawEllipse(pixel_box(c - 5, c - 5, c + 5, c + 5));

@@ -15,25 +15,26 @@ CanvasView* _soft_button(QWidget* parent, Workers& workers, const Palette& palet
     view->setCursor(Qt::PointingHandCursor);
 
     auto& list = view->list();
-    const draw::ItemId body = draw::_rounded_rect(list, 1, 2, width - 1, height - 2, 12, {color, {}, 1, {"body"}});
+    const std::string rest = draw::label_fill(color);
+    const draw::ItemId body = draw::_rounded_rect(list, 1, 2, width - 1, height - 2, 12, {rest, {}, 1, {"body"}});
     draw::_rounded_rect(list, 5, 5, width - 5, height / 2, 9,
-                        {draw::_mix_color(color, "#ffffff", 0.1), {}, 1, {"shine"}});
+                        {draw::_mix_color(rest, "#ffffff", 0.1), {}, 1, {"shine"}});
     draw::Text label;
     label.at = {double(width / 2), double(height / 2)};
     label.text = text;
     label.font = draw::Font{"Segoe UI", 8, true};
-    label.fill = "#ffffff";
+    label.fill = std::string(draw::LABEL_ON_FILL);
     list.add(std::move(label), {"text"});
 
-    const std::string hover = draw::_mix_color(color, "#ffffff", 0.16);
-    const std::string pressed = draw::_mix_color(color, "#000000", 0.12);
+    const std::string hover = draw::label_fill(draw::_mix_color(color, "#ffffff", 0.16));
+    const std::string pressed = draw::label_fill(draw::_mix_color(color, "#000000", 0.12));
     auto set_body = [view, body](const std::string& fill) {
         view->list().set_fill(body, fill);
         view->redraw();
     };
 
     view->on_enter = [set_body, hover] { set_body(hover); };
-    view->on_leave = [set_body, color] { set_body(color); };
+    view->on_leave = [set_body, rest] { set_body(rest); };
     view->on_press = [view, &workers, set_body, hover, pressed, command = std::move(command)](double, double) {
         set_body(pressed);
         // If the command destroys the button, the restore is dropped.
