@@ -283,3 +283,22 @@ TEST(KeyboardAccess, SortArrowFollowsTheHeadingClicks) {
         EXPECT_EQ(sort.process_sort_reverse, s.order == Qt::DescendingOrder);
     }
 }
+
+// The cards that act on a press are Tab stops with a name, on every page that has them.
+TEST(KeyboardAccess, PressableCardsAreTabStopsWithNames) {
+    AppFixture f("keys_cards");
+    auto& w = f.start();
+    int cards = 0;
+    for (const auto& info : tovrin::PAGES()) {
+        QWidget* page = w.page(std::string(info.key));
+        ASSERT_NE(page, nullptr);
+        for (auto* canvas : page->findChildren<tovrin::gui::CanvasView*>()) {
+            const QString name = canvas->objectName();
+            if (canvas->cursor().shape() != Qt::PointingHandCursor || (!name.startsWith("tool_") && !name.startsWith("remote_"))) continue;
+            EXPECT_EQ(canvas->focusPolicy(), Qt::StrongFocus) << name.toStdString();
+            EXPECT_FALSE(canvas->accessibleName().isEmpty()) << name.toStdString();
+            ++cards;
+        }
+    }
+    EXPECT_GT(cards, 0);
+}
