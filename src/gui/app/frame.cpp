@@ -1,5 +1,7 @@
 // Navigation: the frame around the pages, the page buttons, page switching.
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "core/app/language.h"
 #include "core/look/navigation.h"
 #include "gui/app/garrow_app.h"
 #include "gui/app/page.h"
@@ -61,6 +64,15 @@ void GarrowApp::_build_layout() {
     build_header(grid, root_frame_, context_, state_, frame_);
     build_body(grid, root_frame_, context_, state_, frame_, [this] { switch_theme(); }, [this] { switch_language(); });
     _build_pages();
+    // Tab walks the page buttons in their order, then the toggles under them, before the page.
+    QWidget* previous = nullptr;
+    for (const auto& info : PAGES()) {
+        QWidget* next = frame_.nav_button(std::string(info.key));
+        if (previous && next) QWidget::setTabOrder(previous, next);
+        if (next) previous = next;
+    }
+    if (previous) QWidget::setTabOrder(previous, frame_.theme_toggle);
+    QWidget::setTabOrder(frame_.theme_toggle, frame_.language_toggle);
     show_page("accueil");
     build_version_badge(grid, root_frame_, context_.draw, frame_);
 }
@@ -103,6 +115,35 @@ QWidget* GarrowApp::_create_page(const std::string& key, const std::string& labe
     button->setFixedHeight(NAV_BUTTON_HEIGHT);
     button->setCursor(Qt::PointingHandCursor);
     button->on_press = [this, key](double, double) { show_page(key); };
+    // Up and Down move the focus along the buttons; Enter or Space opens the page, so
+    // walking past a page does not load it.
+    button->make_pressable(context_.draw.color("accent"));
+    button->setAccessibleName(qs(label));
+    button->setAccessibleDescription(
+        qs(std::string(pick(context_.lang, "Ouvre la page ", "Opens the page ")) + label));
+    button->on_key = [this, key](int pressed) {
+        const auto& pages = PAGES();
+        const auto at = std::find_if(pages.begin(), pages.end(), [&](const PageInfo& p) { return p.key == key; });
+        if (at == pages.end()) return false;
+        const std::ptrdiff_t index = at - pages.begin();
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(pages.size()) - 1;
+        std::ptrdiff_t target = index;
+        if (pressed == Qt::Key_Up) target = std::max<std::ptrdiff_t>(0, index - 1);
+        else if (pressed == Qt::Key_Down) target = std::min(last, index + 1);
+        else if (pressed == Qt::Key_Home) target = 0;
+        else if (pressed == Qt::Key_End) target = last;
+        else return false;
+        CanvasView* next = frame_.nav_button(std::string(pages[static_cast<std::size_t>(target)].key));
+        if (!next) return true;
+        next->setFocus(Qt::OtherFocusReason);
+        for (QWidget* up = next->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->ensureWidgetVisible(next, 0, 2);
+                break;
+            }
+        }
+        return true;
+    };
     button->on_enter = [this, key] {
         frame_.nav_hover = key;
         _draw_nav_button(key, active_page_ == key);

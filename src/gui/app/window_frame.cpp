@@ -43,10 +43,20 @@ CanvasView* make_toggle(QWidget* parent, const PageContext& ctx, const char* nam
     toggle->setObjectName(name);
     toggle->setFixedSize(70, height);
     toggle->setCursor(Qt::PointingHandCursor);
+    toggle->make_pressable(ctx.draw.color("accent"));
     toggle->on_press = [workers = ctx.workers, on_click = std::move(on_click)](double, double) {
         workers->after(0, on_click);
     };
     return toggle;
+}
+
+// What Orca and Narrator read for a control, and its tooltip when it shows only a picture.
+void describe(QWidget* widget, Language lang, const char* name_fr, const char* name_en, const std::string& what_fr,
+              const std::string& what_en, bool tooltip) {
+    widget->setAccessibleName(QString::fromUtf8(pick(lang, name_fr, name_en)));
+    const QString what = qs(lang == Language::fr ? what_fr : what_en);
+    widget->setAccessibleDescription(what);
+    if (tooltip) widget->setToolTip(what);
 }
 
 }  // namespace
@@ -94,6 +104,10 @@ void build_header(QGridLayout* grid, QWidget* root, const PageContext& ctx, cons
     if (logo) logo_canvas->set_image("logo", *logo);
     draw::draw_app_logo(logo_canvas->list(), 72, 76, logo.has_value());
     logo_canvas->on_press = [open_website](double, double) { open_website(); };
+    logo_canvas->setObjectName("logo");
+    logo_canvas->make_pressable(draw.color("accent"));
+    describe(logo_canvas, ctx.lang, "Site de Tovrin", "Tovrin website", "Ouvre le site de Tovrin dans le navigateur",
+             "Opens the Tovrin website in the browser", true);
     row->addSpacing(4);
     row->addWidget(logo_canvas, 0, Qt::AlignTop | Qt::AlignLeft);
     row->addSpacing(2);
@@ -134,9 +148,14 @@ void build_header(QGridLayout* grid, QWidget* root, const PageContext& ctx, cons
     if (!clock_icon.isNull()) frame.clock->set_image("clock_icon", clock_icon);
     frame.clock_items = draw_clock_card(frame.clock->list(), *draw.palette, !clock_icon.isNull(),
                                         state.clock_text.get(), state.date_text.get());
+    describe(frame.clock, ctx.lang, "Horloge", "Clock", "Heure et date de cet ordinateur",
+             "This computer's time and date", true);
     right_col->addWidget(frame.clock, 0, Qt::AlignRight);
     frame.promo = new PromoCard(ctx.feature<PromotionFeature>(), draw, ctx.services->dirs,
                                 [window](const std::string& url) { window->open_address(url); }, right_block);
+    frame.promo->make_pressable(draw.color("accent"));
+    describe(frame.promo, ctx.lang, "Annonce", "Advertisement", "Ouvre le site annoncé dans le navigateur",
+             "Opens the advertised website in the browser", false);
     right_col->addWidget(frame.promo, 0, Qt::AlignRight);
     row->addWidget(right_block, 0, Qt::AlignTop | Qt::AlignRight);
 
@@ -189,8 +208,15 @@ void build_body(QGridLayout* grid, QWidget* root, const PageContext& ctx, const 
     toggles->setSpacing(8);
     frame.theme_toggle = make_toggle(sidebar_bottom, ctx, "theme_toggle", 28, std::move(switch_theme));
     draw_theme_toggle(frame.theme_toggle->list(), *ctx.draw.palette, state.theme);
+    const bool dark = state.theme == Theme::dark;
+    describe(frame.theme_toggle, ctx.lang, "Thème", "Theme",
+             dark ? "Thème sombre ; appuyer pour passer au thème clair" : "Thème clair ; appuyer pour passer au thème sombre",
+             dark ? "Dark theme; press to switch to the light theme" : "Light theme; press to switch to the dark theme",
+             true);
     frame.language_toggle = make_toggle(sidebar_bottom, ctx, "language_toggle", 30, std::move(switch_language));
     draw_language_toggle(frame.language_toggle->list(), *ctx.draw.palette, state.lang);
+    describe(frame.language_toggle, ctx.lang, "Langue", "Language", "Français ; appuyer pour passer à l'anglais",
+             "English; press to switch to French", true);
     toggles->addWidget(frame.theme_toggle);
     toggles->addWidget(frame.language_toggle);
     toggles->addStretch(1);
@@ -216,6 +242,7 @@ void build_version_badge(QGridLayout* grid, QWidget* root, const DrawContext& dr
     auto* badge = new QLabel(qs(version_badge_text()), root);
     frame.version_badge = badge;
     badge->setObjectName("version_badge");
+    badge->setToolTip(qs(pick(draw.lang, "Version de Tovrin", "Tovrin version")));
     badge->setContentsMargins(0, 0, 0, 0);
     badge->setFont(ui_font(8));
     badge->setStyleSheet(qs("QLabel { color: " + draw.color("muted") + "; background-color: " + draw.color("bg") +

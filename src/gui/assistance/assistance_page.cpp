@@ -90,6 +90,9 @@ void AssistancePage::_remote_tool_card(QWidget* parent, QVBoxLayout* column, con
         draw_remote_tool_card(canvas->list(), *palette, tool, download, open_text, canvas->width(), *look);
         canvas->redraw();
     };
+    canvas->make_pressable(palette_color(*palette, "accent"));
+    canvas->setAccessibleName(qs(std::string(tool.name)));
+    canvas->setAccessibleDescription(qs(download));
     wire_flash_button<CardLook>(
         canvas, look, redraw,
         [workers = context_.workers](int ms, std::function<void()> f) { workers->after(ms, std::move(f)); },

@@ -29,6 +29,9 @@ CanvasView* _setup_tool_button(const PageContext& context, QWidget* parent, cons
         draw_tool_row(canvas->list(), *palette, name, category, color, open_text, canvas->width(), *look);
         canvas->redraw();
     };
+    canvas->make_pressable(palette_color(*palette, "accent"));
+    canvas->setAccessibleName(qs(name));
+    canvas->setAccessibleDescription(qs(open_text));
     wire_flash_button<ToolRowLook>(
         canvas, look, redraw,
         [workers = context.workers](int ms, std::function<void()> f) { workers->after(ms, std::move(f)); },

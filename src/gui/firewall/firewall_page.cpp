@@ -93,8 +93,14 @@ FirewallPage::FirewallPage(const PageContext& context, QWidget* page)
         header->resizeSection(static_cast<int>(i), c.width);
         header->setSectionResizeMode(static_cast<int>(i), c.stretches ? QHeaderView::Stretch : QHeaderView::Interactive);
     }
+    header->setSortIndicatorShown(true);
     QObject::connect(header, &QHeaderView::sectionClicked, table_, [this](int section) {
         if (section >= 0) feature_.sort_firewall_rules(static_cast<std::size_t>(section));
+        // After render_rows: the arrow is only for the order a click made.
+        const auto sort = feature_.last_sort();
+        if (table_ && sort)
+            table_->header()->setSortIndicator(static_cast<int>(sort->first),
+                                               sort->second ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
     table_row->addWidget(table_, 1);
     auto* bar = new ModernVerticalScrollbar(card, *ctx.palette, vertical_view_command(table_), ctx.color("card"));
@@ -162,6 +168,7 @@ void FirewallPage::delete_selected_firewall_rule() {
 
 void FirewallPage::render_rows() {
     if (!table_) return;
+    table_->header()->setSortIndicator(-1, Qt::AscendingOrder);  // rows come in their listing order
     model_->set_rules(feature_.shown_rules());
 }
 

@@ -74,6 +74,8 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
         const std::string key(info.key);
         auto* canvas = stretched_canvas(128, 132, context_.draw.color("panel"), page);
         canvas->setObjectName(qs("metric_" + key));
+        canvas->setAccessibleName(qs(metric_card_label(info, context_.lang, context_.host())));
+        canvas->setAccessibleDescription(qs(pick(context_.lang, info.description_fr, info.description_en)));
         canvas->on_resize = [this, key](int, int) { draw_dashboard_metric(key); };
         metric_canvases_[key] = canvas;
         cards->addWidget(canvas, 1);
@@ -91,6 +93,15 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     network_canvas_->setObjectName("network_card");
     network_canvas_->on_resize = [this](int, int) { draw_network_card(); };
     network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
+    // Enter and Space press the switch itself, wherever it is drawn.
+    network_canvas_->make_pressable(context_.draw.color("accent"));
+    network_canvas_->key_point = [this] {
+        const auto& b = dashboard_.state().network_toggle_bounds;
+        return b ? QPointF((b->x1 + b->x2) / 2, (b->y1 + b->y2) / 2) : QPointF(-1, -1);
+    };
+    network_canvas_->setAccessibleName(qs(pick(context_.lang, "Interrupteur Internet", "Internet switch")));
+    network_canvas_->setAccessibleDescription(qs(pick(context_.lang, "Coupe ou rétablit la connexion Internet",
+                                                      "Cuts or restores the Internet connection")));
     network_canvas_->on_motion = [this](double x, double y) { handle_network_card_motion(x, y); };
     network_canvas_->on_leave = [this] {
         dashboard_.state().network_hover.reset();

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -95,6 +97,11 @@ ProcessesPage::ProcessesPage(const PageContext& context, QWidget* page)
     search_->setText(qs(context_.t("process_search")));
     search_focus(false);
     QObject::connect(search_, &QLineEdit::textChanged, search_, [this] { search_changed(); });
+    search_->setAccessibleName(qs(pick(context_.lang, "Rechercher un processus", "Search processes")));
+    // Ctrl+F from anywhere in the window while this page shows.
+    auto* find = new QShortcut(QKeySequence::Find, page);
+    find->setContext(Qt::WindowShortcut);
+    QObject::connect(find, &QShortcut::activated, search_, [this] { focus_search(); });
     column->addWidget(search_);
     // The box starts on its placeholder: nothing is filtered out.
     feature_.set_process_filter({});
@@ -170,9 +177,12 @@ QWidget* ProcessesPage::build_table(QWidget* parent) {
         header->resizeSection(static_cast<int>(i), c.width);
         header->setSectionResizeMode(static_cast<int>(i), c.stretches ? QHeaderView::Stretch : QHeaderView::Interactive);
     }
+    header->setSortIndicatorShown(true);
     QObject::connect(header, &QHeaderView::sectionClicked, table_, [this](int section) {
         if (section >= 0 && section < 8) feature_.sort_processes(PROCESS_COLUMNS()[static_cast<std::size_t>(section)].key);
+        show_sort_indicator();
     });
+    show_sort_indicator();
     QObject::connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, table_,
                      [this] { on_process_selected(); });
     QObject::connect(table_, &QTreeView::customContextMenuRequested, table_,
@@ -283,6 +293,23 @@ void ProcessesPage::search_focus(bool in) {
     search_->setStyleSheet(qs("QLineEdit { background-color: " + ctx.color("input") + "; color: " +
                               ctx.color(is_placeholder_ ? "muted" : "text") + "; border: 1px solid " +
                               ctx.color(in ? "accent" : "line") + "; padding: 4px 4px; font-size: 9pt; }"));
+}
+
+void ProcessesPage::focus_search() {
+    if (!search_ || !search_->isVisible()) return;
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+}
+
+void ProcessesPage::show_sort_indicator() {
+    if (!table_) return;
+    // The header's own flip on a click is overruled: the feature's sort state is what the rows follow.
+    const ProcessSortState& sort = feature_.sort_state();
+    const auto& columns = PROCESS_COLUMNS();
+    int section = -1;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].key == sort.process_sort_column) section = static_cast<int>(i);
+    table_->header()->setSortIndicator(section, sort.process_sort_reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void ProcessesPage::search_changed() {

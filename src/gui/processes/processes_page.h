@@ -45,6 +45,8 @@ public:
     void on_process_selected();
     void show_process_menu(const QPoint& pos);
     void copy_selected_process_path();
+    // Ctrl+F: the search box takes the focus, its text selected; only while the page shows.
+    void focus_search();
 
     QTreeView* table() const { return table_; }
     ProcessTableModel* model() const { return model_; }
@@ -61,6 +63,7 @@ private:
     QWidget* build_details(QWidget* parent);
     void search_focus(bool in);
     void search_changed();
+    void show_sort_indicator();
 
     PageContext context_;
     ProcessFeature& feature_;

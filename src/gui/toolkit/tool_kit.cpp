@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
+#include <QKeySequence>
 #include <QStringList>
 #include <QTreeWidget>
 #include <QScrollArea>
@@ -67,6 +69,13 @@ void place(QWidget* window, const kit::ToolWindowGeometry& g, QPoint origin) {
     window->move(origin.x() + g.x, origin.y() + g.y);
 }
 
+// Esc closes the window wherever its focus is.
+void close_on_escape(QWidget* window) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+}
+
 }  // namespace
 
 ToolWindow _window(const PageContext& ctx, const std::string& title, const std::string& subtitle, int width,
@@ -77,6 +86,7 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
     auto* window = new QWidget(ctx.window->main_window(), Qt::Window);
     window->setObjectName("tool_window");
     window->setAttribute(Qt::WA_DeleteOnClose);
+    close_on_escape(window);
     window->setAttribute(Qt::WA_StyledBackground);
     window->setWindowTitle(qs(std::string(kit::APP_NAME) + " \u2014 " + title));
     window->setStyleSheet(tool_style_sheet());
@@ -137,6 +147,7 @@ ToolWindow _themed_window(const PageContext& ctx, const std::string& title, QSiz
     QWidget* main = ctx.window->main_window();
     auto* window = new QWidget(main, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    close_on_escape(window);
     set_tstyle(window, "Root.TFrame");
     window->setWindowTitle(qs(std::string(kit::APP_NAME) + " - " + title));
     const QImage& icon = ctx.window->window_icon();
@@ -189,6 +200,8 @@ ToolButton::ToolButton(const PageContext& ctx, QWidget* parent, std::string text
       color_(std::move(color)) {
     setFixedSize(configured_width(), configured_height());
     setCursor(Qt::PointingHandCursor);
+    make_pressable(std::string(kit::BLUE));
+    setAccessibleName(qs(text_));
     on_enter = [this] {
         look_.hover = true;
         render();
@@ -216,6 +229,8 @@ ToolButton::ToolButton(const PageContext& ctx, QWidget* parent, std::string text
 void ToolButton::set_enabled(bool enabled) {
     look_.enabled = enabled;
     look_.pressed = false;
+    // A button that does nothing is not a stop for Tab.
+    setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
     render();
 }
 

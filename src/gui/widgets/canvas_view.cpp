@@ -1,9 +1,12 @@
 #include "gui/widgets/canvas_view.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -224,6 +227,68 @@ void CanvasView::paintEvent(QPaintEvent*) {
     if (bg.isValid()) p.fillRect(rect(), bg);
     cut_texts_.clear();
     paint_display_list(p, list_, images_, &cut_texts_);
+    if (focus_ring_shown()) {
+        const QColor ring = qcolor(ring_color_);
+        if (!ring.isValid()) return;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+}
+
+void CanvasView::make_pressable(const std::string& ring_color) {
+    ring_color_ = ring_color;
+    setFocusPolicy(Qt::StrongFocus);
+    update();
+}
+
+bool CanvasView::press_from_keyboard() {
+    if (!(focusPolicy() & Qt::TabFocus)) return false;
+    const QPointF at = key_point ? key_point() : QPointF(width() / 2.0, height() / 2.0);
+    // Copies: the press may destroy this view and its callbacks.
+    const auto press = on_press;
+    const auto release = on_release;
+    QPointer<CanvasView> alive(this);
+    if (press) press(at.x(), at.y());
+    if (alive && release) release(at.x(), at.y());
+    return true;
+}
+
+void CanvasView::keyPressEvent(QKeyEvent* e) {
+    if (!ring_shown_) {
+        ring_shown_ = true;
+        update();
+    }
+    const int key = e->key();
+    const bool activates =
+        key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (activates && mods == Qt::NoModifier && (focusPolicy() & Qt::TabFocus)) {
+        if (!e->isAutoRepeat()) press_from_keyboard();  // a held key presses once
+        e->accept();
+        return;
+    }
+    if (on_key && mods == Qt::NoModifier) {
+        const auto handle = on_key;  // may rebuild the view
+        if (handle(key)) {
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void CanvasView::focusInEvent(QFocusEvent* e) {
+    // A click shows where the pointer is already; the ring is for the keyboard.
+    ring_shown_ = e->reason() != Qt::MouseFocusReason;
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void CanvasView::focusOutEvent(QFocusEvent* e) {
+    update();
+    QWidget::focusOutEvent(e);
 }
 
 QString CanvasView::tooltip_at(const QPointF& at) const {

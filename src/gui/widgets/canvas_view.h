@@ -2,6 +2,7 @@
 // A widget that paints a display list, antialiased, and reports pointer events in canvas
 // coordinates.
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -35,6 +36,18 @@ public:
     std::function<void()> on_leave;
     std::function<void(int w, int h)> on_resize;
 
+    // Takes focus by Tab and by click; Enter and Space then press it the way the pointer does
+    // (on_press, then on_release) at key_point, or the middle when that is unset. With focus a
+    // 2 px ring in ring_color goes round it.
+    void make_pressable(const std::string& ring_color);
+    std::function<QPointF()> key_point;
+    // Any other key with focus (Qt::Key); true when it was used, else it goes to the parent.
+    std::function<bool(int key)> on_key;
+    // Presses as Enter and Space do; false when the view takes no keyboard press.
+    bool press_from_keyboard();
+    // Whether the focus ring is drawn now: it shows with focus that came from the keyboard.
+    bool focus_ring_shown() const { return hasFocus() && ring_shown_ && !ring_color_.empty(); }
+
     QSize sizeHint() const override { return {configured_width_, configured_height_}; }
 
     // What a tooltip at this point says: the whole of a text drawn cut there, else the view's own.
@@ -55,6 +68,9 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     draw::DisplayList list_;
@@ -63,6 +79,8 @@ private:
     std::string background_;
     std::map<std::string, QImage> images_;
     std::vector<CutText> cut_texts_;
+    std::string ring_color_;
+    bool ring_shown_ = false;
     int configured_width_;
     int configured_height_;
 };

@@ -1,6 +1,7 @@
 #include "gui/widgets/soft_button.h"
 
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 #include "core/app/workers.h"
@@ -13,6 +14,8 @@ CanvasView* _soft_button(QWidget* parent, Workers& workers, const Palette& palet
                          const std::string& bg) {
     auto* view = new CanvasView(width, height, bg.empty() ? palette_color(palette, "card") : bg, parent);
     view->setCursor(Qt::PointingHandCursor);
+    view->make_pressable(palette_color(palette, "accent"));
+    view->setAccessibleName(QString::fromStdString(text));
 
     auto& list = view->list();
     const std::string rest = draw::label_fill(color);

@@ -15,7 +15,8 @@ class Workers;
 namespace tovrin::gui {
 
 // Items are tagged "body", "shine" and "text". bg empty: the card colour of palette.
-// command runs on the press; it may destroy the button. The press colour fades back through
+// command runs on the press, by pointer or by Enter and Space; it may destroy the button.
+// The text is its accessible name. The press colour fades back through
 // workers.
 CanvasView* _soft_button(QWidget* parent, Workers& workers, const Palette& palette, const std::string& text,
                          const std::string& color, std::function<void()> command, int width = 92, int height = 28,
