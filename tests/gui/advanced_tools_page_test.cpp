@@ -230,3 +230,31 @@ TEST(ToolKitWindow, DisabledButtonIgnoresPresses) {
     f.advance(120);
     EXPECT_EQ(presses, 2);
 }
+
+// Every tool window keeps 21 px between its card's border and what it holds, on each side.
+TEST(ToolKitWindow, EveryToolWindowHasItsInnerMargin) {
+    AppFixture f("tool_margins");
+    auto& w = f.start();
+    w.show();
+    int checked = 0;
+    for (const auto& [key, open] : kit::tool_window_openers()) {
+        SCOPED_TRACE(key);
+        open(w.context());
+        f.advance(0);  // grown to its content
+        QWidget* window = kit::find_tool_window(w.context(), key);
+        ASSERT_NE(window, nullptr);
+        QWidget* panel = window->findChild<QWidget*>(kit::TOOL_PANEL_NAME);
+        ASSERT_NE(panel, nullptr);
+        QWidget* content = panel->parentWidget();
+        // The panel is the content's first child widget, 21 px in from the border's inner edge.
+        EXPECT_EQ(content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0), panel);
+        const int m = tovrin::extra_tools::S3;
+        EXPECT_EQ(panel->geometry(), content->contentsRect().adjusted(m, m, -m, -m));
+        // Nothing the panel holds reaches into the margin.
+        EXPECT_TRUE(panel->rect().contains(panel->childrenRect()));
+        ++checked;
+        window->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(checked, 7);
+}

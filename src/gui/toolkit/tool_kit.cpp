@@ -104,7 +104,6 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
     auto* content = new QFrame(shell);
     content->setObjectName("tool_content");
     content->setAttribute(Qt::WA_StyledBackground);
-    content->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
     // A window smaller than its content (a small screen, a large display scale) scrolls it.
     auto* scroller = new QScrollArea(shell);
     scroller->setObjectName("tool_scroll");

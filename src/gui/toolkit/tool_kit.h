@@ -54,7 +54,9 @@ struct ToolWindowLook {
     std::string subtitle;
     int width = tovrin::extra_tools::DEFAULT_WINDOW_WIDTH;
     std::optional<int> min_height;
-    int margin = 0;  // between the card's edge and the panel
+    // Between the card's border and the panel. It lives in the layout: the card's style sheet
+    // border sets the frame's own contents margins.
+    int margin = tovrin::extra_tools::S3;
 };
 
 // The panel P of a tool window, or none.
