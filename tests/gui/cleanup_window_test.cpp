@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <vector>
 #include <map>
 
 #ifndef _WIN32
@@ -200,7 +201,10 @@ TEST(CleanupWindow, NoBrowserNoBox) {
     QWidget* window = tovrin::gui::open_cleanup_tool(app.context());
     EXPECT_TRUE(window->findChildren<QCheckBox*>("cleanup_browser").isEmpty());
     EXPECT_EQ(window->findChild<QLabel*>("cleanup_status")->text().toStdString(), "0 navigateur(s) détecté(s).");
-    EXPECT_EQ(tovrin::gui::open_cleanup_tool(app.context()), window);
+    // Asked again: a window of its own.
+    QWidget* second = tovrin::gui::open_cleanup_tool(app.context());
+    EXPECT_NE(second, window);
+    EXPECT_EQ(kit::find_tool_windows(app.context(), "__cleanup__"), (std::vector<QWidget*>{window, second}));
 }
 #endif
 
