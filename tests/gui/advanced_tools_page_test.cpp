@@ -1,20 +1,28 @@
 // The Advanced tools page and the tool-window kit.
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/text/strings.h"
 #include "core/tools/advanced_tools.h"
 #include "fakes/fake_registry.h"
 #include "gui/app_fixture.h"
 #include "gui/toolkit/tool_kit.h"
 #include "gui/tools/advanced_tools_page.h"
+#include "gui/tools/ip_config_window.h"
 #include "gui/tools/tool_openers.h"
 #include "gui/widgets/canvas_view.h"
 
@@ -229,4 +237,95 @@ TEST(ToolKitWindow, DisabledButtonIgnoresPresses) {
     delete button;
     f.advance(120);
     EXPECT_EQ(presses, 2);
+}
+
+// Two presses on a launcher: a second window of its kind, except the IP configuration, whose
+// one window comes back. Every window belongs to the main window and goes with the rebuild.
+TEST(AdvancedToolsPage, TwoPressesOpenTwoWindowsButOneForTheIpConfiguration) {
+    AppFixture f("launch_twice");
+    auto& w = f.start();
+    w.show();
+    w.show_page("avances");
+    auto* page = w.page_as<AdvancedToolsPage>("avances");
+    ASSERT_NE(page, nullptr);
+    const auto rows = tovrin::advanced_tool_rows(w.context().draw, w.context().host());
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string key = tovrin::to_lower_ascii(rows[i].command);
+        if (!tovrin::is_internal_tool_command(rows[i].command) || !kit::tool_window_opener(key)) continue;
+        SCOPED_TRACE(key);
+        QTest::mousePress(page->rows()[i], Qt::LeftButton, {}, QPoint(30, 30));
+        QPointer<QWidget> first = kit::find_tool_window(w.context(), key);
+        ASSERT_TRUE(first);
+        QTest::mousePress(page->rows()[i], Qt::LeftButton, {}, QPoint(30, 30));
+        const std::vector<QWidget*> open = kit::find_tool_windows(w.context(), key);
+        seen[key] = open.size();
+        EXPECT_TRUE(first);
+        if (key == tovrin::gui::IP_CONFIG_WINDOW_KEY) {
+            EXPECT_EQ(open, std::vector<QWidget*>{first.data()});
+        } else {
+            ASSERT_EQ(open.size(), 2u);
+            EXPECT_EQ(open[0], first.data());
+            EXPECT_NE(kit::tool_panel<QWidget>(open[0]), kit::tool_panel<QWidget>(open[1]));
+        }
+        f.advance(0);  // placed beside the first, not on it
+        if (open.size() == 2) EXPECT_NE(open[1]->pos(), open[0]->pos());
+        for (QWidget* window : open) {
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->parentWidget(), &w);
+            ASSERT_NE(window->windowHandle(), nullptr);
+            EXPECT_EQ(window->windowHandle()->transientParent(), w.windowHandle());
+        }
+    }
+    EXPECT_EQ(seen, (std::map<std::string, std::size_t>{{"__cleanup__", 2},
+                                                        {"__ip_config__", 1},
+                                                        {"__network_devices__", 2},
+                                                        {"__pdf_tools__", 2},
+                                                        {"__speed_test__", 2},
+                                                        {"__startup_manager__", 2},
+                                                        {"__windows_update__", 2}}));
+    w.switch_theme();
+    for (const auto& [key, count] : seen) EXPECT_TRUE(kit::find_tool_windows(w.context(), key).empty()) << key;
+}
+
+// Every tool window keeps 21 px between its card's border and what it holds, on each side.
+TEST(ToolKitWindow, EveryToolWindowHasItsInnerMargin) {
+    AppFixture f("tool_margins");
+    auto& w = f.start();
+    w.show();
+    int checked = 0;
+    for (const auto& [key, open] : kit::tool_window_openers()) {
+        SCOPED_TRACE(key);
+        open(w.context());
+        f.advance(0);  // grown to its content
+        QWidget* window = kit::find_tool_window(w.context(), key);
+        ASSERT_NE(window, nullptr);
+        QWidget* panel = window->findChild<QWidget*>(kit::TOOL_PANEL_NAME);
+        ASSERT_NE(panel, nullptr);
+        QWidget* content = panel->parentWidget();
+        // The panel is the content's first child widget, 21 px in from the border's inner edge.
+        EXPECT_EQ(content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0), panel);
+        const int m = tovrin::extra_tools::S3;
+        EXPECT_EQ(panel->geometry(), content->contentsRect().adjusted(m, m, -m, -m));
+        // Nothing the panel holds reaches into the margin.
+        EXPECT_TRUE(panel->rect().contains(panel->childrenRect()));
+        ++checked;
+        window->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(checked, 7);
+}
+
+// A later window of a kind steps down and right, within the screen, and starts over every fifth.
+TEST(ToolKitWindow, LaterWindowsOfAKindStepAside) {
+    const tovrin::extra_tools::ToolWindowGeometry g{100, 80, 900, 560, 760, 500};
+    struct Case {
+        int index, screen_w, screen_h, x, y;
+    };
+    for (const Case& c : {Case{0, 1920, 1080, 100, 80}, Case{1, 1920, 1080, 134, 114}, Case{4, 1920, 1080, 236, 216},
+                          Case{5, 1920, 1080, 100, 80}, Case{3, 1100, 700, 200, 140}, Case{2, 960, 600, 100, 80}}) {
+        const auto out = tovrin::extra_tools::cascade_tool_window(g, c.index, c.screen_w, c.screen_h);
+        EXPECT_EQ(std::make_pair(out.x, out.y), std::make_pair(c.x, c.y)) << c.index << " on " << c.screen_w;
+        EXPECT_EQ(std::make_pair(out.width, out.height), std::make_pair(g.width, g.height));
+    }
 }

@@ -1,13 +1,19 @@
 // The cleanup window: its choices, the confirmation and the count, over a home and a
 // temporary folder of the test's own.
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <vector>
+#include <map>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -195,9 +201,62 @@ TEST(CleanupWindow, NoBrowserNoBox) {
     QWidget* window = tovrin::gui::open_cleanup_tool(app.context());
     EXPECT_TRUE(window->findChildren<QCheckBox*>("cleanup_browser").isEmpty());
     EXPECT_EQ(window->findChild<QLabel*>("cleanup_status")->text().toStdString(), "0 navigateur(s) détecté(s).");
-    EXPECT_EQ(tovrin::gui::open_cleanup_tool(app.context()), window);
+    // Asked again: a window of its own.
+    QWidget* second = tovrin::gui::open_cleanup_tool(app.context());
+    EXPECT_NE(second, window);
+    EXPECT_EQ(kit::find_tool_windows(app.context(), "__cleanup__"), (std::vector<QWidget*>{window, second}));
 }
 #endif
+
+// A ticked box shows a tick on its filled square; an unticked one is an empty square.
+TEST(CleanupWindow, ATickedBoxShowsATick) {
+    AppFixture f("cleanup_tick");
+    auto& app = f.start();
+    QWidget* window = tovrin::gui::open_cleanup_tool(app.context());
+    f.advance(0);
+    auto* box = window->findChild<QCheckBox*>("cleanup_recycle");
+    ASSERT_NE(box, nullptr);
+    // The square's inside, less its 1 px border, as the box draws it.
+    const auto inside = [box] {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        return box->grab(r.adjusted(1, 1, -1, -1)).toImage();
+    };
+    const auto colours = [](const QImage& image) {
+        std::map<QRgb, int> count;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ++count[image.pixel(x, y) | 0xff000000u];
+        return count;
+    };
+    const QRgb green = QColor(QString::fromStdString(std::string(tovrin::extra_tools::GREEN))).rgb();
+    ASSERT_TRUE(box->isChecked());
+    const QImage ticked = inside();
+    ASSERT_GE(ticked.width(), 10);
+    const auto ticked_colours = colours(ticked);
+    const int area = ticked.width() * ticked.height();
+    const int green_pixels = ticked_colours.count(green) ? ticked_colours.at(green) : 0;
+    EXPECT_GT(green_pixels, area / 2);  // the filled square
+    // The tick: dark pixels on it, from the lower left to the upper right.
+    int dark = 0;
+    QPoint low(area, 0), high(-1, 0);
+    for (int y = 0; y < ticked.height(); ++y)
+        for (int x = 0; x < ticked.width(); ++x)
+            if (QColor(ticked.pixel(x, y)).lightness() < 60) {
+                ++dark;
+                if (x < low.x()) low = {x, y};
+                if (x > high.x()) high = {x, y};
+            }
+    EXPECT_GE(dark, area / 10);
+    EXPECT_LT(dark, area / 2);
+    EXPECT_GT(low.y(), high.y());  // its left end lower than its right end
+
+    box->setChecked(false);
+    const auto empty = colours(inside());
+    EXPECT_EQ(empty.size(), 1u);  // one colour: nothing drawn in it
+    EXPECT_EQ(empty.count(green), 0u);
+}
 
 // Screenshot for a human to look at, with this machine's browsers: TOVRIN_SHOT_DIR=folder. It
 // only opens the window; nothing is cleaned.

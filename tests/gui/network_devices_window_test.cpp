@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/tools/network_devices.h"
 #include "fakes/scripted_tcp_connector.h"
@@ -67,7 +69,7 @@ struct Window {
     QPointer<QWidget> window;
 };
 
-TEST(NetworkDevicesWindow, OpensOnceAndFillsTheTableFromTheNeighbourCache) {
+TEST(NetworkDevicesWindow, EachAskOpensAWindowThatFillsTheTableFromTheNeighbourCache) {
     Window w("net_open");
     ASSERT_TRUE(w.open());
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin — Appareils du réseau");
@@ -78,14 +80,20 @@ TEST(NetworkDevicesWindow, OpensOnceAndFillsTheTableFromTheNeighbourCache) {
               "Adresse IP|Adresse MAC|État");
     EXPECT_EQ(w.table()->columnWidth(1), 260);
 
-    // Asked again while open: the same window, no second discovery.
-    EXPECT_EQ(w.open(), w.window.data());
+    // Asked again while open: a second window with a discovery of its own; both fill.
+    const QPointer<QWidget> first = w.window;
+    EXPECT_NE(w.open(), first.data());
+    ASSERT_TRUE(first);
     w.f.run_workers();
-    EXPECT_EQ(w.f.runner->calls().size(), 1u);
-    EXPECT_EQ(w.f.runner->calls()[0].argv, rules::neighbour_argv(tovrin::platform::host()));
-    EXPECT_EQ(w.rows(), (std::vector<std::string>{"192.168.0.1 e4-9e-12-aa-bb-cc Détecté",
-                                                  "192.168.0.31 3c-22-fb-01-02-03 Détecté",
-                                                  "192.168.0.255 ff-ff-ff-ff-ff-ff Détecté"}));
+    ASSERT_EQ(w.f.runner->calls().size(), 2u);
+    for (const auto& call : w.f.runner->calls()) EXPECT_EQ(call.argv, rules::neighbour_argv(tovrin::platform::host()));
+    const std::vector<std::string> found = {"192.168.0.1 e4-9e-12-aa-bb-cc Détecté",
+                                            "192.168.0.31 3c-22-fb-01-02-03 Détecté",
+                                            "192.168.0.255 ff-ff-ff-ff-ff-ff Détecté"};
+    EXPECT_EQ(w.rows(), found);
+    EXPECT_EQ(w.status(), "3 appareil(s) détecté(s).");
+    w.window = first;
+    EXPECT_EQ(w.rows(), found);
     EXPECT_EQ(w.status(), "3 appareil(s) détecté(s).");
 
     // A failed refresh says why and keeps the rows.

@@ -48,8 +48,8 @@ int windows_of_kind(tovrin::gui::GarrowApp& app) {
 
 }  // namespace
 
-TEST(PdfToolsWindow, OpensOnceAndComesToTheFrontOnASecondAsk) {
-    AppFixture f("pdf_once");
+TEST(PdfToolsWindow, ASecondAskOpensASecondWindow) {
+    AppFixture f("pdf_twice");
     auto& app = f.start();
     app.show();
     QPointer<QWidget> first = open_from_launcher(app);
@@ -58,10 +58,12 @@ TEST(PdfToolsWindow, OpensOnceAndComesToTheFrontOnASecondAsk) {
     first->showMinimized();
     QCoreApplication::processEvents();
     QWidget* second = open_from_launcher(app);
-    EXPECT_EQ(second, first.data());
-    EXPECT_FALSE(first->isMinimized());
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(windows_of_kind(app), 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(first->isMinimized());  // left as it was
+    EXPECT_NE(panel_of(second), panel_of(first));
+    EXPECT_EQ(windows_of_kind(app), 2);
 }
 
 TEST(PdfToolsWindow, WithoutALibraryOneLineAndNoButtons) {

@@ -1,11 +1,13 @@
 // The startup applications window over a fake registry and over XDG autostart folders.
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "core/tools/startup_manager.h"
 #include "fakes/fake_registry.h"
@@ -79,15 +81,20 @@ TEST(StartupManagerWindow, OpensOnceAndComesToTheFront) {
     EXPECT_EQ(window->findChild<QLabel*>("tool_subtitle")->text().toStdString(),
               "Activez ou désactivez les logiciels lancés à l’ouverture de session.");
 
+    // Asked again: a second window that reads the folders for itself; the first is left as it was.
     window->showMinimized();
     write(f.root / "config/autostart/later.desktop", "[Desktop Entry]\nName=Later\nExec=later\n");
     opener(app.context());
-    EXPECT_EQ(kit::find_tool_window(app.context(), "__startup_manager__"), window.data());
-    EXPECT_FALSE(window->isMinimized());
-    int open = 0;
-    for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) open += child == window;
-    EXPECT_EQ(open, 1);
-    EXPECT_EQ(table->topLevelItemCount(), 2);  // the same window, not listed again
+    QCoreApplication::processEvents();
+    QWidget* second = kit::find_tool_window(app.context(), "__startup_manager__");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, window.data());
+    EXPECT_EQ(kit::find_tool_windows(app.context(), "__startup_manager__"),
+              (std::vector<QWidget*>{window.data(), second}));
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(column(second->findChild<QTreeWidget*>("startup_table"), 1),
+              (std::vector<std::string>{"Later", "Notes", "Agent"}));
+    EXPECT_EQ(table->topLevelItemCount(), 2);  // the first one is not listed again
 
     // "Actualiser" reads the folders again.
     press_button(buttons(window)[2]);

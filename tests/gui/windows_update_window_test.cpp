@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "gui/app_fixture.h"
 #include "gui/toolkit/tool_kit.h"
@@ -44,7 +45,7 @@ struct UpdateWindowView {
 
 }  // namespace
 
-TEST(WindowsUpdateWindow, OpensOnceTheBarMovesWhileSearchingAndTheCountFollows) {
+TEST(WindowsUpdateWindow, EachAskOpensAWindowTheBarMovesWhileSearchingAndTheCountFollows) {
     AppFixture f("wu_linux");
     f.runner->on(APT, exited(0, "Inst libssl3 [3.0.11] (3.0.13 Debian-Security [amd64])\n"
                                 "Inst tzdata [2024a] (2024b Debian [all])\nConf tzdata (2024b Debian [all])\n"));
@@ -58,12 +59,13 @@ TEST(WindowsUpdateWindow, OpensOnceTheBarMovesWhileSearchingAndTheCountFollows) 
     EXPECT_FALSE(w.moving());
     EXPECT_TRUE(f.runner->calls().empty());  // no search before it is asked for
 
-    // Asked again: the same window.
-    tovrin::gui::open_windows_update(app.context(), {Host::linux});
-    EXPECT_EQ(tk::find_tool_window(app.context(), "__windows_update__"), w.window);
+    // Asked again: a second window beside the first, which goes on below.
+    QWidget* second = tovrin::gui::open_windows_update(app.context(), {Host::linux});
+    EXPECT_NE(second, w.window);
+    EXPECT_EQ(tk::find_tool_windows(app.context(), "__windows_update__"), (std::vector<QWidget*>{w.window, second}));
     int windows = 0;
     for (QWidget* child : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) windows += child->isWindow();
-    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(windows, 2);
 
     w.press(w.search);
     EXPECT_TRUE(w.moving());

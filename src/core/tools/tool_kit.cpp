@@ -62,6 +62,14 @@ ToolWindowGeometry fit_tool_window(const ToolWindowGeometry& first, int shell_w,
     return centred(g, screen_w, screen_h);
 }
 
+ToolWindowGeometry cascade_tool_window(const ToolWindowGeometry& g, int index, int screen_w, int screen_h) {
+    ToolWindowGeometry out = g;
+    const int step = (std::max(index, 0) % 5) * S4;
+    out.x = std::max(g.x, std::min(g.x + step, screen_w - g.width));
+    out.y = std::max(g.y, std::min(g.y + step, screen_h - g.height));
+    return out;
+}
+
 int tool_button_width(int width_chars) {
     return std::max(92, static_cast<int>(std::floor(width_chars * 8.2)));
 }

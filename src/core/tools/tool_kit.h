@@ -44,6 +44,9 @@ ToolWindowGeometry tool_window_geometry(int width, std::optional<int> min_height
 // the screen less 70 x 110, centred again.
 ToolWindowGeometry fit_tool_window(const ToolWindowGeometry& first, int shell_w, int shell_h, int screen_w,
                                    int screen_h);
+// The placement of the index-th window of a kind open at once: moved S4 right and down per
+// earlier one, starting over every fifth, never past the screen's right or bottom edge.
+ToolWindowGeometry cascade_tool_window(const ToolWindowGeometry& g, int index, int screen_w, int screen_h);
 
 inline constexpr int TOOL_BUTTON_HEIGHT = 38;
 // max(92, floor(width_chars * 8.2)).

@@ -27,6 +27,8 @@ namespace kit = tovrin::extra_tools;
 namespace {
 
 constexpr const char* KIND_PROPERTY = "tool_window_kind";
+// How many windows of its kind were open when it opened: it sits beside them, not on them.
+constexpr const char* CASCADE_PROPERTY = "tool_window_cascade";
 
 // The screen's free area (less the taskbar) in the units widgets are laid out in.
 QRect screen_area() {
@@ -114,7 +116,6 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
     auto* content = new QFrame(shell);
     content->setObjectName("tool_content");
     content->setAttribute(Qt::WA_StyledBackground);
-    content->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
     // A window smaller than its content (a small screen, a large display scale) scrolls it.
     auto* scroller = new QScrollArea(shell);
     scroller->setObjectName("tool_scroll");
@@ -137,7 +138,10 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
         if (!alive || !shell_alive) return;
         const QRect screen = screen_area();
         const QSize wanted = shell_alive->sizeHint();
-        place(alive, kit::fit_tool_window(first, wanted.width(), wanted.height(), screen.width(), screen.height()),
+        const kit::ToolWindowGeometry fit =
+            kit::fit_tool_window(first, wanted.width(), wanted.height(), screen.width(), screen.height());
+        place(alive,
+              kit::cascade_tool_window(fit, alive->property(CASCADE_PROPERTY).toInt(), screen.width(), screen.height()),
               screen.topLeft());
     });
     return {window, content};
@@ -171,12 +175,31 @@ void fill_with_panel(QWidget* content, QWidget* panel, int margin) {
     layout->addWidget(panel);
 }
 
-QWidget* find_tool_window(const PageContext& ctx, const std::string& kind) {
+std::vector<QWidget*> find_tool_windows(const PageContext& ctx, const std::string& kind) {
     const QString wanted = qs(kind);
+    std::vector<QWidget*> found;
+    // raise() moves a window to the end of its owner's children.
     for (QWidget* child : ctx.window->main_window()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() && child->property(KIND_PROPERTY).toString() == wanted) return child;
+        if (child->isWindow() && child->property(KIND_PROPERTY).toString() == wanted) found.push_back(child);
     }
-    return nullptr;
+    return found;
+}
+
+QWidget* find_tool_window(const PageContext& ctx, const std::string& kind) {
+    const std::vector<QWidget*> found = find_tool_windows(ctx, kind);
+    return found.empty() ? nullptr : found.back();
+}
+
+void mark_tool_window(QWidget* window, const std::string& kind) {
+    if (!window) return;
+    const QString name = qs(kind);
+    int before = 0;
+    if (QWidget* owner = window->parentWidget()) {
+        for (QWidget* child : owner->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            before += child != window && child->isWindow() && child->property(KIND_PROPERTY).toString() == name;
+    }
+    window->setProperty(KIND_PROPERTY, name);
+    window->setProperty(CASCADE_PROPERTY, before);
 }
 
 QWidget* open_tool_window(const PageContext& ctx, const std::string& kind, const std::function<QWidget*()>& build) {
@@ -187,7 +210,7 @@ QWidget* open_tool_window(const PageContext& ctx, const std::string& kind, const
         return open;
     }
     QWidget* window = build ? build() : nullptr;
-    if (window) window->setProperty(KIND_PROPERTY, qs(kind));
+    mark_tool_window(window, kind);
     return window;
 }
 

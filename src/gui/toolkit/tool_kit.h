@@ -40,10 +40,14 @@ ToolWindow _window(const PageContext& ctx, const std::string& title, const std::
 // width x height centred over it, not shown yet; it closes with the next rebuild too.
 ToolWindow _themed_window(const PageContext& ctx, const std::string& title, QSize size, QSize minimum);
 
-// The open window of kind over the main window, or none.
+// The open windows of kind over the main window, the last raised last.
+std::vector<QWidget*> find_tool_windows(const PageContext& ctx, const std::string& kind);
+// The last raised of them, or none.
 QWidget* find_tool_window(const PageContext& ctx, const std::string& kind);
-// At most one window of each kind: an open one is brought to the front; otherwise build makes
-// one (with _window) and it is marked as kind. Returns the window shown.
+// Marks a window over the main window as one of kind.
+void mark_tool_window(QWidget* window, const std::string& kind);
+// At most one window of kind: an open one is brought to the front; otherwise build makes one
+// (with _window or _themed_window) and it is marked as kind. Returns the window shown.
 QWidget* open_tool_window(const PageContext& ctx, const std::string& kind, const std::function<QWidget*()>& build);
 
 inline constexpr const char* TOOL_PANEL_NAME = "tool_panel";
@@ -54,7 +58,9 @@ struct ToolWindowLook {
     std::string subtitle;
     int width = tovrin::extra_tools::DEFAULT_WINDOW_WIDTH;
     std::optional<int> min_height;
-    int margin = 0;  // between the card's edge and the panel
+    // Between the card's border and the panel. It lives in the layout: the card's style sheet
+    // border sets the frame's own contents margins.
+    int margin = tovrin::extra_tools::S3;
 };
 
 // The panel P of a tool window, or none.
@@ -68,15 +74,14 @@ P* tool_panel(QWidget* window) {
 
 void fill_with_panel(QWidget* content, QWidget* panel, int margin);
 
-// The one way a tool window opens: an open one of kind comes to the front, else a window of
-// look is made and filled with P(ctx, content, args...). Returns the window.
+// The one way a kit tool window opens: each call makes a new window of look, marked as kind,
+// filled with P(ctx, content, args...), beside any already open. Returns the window.
 template <typename P, typename... Args>
 QWidget* open_tool_panel(const PageContext& ctx, const std::string& kind, const ToolWindowLook& look, Args&&... args) {
-    return open_tool_window(ctx, kind, [&]() -> QWidget* {
-        const ToolWindow frame = _window(ctx, look.title, look.subtitle, look.width, look.min_height);
-        fill_with_panel(frame.content, new P(ctx, frame.content, std::forward<Args>(args)...), look.margin);
-        return frame.window;
-    });
+    const ToolWindow frame = _window(ctx, look.title, look.subtitle, look.width, look.min_height);
+    fill_with_panel(frame.content, new P(ctx, frame.content, std::forward<Args>(args)...), look.margin);
+    mark_tool_window(frame.window, kind);
+    return frame.window;
 }
 
 class ToolButton : public CanvasView {

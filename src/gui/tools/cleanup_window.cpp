@@ -2,8 +2,17 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QColor>
 #include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "gui/app/fonts.h"
@@ -17,8 +26,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The style sheet fills the ticked square; the tick itself is drawn over it, since a sheet
+// can only give one through an image file.
+class TickBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QCheckBox::paintEvent(event);
+        if (!isChecked()) return;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRectF r = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(qs(kit::BG)), std::max(2.0, r.width() / 7.0));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        const QPointF tick[] = {{r.left() + r.width() * 0.24, r.top() + r.height() * 0.52},
+                                {r.left() + r.width() * 0.43, r.top() + r.height() * 0.71},
+                                {r.left() + r.width() * 0.77, r.top() + r.height() * 0.30}};
+        painter.drawPolyline(tick, 3);
+    }
+};
+
 QCheckBox* choice(QWidget* parent, const std::string& text, bool checked, int points, bool bold) {
-    auto* box = new QCheckBox(qs(text), parent);
+    QCheckBox* box = new TickBox(qs(text), parent);
     box->setChecked(checked);
     box->setFont(ui_font(points, bold));
     box->setCursor(Qt::PointingHandCursor);

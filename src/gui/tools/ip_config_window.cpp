@@ -56,7 +56,7 @@ QWidget* marker_bar(const std::string& color, QWidget* parent) {
 IpConfigPanel::IpConfigPanel(const PageContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     const DrawContext& draw = ctx_.draw;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(0, 0, 0, 0);  // the window's margin is fill_with_panel's
     column->setSpacing(0);
     auto* header = new QHBoxLayout();
     auto* titles = new QVBoxLayout();
@@ -300,7 +300,7 @@ QWidget* open_ip_config_window(const PageContext& ctx) {
         const ToolWindow frame =
             _themed_window(ctx, ctx.t("ip_window_title"), QSize(WINDOW_W, WINDOW_H), QSize(760, 480));
         frame.window->setObjectName("ip_config_window");
-        fill_with_panel(frame.content, new IpConfigPanel(ctx, frame.content), 0);
+        fill_with_panel(frame.content, new IpConfigPanel(ctx, frame.content), tovrin::extra_tools::S3);
         frame.window->show();
         frame.window->raise();
         frame.window->activateWindow();

@@ -30,7 +30,6 @@ SpeedTestPanel::SpeedTestPanel(const PageContext& ctx, QWidget* parent) : QWidge
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addSpacing(kit::S3);
     auto* cards = new QHBoxLayout();
     cards->setSpacing(kit::S1);
     ping_ = value_card(content, cards, "Ping", "ping");
