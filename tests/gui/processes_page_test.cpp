@@ -50,6 +50,13 @@ struct Started {
     tovrin::gui::ProcessesPage* page = nullptr;
 };
 
+void select_pid(Started& s, long long pid) {
+    const int row = s.page->model()->row_of(pid);
+    ASSERT_GE(row, 0);
+    s.page->table()->selectionModel()->select(s.page->model()->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void click_heading(QTreeView* table, int section) {
     QHeaderView* header = table->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -150,8 +157,9 @@ TEST(ProcessesPage, AnEndedSelectionLeavesTheTableAndTheDetailsPanel) {
 // returns before anything is stopped, the table is read again once it is done.
 TEST(ProcessesPage, StopRunsOffTheClick) {
     Started s("proc_stop", 30);
-    s.feature().selected_process = s.feature().process_rows()[5];
-    const long long pid = s.feature().selected_process->pid;
+    // The button is live only with a row selected in the table.
+    const long long pid = s.feature().process_rows()[5].pid;
+    select_pid(s, pid);
     s.f.dialogs->answer(true);
     QTest::mouseClick(s.page->action_button("stop"), Qt::LeftButton);
     EXPECT_EQ(s.f.dialogs->shown.back().kind, "question");
