@@ -132,7 +132,7 @@ TEST(SpeedTestRun, CloudflareUnreachableGivesGoogleOvhAndNoUpload) {
     EXPECT_EQ(run.progress, (std::vector<int>{22, 62, 68}));
     EXPECT_EQ(run.view.download, "10.0 Mbit/s");
     EXPECT_EQ(run.view.upload, "Indisponible");
-    EXPECT_EQ(run.view.status, "Ping et téléchargement terminés via OVH. Envoi indisponible : no route");
+    EXPECT_EQ(run.view.status, "Ping et téléchargement terminés via OVH. Envoi indisponible : connexion au serveur impossible (refusée ou injoignable)");
     EXPECT_EQ(run.view.progress, 100);
 }
 
@@ -169,7 +169,7 @@ TEST(SpeedTestRun, ShortSecondDownloadSwitchesToOvhAndALaterUploadFailureKeepsTh
     const std::size_t before = t.http->requests.size();
     const SpeedRun refused(t.s);
     EXPECT_EQ(refused.view.upload, "Indisponible");
-    EXPECT_EQ(refused.view.status, "Ping et téléchargement terminés via OVH. Envoi indisponible : HTTP 413");
+    EXPECT_EQ(refused.view.status, "Ping et téléchargement terminés via OVH. Envoi indisponible : le serveur a refusé la demande (HTTP 413)");
     EXPECT_EQ(t.http->requests.size() - before, 9u);  // five pings, two downloads, OVH, one upload
 }
 
@@ -177,7 +177,7 @@ TEST(SpeedTestRun, NothingReachableInterruptsAndKeepsWhatWasShown) {
     Services t;
     const SpeedRun run(t.s);
     EXPECT_TRUE(run.statuses.empty());
-    EXPECT_EQ(run.view.status, "Test interrompu : no route. Vérifiez la connexion puis relancez le test.");
+    EXPECT_EQ(run.view.status, "Test interrompu : connexion au serveur impossible (refusée ou injoignable). Vérifiez la connexion puis relancez le test.");
     EXPECT_EQ(run.view.progress, 0);
     EXPECT_EQ(run.view.ping, "— ms");
     EXPECT_FALSE(run.view.running);
@@ -188,7 +188,7 @@ TEST(SpeedTestRun, NothingReachableInterruptsAndKeepsWhatWasShown) {
     const SpeedRun later(t.s);
     EXPECT_EQ(later.view.ping, "800 ms");
     EXPECT_EQ(later.view.download, "— Mbit/s");
-    EXPECT_EQ(later.view.status, "Test interrompu : HTTP 404. Vérifiez la connexion puis relancez le test.");
+    EXPECT_EQ(later.view.status, "Test interrompu : le serveur a refusé la demande (HTTP 404). Vérifiez la connexion puis relancez le test.");
 }
 
 TEST(SpeedTestView, StartOnlyWhenIdle) {

@@ -25,7 +25,7 @@ public:
                    p != prefixes.end()) {
             r = p->second;
         } else {
-            return HttpResponse{false, 0, {}, false, "no route", 0};
+            return HttpResponse{false, 0, {}, false, "no route", 0, HttpFailure::connect};
         }
         if (r.body.size() > request.max_body_bytes) {
             r.body.resize(request.max_body_bytes);

@@ -41,7 +41,11 @@ public:
     ProcessActionResult stop_process(long long pid) override { return act("stop", pid); }
     ProcessActionResult suspend_process(long long pid) override { return act("suspend", pid); }
     ProcessActionResult resume_process(long long pid) override { return act("resume", pid); }
-    void open_folder(const std::string& path) override { actions.push_back({"open", path}); }
+    bool open_folder(const std::string& path) override {
+        actions.push_back({"open", path});
+        return opens;
+    }
+    bool opens = true;  // false: no file manager
 
     std::map<long long, ProcessDetails> details;
     std::set<long long> refused;

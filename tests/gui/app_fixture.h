@@ -97,7 +97,7 @@ struct AppFixture {
         services.architecture = platform::processor_architecture();
         services.browser = [this](const std::string& url) {
             opened.push_back(url);
-            return true;
+            return browser_opens;
         };
         if (!real_timers) {
             services.scheduler = scheduler;
@@ -153,6 +153,7 @@ struct AppFixture {
     std::optional<tovrin::extra_tools::CleanupPlaces> cleanup_places;  // none: this system's
     std::optional<tovrin::extra_tools::StartupPlaces> startup_places;  // none: this system's
     std::vector<std::string> opened;
+    bool browser_opens = true;  // false: a system where nothing takes an address
     RunningApp app;
 };
 

@@ -15,6 +15,7 @@
 
 #include "core/assistance/promotion.h"
 #include "core/downloads/downloads.h"
+#include "core/ports/open_failure.h"
 #include "core/emails/email_feature.h"
 #include "fakes/canned_http_client.h"
 #include "fakes/loopback_https_adaptor.h"
@@ -96,6 +97,7 @@ TEST(DownloadsPage, EighteenRowsWithInitialsAndAPressOpensTheLink) {
     EXPECT_GT(chrome->mapTo(page, QPoint(0, 0)).x(), page->width() / 3);
     QTest::mousePress(chrome, Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(f.opened, std::vector<std::string>{std::string(tools[13].link)});
+    EXPECT_TRUE(f.dialogs->shown.empty());
     const auto* body = tovrin::testing::first_tagged<tovrin::draw::Polygon>(chrome->list(), "body");
     const std::string pressed_fill = body->fill;
     f.advance(120);
@@ -297,6 +299,17 @@ TEST(AssistancePage, BuildsInBothLanguagesWithInitialsDonationBoxAndUpdateError)
     QTest::mousePress(page->findChild<CanvasView*>("remote_RustDesk"), Qt::LeftButton, {}, QPoint(40, 30));
     ASSERT_EQ(f.opened.size(), 1u);
     EXPECT_TRUE(f.opened[0].starts_with("https://github.com/rustdesk/"));
+    // Nothing takes the address: one line says what to install.
+    f.browser_opens = false;
+    const std::size_t before = f.dialogs->shown.size();
+    QTest::mousePress(page->findChild<CanvasView*>("remote_RustDesk"), Qt::LeftButton, {}, QPoint(40, 30));
+    ASSERT_EQ(f.dialogs->shown.size(), before + 1);
+    EXPECT_EQ(f.dialogs->shown.back().kind, "warning");
+    EXPECT_EQ(f.dialogs->shown.back().message,
+              tovrin::open_failure_text(f.app->context().lang, tovrin::platform::host(), tovrin::OpenTarget::address));
+    f.browser_opens = true;
+    f.opened.resize(1);
+    f.dialogs->shown.clear();
     // The donation opens on release, and with no link it says so.
     auto* donation = page->findChild<CanvasView*>("donation_card");
     QTest::mousePress(donation, Qt::LeftButton, {}, QPoint(40, 40));

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -9,13 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/ports/open_failure.h"
 #include "core/processes/process_feature.h"
 #include "gui/app_fixture.h"
 #include "gui/monitoring/dashboard_page.h"
+#include "gui/processes/process_actions.h"
 #include "gui/processes/process_table_model.h"
 #include "gui/processes/processes_page.h"
 #include "gui/widgets/canvas_view.h"
 #include "helpers/list_probe.h"
+#include "platform/platform.h"
 
 using tovrin::testing::AppFixture;
 using tovrin::testing::FakeProcessSource;
@@ -49,6 +53,13 @@ struct Started {
     AppFixture f;
     tovrin::gui::ProcessesPage* page = nullptr;
 };
+
+void select_pid(Started& s, long long pid) {
+    const int row = s.page->model()->row_of(pid);
+    ASSERT_GE(row, 0);
+    s.page->table()->selectionModel()->select(s.page->model()->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
 
 void click_heading(QTreeView* table, int section) {
     QHeaderView* header = table->header();
@@ -150,8 +161,9 @@ TEST(ProcessesPage, AnEndedSelectionLeavesTheTableAndTheDetailsPanel) {
 // returns before anything is stopped, the table is read again once it is done.
 TEST(ProcessesPage, StopRunsOffTheClick) {
     Started s("proc_stop", 30);
-    s.feature().selected_process = s.feature().process_rows()[5];
-    const long long pid = s.feature().selected_process->pid;
+    // The button is live only with a row selected in the table.
+    const long long pid = s.feature().process_rows()[5].pid;
+    select_pid(s, pid);
     s.f.dialogs->answer(true);
     QTest::mouseClick(s.page->action_button("stop"), Qt::LeftButton);
     EXPECT_EQ(s.f.dialogs->shown.back().kind, "question");
@@ -246,4 +258,92 @@ TEST(ProcessesPage, RowColoursAndTheMenuOnlyOverARow) {
     ASSERT_TRUE(s.feature().selected_process);
     EXPECT_EQ(s.feature().selected_process->pid, model->row_at(3)->pid);
     s.page->menu()->hide();
+}
+
+TEST(ProcessActions, WhatAppliesToEachSelectionState) {
+    using tovrin::gui::ProcessActionStates;
+    struct Case {
+        tovrin::gui::ProcessSelectionState selection;
+        ProcessActionStates expected;
+    };
+    const Case cases[] = {
+        {{false, false, false}, {false, false, false, false, false}},  // nothing selected
+        {{false, true, true}, {false, false, false, false, false}},    // a stale state without a row
+        {{true, false, false}, {true, true, false, false, false}},     // running, path not known yet
+        {{true, false, true}, {true, true, false, true, true}},
+        {{true, true, true}, {true, false, true, true, true}},         // suspended here: only resume
+    };
+    for (const Case& c : cases) {
+        const auto got = tovrin::gui::process_action_states(c.selection);
+        for (const char* key : {"stop", "suspend", "resume", "open_folder", "copy_path"})
+            EXPECT_EQ(got.enabled(key), c.expected.enabled(key))
+                << key << " selected=" << c.selection.selected << " suspended=" << c.selection.suspended
+                << " path=" << c.selection.path_known;
+    }
+}
+
+TEST(ProcessesPage, TheButtonsAndTheMenuFollowTheSelection) {
+    Started s("proc_buttons", 30);
+    auto enabled = [&](const char* key) { return s.page->action_button(key)->isEnabled(); };
+    auto menu_enabled = [&](const char* key) {
+        for (QAction* a : s.page->menu()->actions())
+            if (a->objectName() == key) return a->isEnabled();
+        ADD_FAILURE() << key;
+        return false;
+    };
+    for (const char* key : {"stop", "suspend", "resume", "open_folder", "copy_path"}) EXPECT_FALSE(enabled(key)) << key;
+    // A click on a disabled button does nothing.
+    QTest::mouseClick(s.page->action_button("stop"), Qt::LeftButton);
+    EXPECT_TRUE(s.f.dialogs->shown.empty());
+
+    s.f.processes->details[105].path = "/opt/app/proc5.exe";
+    select_pid(s, 105);
+    EXPECT_TRUE(enabled("stop"));
+    EXPECT_TRUE(enabled("suspend"));
+    EXPECT_FALSE(enabled("resume"));
+    EXPECT_FALSE(enabled("open_folder"));  // the path comes with the details
+    s.f.run_workers();
+    EXPECT_TRUE(enabled("open_folder"));
+    EXPECT_TRUE(enabled("copy_path"));
+
+    s.f.dialogs->answer(true);
+    QTest::mouseClick(s.page->action_button("suspend"), Qt::LeftButton);
+    ASSERT_TRUE(s.feature().selected_process_suspended());
+    EXPECT_FALSE(enabled("suspend"));
+    EXPECT_TRUE(enabled("resume"));
+    const int row = s.page->model()->row_of(105);
+    s.page->show_process_menu(s.page->table()->visualRect(s.page->model()->index(row, 1)).center());
+    EXPECT_FALSE(menu_enabled("suspend"));
+    EXPECT_TRUE(menu_enabled("resume"));
+    EXPECT_TRUE(menu_enabled("stop"));
+    EXPECT_TRUE(menu_enabled("open_folder"));
+    s.page->menu()->hide();
+
+    // No file manager: the folder button says what to install.
+    s.f.processes->opens = false;
+    QTest::mouseClick(s.page->action_button("open_folder"), Qt::LeftButton);
+    ASSERT_FALSE(s.f.dialogs->shown.empty());
+    EXPECT_EQ(s.f.dialogs->shown.back().kind, "warning");
+    EXPECT_EQ(s.f.dialogs->shown.back().message,
+              tovrin::open_failure_text(tovrin::Language::fr, tovrin::platform::host(), tovrin::OpenTarget::folder));
+}
+
+TEST(ProcessesPage, ASearchWithoutMatchSaysSo) {
+    EXPECT_EQ(tovrin::gui::no_process_match_text(tovrin::Language::fr, " zzz "),
+              "Aucun processus ne correspond à « zzz ».");
+    EXPECT_EQ(tovrin::gui::no_process_match_text(tovrin::Language::en, "zzz"), "No process matches \u201czzz\u201d.");
+
+    Started s("proc_no_match", 20);
+    QLineEdit* search = s.page->search_entry();
+    EXPECT_TRUE(s.page->no_match_line()->isHidden());
+    QApplication::setActiveWindow(search->window());
+    search->setFocus();
+    QTest::keyClicks(search, "nothing-like-it");
+    EXPECT_EQ(s.page->model()->rowCount(), 0);
+    EXPECT_FALSE(s.page->no_match_line()->isHidden());
+    EXPECT_EQ(s.page->no_match_line()->text().toStdString(), "Aucun processus ne correspond à « nothing-like-it ».");
+    search->clear();
+    QTest::keyClicks(search, "svc");
+    EXPECT_EQ(s.page->model()->rowCount(), 1);
+    EXPECT_TRUE(s.page->no_match_line()->isHidden());
 }

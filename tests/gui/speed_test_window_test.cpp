@@ -72,7 +72,7 @@ TEST(SpeedTestWindow, OneRunAtATimeWithEveryStepShown) {
     EXPECT_NE(w.text("ping"), "— ms");
     EXPECT_TRUE(w.text("download").ends_with(" Mbit/s"));
     EXPECT_EQ(w.text("upload"), "Indisponible");
-    EXPECT_EQ(w.text("status"), "Ping et téléchargement terminés via Cloudflare. Envoi indisponible : no route");
+    EXPECT_EQ(w.text("status"), "Ping et téléchargement terminés via Cloudflare. Envoi indisponible : connexion au serveur impossible (refusée ou injoignable)");
     EXPECT_TRUE(w.button()->enabled());
 
     // Again, and the window closed meanwhile: the late steps are dropped.

@@ -20,6 +20,10 @@ struct HttpRequest {
     bool allow_plain_http = false;
 };
 
+// Why no answer came, as the backend tells it; the backend's own text stays in error, for
+// the log, and users read the sentence of core/ports/http_error_text.
+enum class HttpFailure { none, refused_address, name, connect, timeout, secure_channel, redirects, connection_lost, too_large, other };
+
 struct HttpResponse {
     bool completed = false;  // an answer arrived (whatever its status); false: see error
     int status = 0;
@@ -27,6 +31,7 @@ struct HttpResponse {
     bool truncated = false;  // the answer went on past max_body_bytes
     std::string error;       // why no answer came: time-out, name, connection, certificate, ...
     double elapsed_ms = 0;   // from just before the request to its last byte read
+    HttpFailure failure = HttpFailure::none;  // set with error
 
     // An answer with a 2xx status.
     bool ok() const { return completed && status >= 200 && status < 300; }

@@ -49,8 +49,9 @@ public:
     virtual ProcessActionResult stop_process(long long pid) = 0;
     virtual ProcessActionResult suspend_process(long long pid) = 0;
     virtual ProcessActionResult resume_process(long long pid) = 0;
-    // Shows the file in the desktop's file manager; does not wait.
-    virtual void open_folder(const std::string& path) = 0;
+    // Shows the file in the desktop's file manager; does not wait. False when nothing could
+    // be started to show it.
+    virtual bool open_folder(const std::string& path) = 0;
 };
 
 }  // namespace tovrin

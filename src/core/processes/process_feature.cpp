@@ -248,10 +248,10 @@ void ProcessFeature::resume_selected_process() {
     }
 }
 
-void ProcessFeature::open_selected_process_folder() {
+bool ProcessFeature::open_selected_process_folder() {
     const std::string path = selected_process_path();
-    if (path.empty() || !source_) return;
-    source_->open_folder(path);
+    if (path.empty() || !source_) return true;
+    return source_->open_folder(path);
 }
 
 }  // namespace tovrin

@@ -83,7 +83,8 @@ public:
     void suspend_selected_process();
     // Only for a process this program suspended.
     void resume_selected_process();
-    void open_selected_process_folder();
+    // False when a path was there but nothing could show it.
+    bool open_selected_process_folder();
 
     const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
     // The snapshot of the last sample, with the disk and network figures the tick keeps writing.

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <random>
 
+#include "core/app/log.h"
+#include "core/ports/http_error_text.h"
+
 namespace tovrin::extra_tools {
 
 namespace {
@@ -46,12 +49,14 @@ HttpRequest request_for(const std::string& url, int timeout_ms, std::size_t max_
     return r;
 }
 
-// The answer, or the failure's own description.
+// The answer, or the failure in the window's words (French, as the whole window); the
+// client's own text goes to the log.
 HttpResponse checked(HttpClient& http, const HttpRequest& request) {
     HttpResponse r = http.fetch(request);
-    if (!r.completed) throw SpeedTestError(r.error.empty() ? "no answer" : r.error);
-    if (!r.ok()) throw SpeedTestError("HTTP " + std::to_string(r.status));
-    return r;
+    if (r.ok()) return r;
+    if (!r.completed)
+        log_line(LogLevel::warning, "speed test", request.method + " " + request.url + ": " + r.error);
+    throw SpeedTestError(http_error_text(Language::fr, r));
 }
 
 SpeedTestShow progress_to(int value) {
@@ -61,7 +66,7 @@ SpeedTestShow progress_to(int value) {
 }
 
 HttpClient& client(const SpeedTestServices& s) {
-    if (!s.http) throw SpeedTestError("no web client");
+    if (!s.http) throw SpeedTestError("aucun client web");
     return *s.http;
 }
 

@@ -14,6 +14,7 @@
 #include "gui/app/fonts.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
+#include "gui/downloads/downloads_page.h"
 #include "gui/monitoring/dashboard_widgets.h"
 #include "gui/widgets/canvas_button.h"
 #include "gui/widgets/canvas_view.h"
@@ -96,7 +97,7 @@ void AssistancePage::_remote_tool_card(QWidget* parent, QVBoxLayout* column, con
     wire_flash_button<CardLook>(
         canvas, look, redraw,
         [workers = context_.workers](int ms, std::function<void()> f) { workers->after(ms, std::move(f)); },
-        [window = context_.window, tool] { window->open_address(std::string(tool.link)); });
+        address_opener(context_, std::string(tool.link)));
     column->addWidget(canvas);
     column->addSpacing(8);
 }
@@ -138,7 +139,7 @@ void AssistancePage::_build_free_product_card(QWidget* parent, QVBoxLayout* colu
         };
         style(false);
         auto* filter =
-            new ClickFilter(label, [window = context_.window, url = link.url] { window->open_address(url); });
+            new ClickFilter(label, address_opener(context_, link.url));
         filter->on_hover = style;
         col->addWidget(label, 0, Qt::AlignLeft);
     }
@@ -186,7 +187,7 @@ void AssistancePage::_donation_card(QWidget* parent, QVBoxLayout* column) {
 void AssistancePage::open_donation() {
     const std::string link = trim(context_.feature<PromotionFeature>().addresses().paypal_donation_url);
     if (!link.empty()) {
-        context_.window->open_address(link);
+        address_opener(context_, link)();
         return;
     }
     context_.dialogs->show_info(context_.t("donation_missing_title"), context_.t("donation_missing_text"));

@@ -5,6 +5,7 @@
 
 #include "core/downloads/downloads.h"
 #include "core/app/workers.h"
+#include "core/ports/open_failure.h"
 #include "gui/app/page_context.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
@@ -13,6 +14,13 @@
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
+
+std::function<void()> address_opener(const PageContext& context, std::string address) {
+    return [window = context.window, dialogs = context.dialogs, lang = context.lang, host = context.host(),
+            address = std::move(address)] {
+        open_or_say([window](const std::string& a) { return window->open_address(a); }, address, dialogs, lang, host);
+    };
+}
 
 CanvasView* _setup_tool_button(const PageContext& context, QWidget* parent, const std::string& name,
                                const std::string& category, const std::string& color, std::function<void()> command) {
@@ -65,7 +73,7 @@ DownloadsPage::DownloadsPage(const PageContext& context, QWidget* frame) {
             const WebTool& tool = tools[i];
             const std::string link(tool.link), name(tool.name);
             return _setup_tool_button(context, holder, name, std::string(tool.category), std::string(tool.color),
-                                      [window = context.window, link] { window->open_address(link); });
+                                      address_opener(context, link));
         });
     column->addWidget(grid_holder, 0, Qt::AlignTop);
     column->addStretch(1);

@@ -17,6 +17,9 @@ struct PageContext;
 CanvasView* _setup_tool_button(const PageContext& context, QWidget* parent, const std::string& name,
                                const std::string& category, const std::string& color, std::function<void()> command);
 
+// A click that hands address to the system, or says what to install when nothing took it.
+std::function<void()> address_opener(const PageContext& context, std::string address);
+
 class DownloadsPage final : public Page {
 public:
     DownloadsPage(const PageContext& context, QWidget* frame);

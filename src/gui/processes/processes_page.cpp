@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,10 +18,13 @@
 
 #include "core/app/workers.h"
 #include "core/processes/process_drawing.h"
+#include "core/ports/open_failure.h"
 #include "core/processes/process_feature.h"
+#include "core/text/strings.h"
 #include "gui/app/qt_text.h"
 #include "gui/app/style_names.h"
 #include "gui/monitoring/dashboard_widgets.h"
+#include "gui/processes/process_actions.h"
 #include "gui/processes/process_table_model.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/scroll_widgets.h"
@@ -106,7 +110,14 @@ ProcessesPage::ProcessesPage(const PageContext& context, QWidget* page)
     // The box starts on its placeholder: nothing is filtered out.
     feature_.set_process_filter({});
 
-    column->addSpacing(8);
+    // Said in words when the search leaves no row, instead of an empty table.
+    no_match_ = card_label({}, "PanelText.TLabel", 9, false, page);
+    no_match_->setObjectName("process_no_match");
+    no_match_->hide();
+    column->addSpacing(4);
+    column->addWidget(no_match_);
+
+    column->addSpacing(4);
     auto* main = new QHBoxLayout();
     main->setSpacing(12);
     main->addWidget(build_table(page), 5);
@@ -215,7 +226,7 @@ QWidget* ProcessesPage::build_table(QWidget* parent) {
     menu_->addAction(qs(context_.t("process_resume")), [this] { feature_.resume_selected_process(); })
         ->setObjectName("resume");
     menu_->addSeparator();
-    menu_->addAction(qs(context_.t("process_open_folder")), [this] { feature_.open_selected_process_folder(); })
+    menu_->addAction(qs(context_.t("process_open_folder")), [this] { open_selected_folder(); })
         ->setObjectName("open_folder");
     menu_->addAction(qs(context_.t("process_copy_path")), [this] { copy_selected_process_path(); })
         ->setObjectName("copy_path");
@@ -251,18 +262,24 @@ QWidget* ProcessesPage::build_details(QWidget* parent) {
         {"stop", "process_stop", "danger", 0, 1, [this] { feature_.kill_selected_process(); }},
         {"suspend", "process_suspend", "line", 0, 2, [this] { feature_.suspend_selected_process(); }},
         {"resume", "process_resume", "good", 0, 3, [this] { feature_.resume_selected_process(); }},
-        {"open_folder", "process_open_folder", "accent", 1, 2, [this] { feature_.open_selected_process_folder(); }},
+        {"open_folder", "process_open_folder", "accent", 1, 2, [this] { open_selected_folder(); }},
         {"copy_path", "process_copy_path", "line", 1, 3, [this] { copy_selected_process_path(); }},
     };
     for (const auto& a : list) {
+        // A run may change what applies (a suspend makes resume the one offered).
+        auto run = [this, run = a.run] {
+            run();
+            update_action_buttons();
+        };
         auto* button = _soft_button(card, *context_.workers, *ctx.palette, context_.t(a.text), ctx.color(a.color),
-                                    a.run, 102, 26, ctx.color("card"));
+                                    run, 102, 26, ctx.color("card"));
         button->setObjectName(qs(std::string("process_action_") + a.key));
         button->setFixedSize(102, 26);
         buttons_[a.key] = button;
         actions->addWidget(button, a.row, a.column);
     }
     col->addLayout(actions);
+    update_action_buttons();
     col->addSpacing(8);
     col->addWidget(card_label(qs(context_.t("process_history")), "CardTitle.TLabel", 10, true, card));
     col->addSpacing(4);
@@ -327,8 +344,20 @@ CanvasView* ProcessesPage::action_button(const std::string& key) const {
     return it == buttons_.end() ? nullptr : it->second.data();
 }
 
+std::string no_process_match_text(Language lang, std::string_view search) {
+    const std::string text = trim(std::string(search));
+    return lang == Language::fr ? "Aucun processus ne correspond à « " + text + " »."
+                                : "No process matches \u201c" + text + "\u201d.";
+}
+
 void ProcessesPage::render_process_table(const std::vector<ProcessRow>& rows) {
     if (!table_) return;
+    if (no_match_) {
+        const bool searching = !is_placeholder_ && search_ && !search_->text().trimmed().isEmpty();
+        const bool none = rows.empty() && searching;
+        if (none) no_match_->setText(qs(no_process_match_text(context_.lang, search_->text().toStdString())));
+        no_match_->setVisible(none);
+    }
     const std::optional<long long> remembered =
         feature_.selected_process ? std::optional<long long>(feature_.selected_process->pid) : std::nullopt;
     model_->set_rows(rows);
@@ -376,9 +405,17 @@ void ProcessesPage::show_process_menu(const QPoint& pos) {
     const QModelIndex index = table_->indexAt(pos);
     if (!index.isValid()) return;
     table_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const ProcessActionStates states = action_states();
     for (QAction* action : menu_->actions())
-        if (action->objectName() == "resume") action->setEnabled(feature_.selected_process_suspended());
+        if (!action->isSeparator()) action->setEnabled(states.enabled(action->objectName().toStdString()));
     menu_->popup(table_->viewport()->mapToGlobal(pos));
+}
+
+void ProcessesPage::open_selected_folder() {
+    if (feature_.open_selected_process_folder()) return;
+    if (context_.dialogs)
+        context_.dialogs->show_warning(open_failure_title(context_.lang),
+                                       open_failure_text(context_.lang, context_.host(), OpenTarget::folder));
 }
 
 void ProcessesPage::copy_selected_process_path() {
@@ -408,7 +445,32 @@ void ProcessesPage::draw_process_history() {
     history_canvas_->redraw();
 }
 
+ProcessActionStates ProcessesPage::action_states() const {
+    return process_action_states({feature_.selected_process.has_value(), feature_.selected_process_suspended(),
+                                  !feature_.selected_process_path().empty()});
+}
+
+void ProcessesPage::update_action_buttons() {
+    const ProcessActionStates states = action_states();
+    for (auto& [key, button] : buttons_) {
+        if (!button) continue;
+        const bool on = states.enabled(key);
+        if (button->isEnabled() == on && (on || button->graphicsEffect())) continue;
+        button->setEnabled(on);
+        button->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (on) {
+            button->setGraphicsEffect(nullptr);
+        } else {
+            auto* dim = new QGraphicsOpacityEffect(button);
+            dim->setOpacity(0.45);
+            button->setGraphicsEffect(dim);
+        }
+    }
+}
+
 void ProcessesPage::draw_process_details() {
+    // Every change of the selection, its state or its details ends here.
+    update_action_buttons();
     if (!details_canvas_) return;
     const auto& selected = feature_.selected_process;
     const ProcessDetails* cached = selected ? feature_.cached_details(selected->pid) : nullptr;

@@ -47,15 +47,44 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+HttpFailure failure_of(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::name;
+        case CURLE_COULDNT_CONNECT: return HttpFailure::connect;
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailure::timeout;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS: return HttpFailure::secure_channel;
+        case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::redirects;
+        case CURLE_UNSUPPORTED_PROTOCOL: return HttpFailure::refused_address;  // a redirect to http
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM: return HttpFailure::connection_lost;
+        case CURLE_FILESIZE_EXCEEDED: return HttpFailure::too_large;
+        default: return HttpFailure::other;
+    }
+}
+
 bool prepare(Transfer& t) {
     const HttpRequest& r = *t.request;
     if (!r.allow_plain_http && !is_https_url(r.url)) {
         t.response.error = "only https addresses are fetched";
+        t.response.failure = HttpFailure::refused_address;
         return false;
     }
     t.easy = curl_easy_init();
     if (!t.easy) {
         t.response.error = "the web client could not start";
+        t.response.failure = HttpFailure::other;
         return false;
     }
     CURL* e = t.easy;
@@ -83,6 +112,7 @@ bool prepare(Transfer& t) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
     } else if (r.method != "GET") {
         t.response.error = "unsupported method " + r.method;
+        t.response.failure = HttpFailure::other;
         return false;
     }
     for (const auto& [name, value] : r.headers) t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
@@ -107,6 +137,7 @@ void finish(Transfer& t, CURLcode code) {
     t.response.completed = false;
     t.response.status = static_cast<int>(status);
     t.response.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    t.response.failure = failure_of(code);
 }
 
 class CurlHttpClient final : public HttpClient {

@@ -247,16 +247,19 @@ ProcessActionResult LinuxProcessSource::stop_process(long long pid) { return sen
 ProcessActionResult LinuxProcessSource::suspend_process(long long pid) { return send(pid, SIGSTOP); }
 ProcessActionResult LinuxProcessSource::resume_process(long long pid) { return send(pid, SIGCONT); }
 
-void LinuxProcessSource::open_folder(const std::string& path) {
-    if (!runner_) return;
+bool LinuxProcessSource::open_folder(const std::string& path) {
+    if (!runner_) return false;
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) return;
+    if (folder.empty()) return false;
     RunOptions options;
     options.capture = false;
     try {
-        runner_->start({"xdg-open", folder}, options);
+        const StartResult started = runner_->start({"xdg-open", folder}, options);
+        if (!started.started) log_line(LogLevel::warning, "processes", "opening the folder: " + started.error_text);
+        return started.started;
     } catch (...) {
         log_exception(LogLevel::warning, "processes", "opening the folder");
+        return false;
     }
 }
 

@@ -50,7 +50,7 @@ public:
     ProcessActionResult stop_process(long long pid) override;     // SIGTERM
     ProcessActionResult suspend_process(long long pid) override;  // SIGSTOP
     ProcessActionResult resume_process(long long pid) override;   // SIGCONT
-    void open_folder(const std::string& path) override;
+    bool open_folder(const std::string& path) override;
 
     std::optional<std::string> package_owner(const std::string& path);
 

@@ -29,20 +29,45 @@ struct InternetHandle {
     explicit operator bool() const { return h != nullptr; }
 };
 
-std::string last_error_text(const char* step) {
+// The failure of the last call, its text for the log and its kind for the user's sentence.
+void fail(HttpResponse& out, const char* step) {
     const DWORD code = GetLastError();
     switch (code) {
-        case ERROR_WINHTTP_TIMEOUT: return "timed out";
-        case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the host name could not be resolved";
-        case ERROR_WINHTTP_CANNOT_CONNECT: return "the connection was refused";
-        case ERROR_WINHTTP_CONNECTION_ERROR: return "the connection was reset";
+        case ERROR_WINHTTP_TIMEOUT:
+            out.error = "timed out";
+            out.failure = HttpFailure::timeout;
+            return;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            out.error = "the host name could not be resolved";
+            out.failure = HttpFailure::name;
+            return;
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            out.error = "the connection was refused";
+            out.failure = HttpFailure::connect;
+            return;
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            out.error = "the connection was reset";
+            out.failure = HttpFailure::connection_lost;
+            return;
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_INVALID_CA:
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
         case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
-            return "the server's certificate was refused";
-        case ERROR_WINHTTP_REDIRECT_FAILED: return "a redirect was refused";
-        default: return std::string(step) + " failed (error " + std::to_string(code) + ")";
+            out.error = "the server's certificate was refused";
+            out.failure = HttpFailure::secure_channel;
+            return;
+        case ERROR_WINHTTP_REDIRECT_FAILED:
+            out.error = "a redirect was refused";
+            out.failure = HttpFailure::redirects;
+            return;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            out.error = std::string(step) + " failed (error " + std::to_string(code) + ")";
+            out.failure = HttpFailure::connection_lost;
+            return;
+        default:
+            out.error = std::string(step) + " failed (error " + std::to_string(code) + ")";
+            out.failure = HttpFailure::other;
+            return;
     }
 }
 
@@ -55,10 +80,12 @@ HttpResponse fetch_one(const HttpRequest& r) {
     HttpResponse out;
     if (!r.allow_plain_http && !is_https_url(r.url)) {
         out.error = "only https addresses are fetched";
+        out.failure = HttpFailure::refused_address;
         return out;
     }
     if (r.method != "GET" && r.method != "POST") {
         out.error = "unsupported method " + r.method;
+        out.failure = HttpFailure::other;
         return out;
     }
     const auto started = Clock::now();
@@ -69,11 +96,13 @@ HttpResponse fetch_one(const HttpRequest& r) {
     parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
     if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
         out.error = "not a web address";
+        out.failure = HttpFailure::refused_address;
         return out;
     }
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     if (!secure && !r.allow_plain_http) {
         out.error = "only https addresses are fetched";
+        out.failure = HttpFailure::refused_address;
         return out;
     }
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
@@ -84,7 +113,7 @@ HttpResponse fetch_one(const HttpRequest& r) {
     InternetHandle session(WinHttpOpen(L"", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                        WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
-        out.error = last_error_text("opening the web client");
+        fail(out, "opening the web client");
         return out;
     }
     WinHttpSetTimeouts(session.h, r.timeout_ms, r.timeout_ms, r.timeout_ms, r.timeout_ms);
@@ -96,14 +125,14 @@ HttpResponse fetch_one(const HttpRequest& r) {
 
     InternetHandle connection(WinHttpConnect(session.h, host.c_str(), parts.nPort, 0));
     if (!connection) {
-        out.error = last_error_text("connecting");
+        fail(out, "connecting");
         return out;
     }
     const std::wstring verb = to_wide(r.method);
     InternetHandle request(WinHttpOpenRequest(connection.h, verb.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                               WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request) {
-        out.error = last_error_text("opening the request");
+        fail(out, "opening the request");
         return out;
     }
     // No cookies, no stored credentials, and never a body decompressed past the size bound.
@@ -125,7 +154,7 @@ HttpResponse fetch_one(const HttpRequest& r) {
         headers.empty() ? 0 : DWORD(-1), r.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(r.body.data()),
         DWORD(r.body.size()), DWORD(r.body.size()), 0);
     if (!sent || !WinHttpReceiveResponse(request.h, nullptr)) {
-        out.error = last_error_text("sending the request");
+        fail(out, "sending the request");
         out.elapsed_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         return out;
     }
@@ -137,6 +166,7 @@ HttpResponse fetch_one(const HttpRequest& r) {
     for (;;) {
         if (Clock::now() >= deadline) {
             out.error = "timed out";
+            out.failure = HttpFailure::timeout;
             out.elapsed_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             return out;
         }
@@ -146,7 +176,7 @@ HttpResponse fetch_one(const HttpRequest& r) {
         // Only what has arrived: a read of more waits for all of it, past the deadline.
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(request.h, &available)) {
-            out.error = last_error_text("reading the answer");
+            fail(out, "reading the answer");
             out.elapsed_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             return out;
         }
@@ -155,7 +185,7 @@ HttpResponse fetch_one(const HttpRequest& r) {
         const DWORD want = DWORD(std::min<std::size_t>({buffer.size(), room + 1, std::size_t(available)}));
         DWORD got = 0;
         if (!WinHttpReadData(request.h, buffer.data(), want, &got)) {
-            out.error = last_error_text("reading the answer");
+            fail(out, "reading the answer");
             out.elapsed_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             return out;
         }

@@ -135,13 +135,14 @@ ProcessActionResult WindowsProcessSource::resume_process(long long pid) {
     return nt_call(pid, "NtResumeProcess", nullptr);
 }
 
-void WindowsProcessSource::open_folder(const std::string& path) {
+bool WindowsProcessSource::open_folder(const std::string& path) {
     RunOptions options;
     options.capture = false;
     try {
-        runner_->start({"explorer", "/select,", path}, options);
+        return runner_->start({"explorer", "/select,", path}, options).started;
     } catch (...) {
         log_exception(LogLevel::warning, "processes", "opening the folder");
+        return false;
     }
 }
 

@@ -28,7 +28,7 @@ public:
     ProcessActionResult stop_process(long long pid) override;
     ProcessActionResult suspend_process(long long pid) override;
     ProcessActionResult resume_process(long long pid) override;
-    void open_folder(const std::string& path) override;
+    bool open_folder(const std::string& path) override;
 
 private:
     std::shared_ptr<ProcessRunner> runner_;

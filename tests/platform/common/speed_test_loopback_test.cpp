@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/app/log.h"
 #include "core/tools/speed_test.h"
 #include "fakes/loopback_https_adaptor.h"
 #include "platform/platform.h"
@@ -112,7 +114,7 @@ TEST(SpeedTestLoopback, CloudflareDownGoesToGoogleAndOvhWithoutUpload) {
     t.s.settings.cloudflare = closed_address;
     const auto end = t.run();
     EXPECT_EQ(end.end, SpeedTestEnd::partial);
-    EXPECT_FALSE(end.error.empty());
+    EXPECT_EQ(end.error, "connexion au serveur impossible (refusée ou injoignable)");
     EXPECT_EQ(t.statuses.front(), "Ping mesuré — serveur Google / OVH. Mesure du débit descendant…");
     EXPECT_EQ(t.final_view.upload, "Indisponible");
     EXPECT_EQ(t.final_view.status, "Ping et téléchargement terminés via OVH. Envoi indisponible : " + end.error);
@@ -168,6 +170,39 @@ TEST(SpeedTestLoopback, UploadServiceThatHangsUpAndShortOvhFile) {
     EXPECT_EQ(interrupted.end, SpeedTestEnd::interrupted);
     EXPECT_EQ(short_file.final_view.status,
               "Test interrompu : réponse OVH incomplète (999999 octets). Vérifiez la connexion puis relancez le test.");
+}
+
+class RecordingSink final : public LogSink {
+public:
+    void write(LogLevel, std::string_view where, std::string_view what) override {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::string(where) + ": " + std::string(what));
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+TEST(SpeedTestLoopback, NoServiceListeningReadsInFrenchAndTheClientsTextGoesToTheLog) {
+    std::string closed_address;
+    {
+        LoopbackHttpServer gone([](const ReceivedRequest&) { return Reply{}; });
+        closed_address = https_of(gone);
+    }
+    auto sink = std::make_shared<RecordingSink>();
+    install_log_sink(sink);
+    Services t(cloudflare, ovh_file);
+    t.s.settings.cloudflare = t.s.settings.google = t.s.settings.ovh = closed_address;
+    const auto end = t.run();
+    uninstall_log_sink();
+    EXPECT_EQ(end.end, SpeedTestEnd::interrupted);
+    EXPECT_EQ(t.final_view.status,
+              "Test interrompu : connexion au serveur impossible (refusée ou injoignable). Vérifiez la connexion puis "
+              "relancez le test.");
+    // The client's own words are kept where a maintainer looks, with the address.
+    std::lock_guard lock(sink->mutex);
+    ASSERT_FALSE(sink->lines.empty());
+    EXPECT_TRUE(sink->lines.front().starts_with("speed test: GET "));
+    EXPECT_NE(sink->lines.front().find("127.0.0.1"), std::string::npos) << sink->lines.front();
 }
 
 }  // namespace
