@@ -33,21 +33,28 @@ void BM_FullTick(benchmark::State& state) {
         sampler.tick_sample();
         tovrin::DashboardFigures f;
         f.cpu_percent = sampler.cpu_percent;
+        f.cpu_sampled = sampler.cpu_sampled;
         f.ram_percent = sampler.ram_percent;
+        f.ram_sampled = sampler.ram_sampled;
         f.ram_text = sampler.ram_text;
+        f.ram_amounts = sampler.ram_amounts;
         f.disk_level = sampler.disk_level;
+        f.disk_sampled = sampler.disk_sampled;
         f.network_level = sampler.network_level;
+        f.network_sampled = sampler.network_sampled;
         f.network_detail = sampler.network_detail;
         f.network_online = sampler.network_online;
         int i = 0;
         for (const auto& card : tovrin::METRIC_CARDS()) {
             const std::string key(card.key);
             const auto value = tovrin::metric_card_value(key, f, ctx.lang);
-            auto it = displayed.find(key);
-            displayed[key] = tovrin::ease_toward(it == displayed.end() ? std::nullopt : std::optional(it->second),
-                                                 value.value);
-            tovrin::draw_dashboard_metric(cards[i++], ctx, 180, 132, card, displayed[key], value.detail,
-                                          tovrin::Host::linux);
+            std::optional<double> shown;
+            if (value.value) {
+                auto it = displayed.find(key);
+                shown = displayed[key] = tovrin::ease_toward(
+                    it == displayed.end() ? std::nullopt : std::optional(it->second), *value.value);
+            }
+            tovrin::draw_dashboard_metric(cards[i++], ctx, 180, 132, card, shown, value.detail, tovrin::Host::linux);
         }
         tovrin::draw_dashboard_quick_info(quick, *ctx.palette, 760, 300,
                                           tovrin::quick_info_rows(record, f.ram_text, "Lyon, France", "", ctx.lang,

@@ -26,18 +26,35 @@ TEST(DashboardEasing, FirstDrawJumpsThenEases) {
     EXPECT_EQ(steps, 18);
 }
 
+TEST(DashboardCards, NoFigureBeforeTheFirstSample) {
+    const DashboardFigures none;
+    for (const auto& card : METRIC_CARDS())
+        EXPECT_EQ(metric_card_value(card.key, none, Language::fr).value, std::nullopt) << card.key;
+    EXPECT_EQ(metric_card_value("ram", none, Language::en).detail, "Memory used");
+    EXPECT_EQ(metric_card_value("gpu", none, Language::en).detail, "not measured");
+    draw::DisplayList list;
+    draw_dashboard_metric(list, DARK_FR, 200, 132, *find_metric_card("ram"), std::nullopt, "Mémoire utilisée",
+                          Host::linux);
+    EXPECT_EQ(tovrin::testing::first_tagged<draw::Text>(list, "value")->text, "-");
+    EXPECT_TRUE(list.with_tag("bar").empty());
+}
+
 TEST(DashboardCards, ValuesAndDetails) {
     DashboardFigures f;
     f.cpu_percent = 100;
+    f.cpu_sampled = f.ram_sampled = f.disk_sampled = f.network_sampled = f.gpu_measured = true;
     f.ram_percent = 43;
     f.ram_text = "RAM : 43%  (6.9 / 15.9 Go)";
+    f.ram_amounts = "6.9 / 15.9 Go";
     f.disk_level = 100;
     f.network_level = 12.5;
     f.network_detail = "3.2 Mbits/s";
     f.gpu = 7.9;
     EXPECT_EQ(metric_card_value("cpu", f, Language::fr).value, 100);
     EXPECT_EQ(metric_card_value("cpu", f, Language::en).detail, "System load");
-    EXPECT_EQ(metric_card_value("ram", f, Language::fr).detail, "43%  (6.9 / 15.9 Go)");
+    // The card's own figure is the percent: its detail gives the amounts alone.
+    EXPECT_EQ(metric_card_value("ram", f, Language::fr).value, 43);
+    EXPECT_EQ(metric_card_value("ram", f, Language::fr).detail, "6.9 / 15.9 Go");
     EXPECT_EQ(metric_card_value("disk", f, Language::fr).value, 99);
     EXPECT_EQ(metric_card_value("gpu", f, Language::fr).value, 7);
     EXPECT_EQ(metric_card_value("network", f, Language::fr).value, 12);  // half to even
@@ -45,7 +62,7 @@ TEST(DashboardCards, ValuesAndDetails) {
     EXPECT_EQ(metric_card_value("network", f, Language::en).detail, "Offline");
     f.network_online = true;
     EXPECT_EQ(metric_card_value("network", f, Language::fr).detail, "3.2 Mbits/s");
-    f.ram_text = "RAM :";
+    f.ram_amounts.clear();
     EXPECT_EQ(metric_card_value("ram", f, Language::en).detail, "Memory used");
 }
 

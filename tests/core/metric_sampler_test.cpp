@@ -165,6 +165,18 @@ TEST_F(SamplerTest, FirstTickGivesZeroLoadsAndTheDiskAsRead) {
     EXPECT_EQ(snap.ram_percent, 43);
     EXPECT_EQ(snap.process_metric_values,
               (std::map<std::string, double>{{"cpu", 0}, {"ram", 0}, {"gpu", 0}, {"disk", 37.5}, {"network", 0}}));
+
+    // The processor load and the network share need a second reading: not measured yet.
+    EXPECT_EQ(sampler.ram_amounts, "6.9 / 15.9 Go");
+    EXPECT_TRUE(sampler.ram_sampled);
+    EXPECT_TRUE(sampler.disk_sampled);
+    EXPECT_FALSE(sampler.cpu_sampled);
+    EXPECT_FALSE(sampler.network_sampled);
+    source->set_times(5500, 21000);
+    sampler.tick_sample();
+    EXPECT_EQ(sampler.cpu_percent, 50);
+    EXPECT_TRUE(sampler.cpu_sampled);
+    EXPECT_TRUE(sampler.network_sampled);
 }
 
 TEST_F(SamplerTest, NullSourceKeepsTheStartValues) {
@@ -175,6 +187,7 @@ TEST_F(SamplerTest, NullSourceKeepsTheStartValues) {
     EXPECT_EQ(blind.ram_text, "RAM : -");
     EXPECT_EQ(blind.network_detail, "0 Kbits/s");
     EXPECT_FALSE(blind.network_sample);
+    EXPECT_FALSE(blind.cpu_sampled || blind.ram_sampled || blind.network_sampled || blind.disk_sampled);
     EXPECT_EQ(blind.get_tick_count_ms(), 0u);
     EXPECT_EQ(format_uptime_ms(blind.get_tick_count_ms()), "-");
 }

@@ -19,32 +19,93 @@ QPoint centre(const tovrin::draw::Bounds& b) {
 
 }  // namespace
 
-TEST(DashboardPage, CardsFollowTheSamplerOnTheTick) {
-    AppFixture f("dash_tick");
-    f.metrics->memory = tovrin::MemoryLoad{43, 16ull << 30, 9ull << 30};
-    f.metrics->set_times(0, 0);
-    f.metrics->disk_value = 100;
-    auto& w = f.start();
+std::string card_text(tovrin::gui::DashboardPage* page, const std::string& key, const char* tag) {
+    return tovrin::testing::text_tagged_or_none(page->metric_canvas(key)->list(), tag);
+}
+
+TEST(DashboardPage, CardsShowADashBeforeTheFirstSampleThenTheSampleAtOnce) {
+    AppFixture f("dash_first");
+    auto& w = f.start();  // its first tick reads nothing: no times, memory or disk yet
     w.show();
     auto* page = w.page_as<tovrin::gui::DashboardPage>("accueil");
     ASSERT_NE(page, nullptr);
-    // Built before the first sample, the card eases from 0 toward the first figure.
-    EXPECT_NE(tovrin::testing::text_tagged_or_none(page->metric_canvas("ram")->list(), "value"), "0%");
-    EXPECT_NE(tovrin::testing::text_tagged_or_none(page->metric_canvas("ram")->list(), "value"), "43%");
-    EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->metric_canvas("ram")->list(), "detail"), "43%  (7.0 / 16.0 Go)");
-    EXPECT_EQ(tovrin::testing::text_tagged_or_none(page->metric_canvas("network")->list(), "detail"), "Hors ligne");
-    // The processor becomes fully busy: the card eases toward 100 tick after tick.
+    for (const char* key : {"cpu", "ram", "gpu", "disk", "network"}) EXPECT_EQ(card_text(page, key, "value"), "-") << key;
+    EXPECT_EQ(card_text(page, "ram", "detail"), "Mémoire utilisée");
+    EXPECT_FALSE(page->easing());
+
+    f.metrics->memory = tovrin::MemoryLoad{43, 16ull << 30, 9ull << 30};
+    f.metrics->disk_value = 63;
+    f.metrics->set_times(0, 0);
+    f.advance(500);
+    // One processor reading measures nothing yet; the memory and the disk are shown as read.
+    EXPECT_EQ(card_text(page, "cpu", "value"), "-");
+    EXPECT_EQ(card_text(page, "ram", "value"), "43%");
+    EXPECT_EQ(card_text(page, "ram", "detail"), "7.0 / 16.0 Go");
+    EXPECT_EQ(card_text(page, "disk", "value"), "63%");
     f.metrics->set_times(0, 1000);
-    std::vector<std::string> shown;
-    for (int i = 0; i < 2; ++i) {
-        const int ticks = w.tick_count();
-        f.advance(500);
-        ASSERT_EQ(w.tick_count(), ticks + 1);
-        shown.push_back(tovrin::testing::text_tagged_or_none(page->metric_canvas("cpu")->list(), "value"));
+    f.advance(500);
+    EXPECT_EQ(card_text(page, "cpu", "value"), "100%");
+    EXPECT_FALSE(page->easing());
+}
+
+TEST(DashboardPage, ANewSampleEasesOnATimerThatStopsOnceEveryCardHasItsFigure) {
+    AppFixture f("dash_ease");
+    f.metrics->memory = tovrin::MemoryLoad{43, 16ull << 30, 9ull << 30};
+    f.metrics->set_times(0, 0);
+    auto& w = f.start();
+    w.show();
+    f.metrics->set_times(0, 1000);  // fully busy
+    f.advance(500);
+    auto* page = w.page_as<tovrin::gui::DashboardPage>("accueil");
+    ASSERT_EQ(card_text(page, "cpu", "value"), "100%");
+
+    // Idle, and less memory in use: the figures ease, the RAM detail is the new sample's.
+    f.metrics->set_times(1000, 2000);
+    f.metrics->memory = tovrin::MemoryLoad{6, 24ull << 30, 22ull << 30};
+    f.advance(500);
+    EXPECT_EQ(card_text(page, "cpu", "value"), "100%");
+    EXPECT_EQ(card_text(page, "ram", "detail"), "2.0 / 24.0 Go");
+    EXPECT_TRUE(page->easing());
+    f.advance(25);
+    EXPECT_EQ(card_text(page, "cpu", "value"), "72%");
+    int frames = 1;
+    while (page->easing() && frames < 100) {
+        f.advance(25);
+        ++frames;
     }
-    // cpu sat at 0 so far; each tick is one easing step toward 100.
-    EXPECT_EQ(shown, (std::vector<std::string>{"28%", "48%"}));
-    EXPECT_EQ(f.dashboard().sampler().cpu_percent, 100);
+    EXPECT_LT(frames * 25, 500);  // settled before the next sample
+    EXPECT_EQ(card_text(page, "cpu", "value"), "0%");
+    EXPECT_EQ(card_text(page, "ram", "value"), "6%");
+    EXPECT_EQ(card_text(page, "ram", "detail"), "2.0 / 24.0 Go");
+    // Stopped: nothing is drawn again until the next sample.
+    const auto revision = page->metric_canvas("cpu")->list().revision();
+    const auto ram_revision = page->metric_canvas("ram")->list().revision();
+    f.advance(500 - frames * 25 - 1);
+    EXPECT_FALSE(page->easing());
+    EXPECT_EQ(page->metric_canvas("cpu")->list().revision(), revision);
+    EXPECT_EQ(page->metric_canvas("ram")->list().revision(), ram_revision);
+}
+
+TEST(DashboardPage, ReturningHomeShowsTheCurrentFigures) {
+    AppFixture f("dash_return");
+    f.metrics->set_times(0, 0);
+    auto& w = f.start();
+    w.show();
+    f.metrics->set_times(0, 1000);
+    f.advance(500);
+    auto* page = w.page_as<tovrin::gui::DashboardPage>("accueil");
+    ASSERT_EQ(card_text(page, "cpu", "value"), "100%");
+    for (const bool by_window : {false, true}) {
+        SCOPED_TRACE(by_window ? "window hidden" : "other page");
+        if (by_window) w.hide(); else w.show_page("systeme");
+        const bool busy = card_text(page, "cpu", "value") == "100%";
+        f.metrics->set_times(busy ? f.metrics->times->idle + 1000 : f.metrics->times->idle,
+                             f.metrics->times->kernel + f.metrics->times->user + 1000);
+        f.advance(500);
+        if (by_window) w.show(); else w.show_page("accueil");
+        EXPECT_EQ(card_text(page, "cpu", "value"), busy ? "0%" : "100%");
+        EXPECT_FALSE(page->easing());
+    }
 }
 
 TEST(DashboardPage, SwitchPressOnlyOnTheSwitchAndNotDuringAnAction) {
@@ -201,11 +262,13 @@ TEST(DashboardPage, AHiddenPageOrWindowDrawsNothingAndIsCurrentWhenSeenAgain) {
     // A hidden window draws nothing either, and is current once shown.
     w.hide();
     const auto hidden_revision = cpu->list().revision();
+    f.metrics->set_times(500, 2000);  // half busy
     f.advance(1000);
     EXPECT_EQ(cpu->list().revision(), hidden_revision);
     const int hidden_phase = f.dashboard().state().network_phase;
     w.show();
     EXPECT_NE(cpu->list().revision(), hidden_revision);
+    EXPECT_EQ(tovrin::testing::text_tagged_or_none(cpu->list(), "value"), "50%");
     f.advance(50);
     EXPECT_EQ(f.dashboard().state().network_phase, hidden_phase + 2);
 }

@@ -74,21 +74,23 @@ std::string ram_detail(const std::string& ram_text) {
 }
 
 MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& f, Language lang) {
-    if (key == "cpu") return {f.cpu_percent, pick(lang, "Charge système", "System load")};
+    auto sampled = [](bool has, int value) { return has ? std::optional<int>(value) : std::nullopt; };
+    if (key == "cpu") return {sampled(f.cpu_sampled, f.cpu_percent), pick(lang, "Charge système", "System load")};
     if (key == "ram") {
-        std::string detail = ram_detail(f.ram_text);
-        if (detail.empty()) detail = pick(lang, "Mémoire utilisée", "Memory used");
-        return {f.ram_percent, detail};
+        // The amounts only: the percent is the card's own figure.
+        const std::string detail =
+            f.ram_sampled && !f.ram_amounts.empty() ? f.ram_amounts : pick(lang, "Mémoire utilisée", "Memory used");
+        return {sampled(f.ram_sampled, f.ram_percent), detail};
     }
     if (key == "gpu")
-        return {static_cast<int>(std::trunc(f.gpu)),
+        return {sampled(f.gpu_measured, static_cast<int>(std::trunc(f.gpu))),
                 f.gpu_measured ? pick(lang, "Activité GPU", "GPU activity") : pick(lang, "non mesurée", "not measured")};
     if (key == "disk") {
-        return {std::clamp(static_cast<int>(std::trunc(f.disk_level)), 0, 99),
+        return {sampled(f.disk_sampled, std::clamp(static_cast<int>(std::trunc(f.disk_level)), 0, 99)),
                 pick(lang, "Disque système", "System disk")};
     }
     if (key == "network") {
-        return {std::clamp(round_even(f.network_level), 0, 100),
+        return {sampled(f.network_sampled, std::clamp(round_even(f.network_level), 0, 100)),
                 f.network_online ? f.network_detail : pick(lang, "Hors ligne", "Offline")};
     }
     return {};
@@ -101,8 +103,21 @@ double ease_toward(std::optional<double> displayed, double value) {
     return next;
 }
 
+namespace {
+constexpr double BAR_X1 = 16;
+double bar_x2(double W) { return W - 16; }
+}  // namespace
+
+MetricCardLook metric_card_look(int width, std::optional<double> displayed) {
+    if (!displayed) return {};
+    const double W = std::max(128, width);
+    const double fill = (bar_x2(W) - BAR_X1) * std::clamp(*displayed, 0.0, 100.0) / 100.0;
+    return {round_even(*displayed), static_cast<int>(std::nearbyint(fill))};
+}
+
 void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
-                           const MetricCardInfo& card, double displayed, const std::string& detail, Host host) {
+                           const MetricCardInfo& card, std::optional<double> displayed, const std::string& detail,
+                           Host host) {
     const double W = std::max(128, width), H = std::max(126, height);
     const std::string colour(card.color);
     const std::string& card_bg = ctx.color("card");
@@ -120,16 +135,18 @@ void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, in
     canvas.add(draw::one_line(draw::make_text(44, 35, std::string(pick(ctx.lang, card.description_fr, card.description_en)),
                                               ctx.color("subtext"), {"Segoe UI", 8, true}, draw::Anchor::w, wrap)),
                {"description"});
-    const int number = round_even(displayed);
-    canvas.add(draw::make_text(16, 64, std::to_string(number) + "%", ctx.color("text"),
+    const MetricCardLook look = metric_card_look(width, displayed);
+    const int number = look.number.value_or(0);
+    canvas.add(draw::make_text(16, 64, look.number ? std::to_string(number) + "%" : "-", ctx.color("text"),
                                {"Segoe UI", number >= 100 ? 15 : 18, true}, draw::Anchor::w),
                {"value"});
     canvas.add(draw::make_text(W - 14, 66, detail, ctx.color("subtext"), {"Segoe UI", 7, true}, draw::Anchor::e,
                        std::max(58.0, W - 84)),
                {"detail"});
-    const double x1 = 16, x2 = W - 16, y = 98;
+    const double x1 = BAR_X1, x2 = bar_x2(W), y = 98;
     canvas.add(draw::Rectangle{{x1, y, x2, y + 5}, _mix_color(ctx.color("line"), card_bg, 0.24), "", 0}, {"track"});
-    const double fill = (x2 - x1) * std::clamp(displayed, 0.0, 100.0) / 100.0;
+    // Whole pixels: an easing step too small to see draws the same list.
+    const double fill = look.bar_px;
     if (fill > 0.5) {
         canvas.add(draw::Rectangle{{x1, y, x1 + fill, y + 5}, colour, "", 0}, {"bar"});
         canvas.add(draw::Line{{{x1, y + 0.5}, {x1 + fill, y + 0.5}}, _mix_color("#ffffff", card_bg, 0.78), 1},
@@ -199,8 +216,35 @@ void draw_dashboard_quick_info(draw::DisplayList& canvas, const Palette& palette
     }
 }
 
+draw::Bounds network_wave_area(int width) {
+    const double W = std::max(188, width);
+    // The box is 12..W-12 by 67..88 with corners of 9: this strip clears both.
+    return {20, 69, W - 20, 87};
+}
+
+std::string network_wave_background(const DrawContext& ctx) { return _mix_color(ctx.color("card"), "#000000", 0.06); }
+
+void draw_network_wave(draw::DisplayList& canvas, const DrawContext& ctx, int width, const NetworkCardState& s,
+                       draw::Point origin) {
+    const double W = std::max(188, width);
+    std::vector<draw::Point> wave;
+    wave.reserve(38);
+    const double mid = 77.5, phase = (s.phase % 100) / 100.0;
+    constexpr double TAU = 6.283185307179586;
+    for (int i = 0; i <= 37; ++i) {
+        const double f = i / 37.0;
+        const double y = s.active ? mid - 3.8 * (std::sin(TAU * 2 * (f + phase)) + 0.35 * std::sin(TAU * 5 * (f + 1.5 * phase)))
+                                  : mid;
+        wave.push_back({21 + (W - 42) * i / 37.0 - origin.x, y - origin.y});
+    }
+    const std::string wave_colour = s.active ? ctx.color("accent") : ctx.color("muted");
+    canvas.add(draw::Line{wave, _mix_color(wave_colour, ctx.color("card"), 0.32), 2, draw::Cap::butt, true}, {"wave"});
+    canvas.add(draw::Line{std::move(wave), _mix_color(wave_colour, "#ffffff", 0.06), 1, draw::Cap::butt, true},
+               {"wave"});
+}
+
 draw::Bounds draw_network_card(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
-                               const NetworkCardState& s) {
+                               const NetworkCardState& s, bool with_wave) {
     const double W = std::max(188, width), H = std::max(134, height);
     const std::string& input = ctx.color("input");
     const std::string& line = ctx.color("line");
@@ -219,20 +263,9 @@ draw::Bounds draw_network_card(draw::DisplayList& canvas, const DrawContext& ctx
                        {"Segoe UI", 8, true}, draw::Anchor::w, W - 74),
                {"detail"});
     _rounded_rect(canvas, 12, 67, W - 12, 88, 9,
-                  {_mix_color(ctx.color("card"), "#000000", 0.06), _mix_color(line, accent, 0.035), 1, {"wave_box"}});
+                  {network_wave_background(ctx), _mix_color(line, accent, 0.035), 1, {"wave_box"}});
 
-    std::vector<draw::Point> wave;
-    const double mid = 77.5, phase = (s.phase % 100) / 100.0;
-    constexpr double TAU = 6.283185307179586;
-    for (int i = 0; i <= 37; ++i) {
-        const double f = i / 37.0;
-        const double y = s.active ? mid - 3.8 * (std::sin(TAU * 2 * (f + phase)) + 0.35 * std::sin(TAU * 5 * (f + 1.5 * phase)))
-                                  : mid;
-        wave.push_back({21 + (W - 42) * i / 37.0, y});
-    }
-    const std::string wave_colour = s.active ? accent : ctx.color("muted");
-    canvas.add(draw::Line{wave, _mix_color(wave_colour, ctx.color("card"), 0.32), 2, draw::Cap::butt, true}, {"wave"});
-    canvas.add(draw::Line{wave, _mix_color(wave_colour, "#ffffff", 0.06), 1, draw::Cap::butt, true}, {"wave"});
+    if (with_wave) draw_network_wave(canvas, ctx, width, s);
 
     const draw::Bounds toggle{W - 12 - 62, H - 33, W - 12, H - 33 + 22};
     if (s.has_switch_image) {

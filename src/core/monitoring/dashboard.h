@@ -30,21 +30,29 @@ const MetricCardInfo* find_metric_card(std::string_view key);
 // The card's title on host: the disk card names the system drive, "C:" or "/".
 std::string metric_card_label(const MetricCardInfo& card, Language lang, Host host);
 
-// The figures the dashboard shows, copied from the sampler at draw time.
+// The figures the dashboard shows, copied from the sampler at draw time. A figure whose
+// *_sampled flag is false has not been measured yet: its card shows "-".
 struct DashboardFigures {
     int cpu_percent = 0;
+    bool cpu_sampled = false;
     int ram_percent = 0;
+    bool ram_sampled = false;
     std::string ram_text = "RAM : -";
+    std::string ram_amounts;  // "6.9 / 15.9 Go", from the sample ram_percent comes from
     double gpu = 0;
     bool gpu_measured = false;  // false: no source reports a GPU load here
     double disk_level = 0;
+    bool disk_sampled = false;
     double network_level = 0;
+    bool network_sampled = false;
     std::string network_detail = "0 Kbits/s";
     bool network_online = false;
 };
 
+// value: none before the figure's first sample. The detail never repeats the figure, so an
+// eased figure is never seen beside a different one.
 struct MetricCardValue {
-    int value = 0;
+    std::optional<int> value;
     std::string detail;
 };
 MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& figures, Language lang);
@@ -52,9 +60,19 @@ MetricCardValue metric_card_value(std::string_view key, const DashboardFigures& 
 // One easing step from displayed toward value; a missing displayed value jumps at once.
 double ease_toward(std::optional<double> displayed, double value);
 
-// Metric card of measured size width x height; displayed is the eased value.
+// Metric card of measured size width x height; displayed is the eased value, none: "-" and
+// an empty bar.
 void draw_dashboard_metric(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
-                           const MetricCardInfo& card, double displayed, const std::string& detail, Host host);
+                           const MetricCardInfo& card, std::optional<double> displayed, const std::string& detail,
+                           Host host);
+// What of a metric card changes with its eased value: the figure and the bar's length in whole
+// pixels. Two values that look the same draw the same card.
+struct MetricCardLook {
+    std::optional<int> number;
+    int bar_px = 0;
+    bool operator==(const MetricCardLook&) const = default;
+};
+MetricCardLook metric_card_look(int width, std::optional<double> displayed);
 
 // "RAM : 43%  (6.9 / 15.9 Go)" without its "RAM :" prefix, trimmed.
 std::string ram_detail(const std::string& ram_text);
@@ -85,13 +103,22 @@ struct NetworkCardState {
     int phase = 0;        // animation step 0..9999
     bool has_switch_image = true;  // image keyed "switch" is set on the canvas
 };
-// Returns the switch rectangle, for hit testing.
+// Returns the switch rectangle, for hit testing. with_wave false leaves the wave out (drawn
+// on its own, by draw_network_wave).
 draw::Bounds draw_network_card(draw::DisplayList& canvas, const DrawContext& ctx, int width, int height,
-                               const NetworkCardState& state);
+                               const NetworkCardState& state, bool with_wave = true);
+// The wave of a card width wide, alone, shifted by -origin: one animation frame.
+void draw_network_wave(draw::DisplayList& canvas, const DrawContext& ctx, int width, const NetworkCardState& state,
+                       draw::Point origin = {0, 0});
+// The part of the wave box the wave moves in, in card coordinates: inside its rounded corners
+// and its outline, so a frame painted there touches nothing else of the card.
+draw::Bounds network_wave_area(int width);
+// The wave box's fill, the background of a frame painted alone.
+std::string network_wave_background(const DrawContext& ctx);
 
 // Long-lived dashboard state, kept across rebuilds.
 struct DashboardState {
-    std::map<std::string, double> dashboard_animated_values;
+    std::map<std::string, double> dashboard_animated_values;  // a card without one shows "-"
     int network_phase = 0;
     std::optional<std::string> network_hover;    // "toggle"
     std::optional<std::string> network_pressed;  // "toggle"

@@ -9,6 +9,7 @@ DashboardFeature::DashboardFeature(Workers& workers, DashboardServices services)
 
 void DashboardFeature::tick() {
     sampler_.tick_sample();
+    sampled.notify();
     if (!gpu_) return;
     workers_.run_then(
         gpu_reading_, [gpu = gpu_] { return gpu->gpu_load_percent(); },
@@ -21,13 +22,18 @@ DashboardFigures DashboardFeature::dashboard_figures() const {
     const MetricSampler& m = sampler_;
     DashboardFigures f;
     f.cpu_percent = m.cpu_percent;
+    f.cpu_sampled = m.cpu_sampled;
     f.ram_percent = m.ram_percent;
+    f.ram_sampled = m.ram_sampled;
     f.ram_text = m.ram_text;
+    f.ram_amounts = m.ram_amounts;
     const std::optional<double> gpu = m.gpu_load();
     f.gpu = gpu.value_or(0.0);
     f.gpu_measured = gpu.has_value();
     f.disk_level = m.disk_level;
+    f.disk_sampled = m.disk_sampled;
     f.network_level = m.network_level;
+    f.network_sampled = m.network_sampled;
     f.network_detail = m.network_detail;
     f.network_online = m.network_online;
     return f;

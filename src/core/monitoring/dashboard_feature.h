@@ -40,6 +40,8 @@ public:
     const MetricSampler& sampler() const { return sampler_; }
     DashboardFigures dashboard_figures() const;
     DashboardState& state() { return state_; }
+    // After each tick's sample, whether or not anything is drawn.
+    Notifier<> sampled;
 
     // The location line and the address of the quick information.
     TextVar geo_text;

@@ -44,9 +44,12 @@ std::string format_uptime_ms(std::uint64_t ms) {
 MetricSampler::MetricSampler(std::shared_ptr<MetricsSource> source) : source_(std::move(source)) {}
 
 void MetricSampler::tick_sample() {
+    const bool had_times = last_cpu_times.has_value();
     if (const auto cpu = get_cpu_percent()) {
         std::lock_guard lock(metrics_mutex_);
         cpu_percent = *cpu;
+        // The first reading only starts the interval.
+        if (had_times) cpu_sampled = true;
     }
     update_memory_meter();
     update_native_dashboard_metrics();
@@ -86,8 +89,9 @@ void MetricSampler::update_memory_meter() {
         std::lock_guard lock(metrics_mutex_);
         ram_percent = percent;
     }
-    ram_text = "RAM : " + std::to_string(percent) + "%  (" + format_fixed(used, 1) + " / " + format_fixed(total, 1) +
-               " Go)";
+    ram_amounts = format_fixed(used, 1) + " / " + format_fixed(total, 1) + " Go";
+    ram_text = "RAM : " + std::to_string(percent) + "%  (" + ram_amounts + ")";
+    ram_sampled = true;
 }
 
 std::optional<NetworkTotals> MetricSampler::read_network_totals_native() {
@@ -118,6 +122,8 @@ void MetricSampler::update_native_dashboard_metrics() {
         set_process_metric("network", network_level);
     } else {
         network_online = totals->interfaces > 0 || totals->unmeasured > 0;
+        // Offline is a measurement (no traffic); online, a share needs two readings.
+        if (network_sample || !network_online) network_sampled = true;
         if (network_sample && totals->interfaces == 0 && totals->unmeasured > 0) {
             const double dt = std::max(MIN_NETWORK_INTERVAL_S, now - network_sample->time);
             const std::uint64_t before = network_sample->unmeasured_bytes;
@@ -153,6 +159,7 @@ void MetricSampler::update_disk_metric() {
     const auto value = source_->disk_busy_percent();
     if (!value || std::isnan(*value)) return;
     disk_level = std::clamp(*value, 0.0, 100.0);
+    disk_sampled = true;
     set_process_metric("disk", disk_level);
 }
 

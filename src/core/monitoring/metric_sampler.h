@@ -56,6 +56,13 @@ public:
     int cpu_percent = 0;
     int ram_percent = 0;
     std::string ram_text = "RAM : -";
+    std::string ram_amounts;  // "6.9 / 15.9 Go", of the same reading as ram_percent
+    // Whether each figure has been measured: the processor, the network share and the disk
+    // need two readings, the memory one.
+    bool cpu_sampled = false;
+    bool ram_sampled = false;
+    bool network_sampled = false;
+    bool disk_sampled = false;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> last_cpu_times;  // (idle, total)
     double network_level = 0;
     std::string network_detail = "0 Kbits/s";

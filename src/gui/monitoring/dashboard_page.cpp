@@ -21,6 +21,11 @@
 
 namespace tovrin::gui {
 
+namespace {
+// The wave's 40 frames a second: the widest move (0 to 100 %) settles within one tick.
+constexpr int EASING_FRAME_MS = 25;
+}  // namespace
+
 std::unique_ptr<Page> build_dashboard_page(const PageContext& context, QWidget* frame) {
     return std::make_unique<DashboardPage>(context, frame);
 }
@@ -44,6 +49,9 @@ DashboardPage::DashboardPage(const PageContext& context, QWidget* page)
     top_subscription_ = processes_.sample_applied.subscribe([this] { draw_top_processes(); });
     // A cut, a restore or an adapter read moved the switch; the metric card follows at the tick.
     network_subscription_ = dashboard_.network_action_changed.subscribe([this] { draw_network_card(); });
+    sampled_subscription_ = dashboard_.sampled.subscribe([this] {
+        if (!context_.window->showing("accueil")) cards_stale_ = true;
+    });
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(page->contentsMargins());
     page->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +99,10 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     // 210 with the card's margins: the card's least width holds the whole canvas.
     network_canvas_ = stretched_canvas(194, 136, context_.draw.color("card"), card);
     network_canvas_->setObjectName("network_card");
-    network_canvas_->on_resize = [this](int, int) { draw_network_card(); };
+    network_canvas_->on_resize = [this](int, int) {
+        place_wave();
+        draw_network_card();
+    };
     network_canvas_->on_press = [this](double x, double y) { handle_network_card_click(x, y); };
     // Enter and Space press the switch itself, wherever it is drawn.
     network_canvas_->make_pressable(context_.draw.color("accent"));
@@ -108,6 +119,14 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
         network_canvas_->unsetCursor();
         draw_network_card();
     };
+    // The wave alone repaints 40 times a second: its own opaque strip, so the rest of the card
+    // is neither drawn nor painted again for it.
+    wave_canvas_ = new CanvasView(1, 1, network_wave_background(context_.draw), network_canvas_);
+    wave_canvas_->setObjectName("network_wave");
+    wave_canvas_->setMinimumSize(1, 1);
+    wave_canvas_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    wave_canvas_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    place_wave();
     card_col->addWidget(network_canvas_);
     band->addWidget(card, 0);
     column->addLayout(band);
@@ -167,23 +186,80 @@ CanvasView* DashboardPage::metric_canvas(const std::string& key) const {
 }
 
 void DashboardPage::draw_all() {
+    // One copy of the figures: every card's figure and detail come from the same sample.
+    const DashboardFigures figures = dashboard_.dashboard_figures();
+    auto& animated = dashboard_.state().dashboard_animated_values;
+    for (const auto& info : METRIC_CARDS()) {
+        const std::string key(info.key);
+        MetricCardValue target = metric_card_value(key, figures, context_.lang);
+        if (!target.value) {
+            animated.erase(key);
+        } else if (cards_stale_ || !animated.contains(key)) {
+            animated[key] = *target.value;  // a first sample, or one never seen eased, is shown at once
+        }
+        card_targets_[key] = std::move(target);
+    }
+    cards_stale_ = false;
     for (const auto& info : METRIC_CARDS()) draw_dashboard_metric(std::string(info.key));
+    if (!cards_reached()) start_easing();
     draw_dashboard_quick_info();
     draw_network_card();
+}
+
+bool DashboardPage::cards_reached() const {
+    const auto& animated = dashboard_.state().dashboard_animated_values;
+    for (const auto& [key, target] : card_targets_) {
+        if (!target.value) continue;
+        auto it = animated.find(key);
+        if (it == animated.end() || it->second != *target.value) return false;
+    }
+    return true;
+}
+
+void DashboardPage::start_easing() {
+    if (easing_timer_ == 0) easing_timer_ = timers_.after(EASING_FRAME_MS, [this] { ease_cards(); });
+}
+
+void DashboardPage::ease_cards() {
+    easing_timer_ = 0;
+    if (!context_.window->showing("accueil")) {
+        cards_stale_ = true;  // drawn at once when seen again
+        return;
+    }
+    auto& animated = dashboard_.state().dashboard_animated_values;
+    for (const auto& [key, target] : card_targets_) {
+        if (!target.value) continue;
+        auto it = animated.find(key);
+        const double next = ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second),
+                                        *target.value);
+        if (it != animated.end() && it->second == next) continue;
+        animated[key] = next;
+        draw_dashboard_metric(key);
+    }
+    if (!cards_reached()) start_easing();
 }
 
 void DashboardPage::draw_dashboard_metric(const std::string& key) {
     CanvasView* canvas = metric_canvas(key);
     const MetricCardInfo* info = find_metric_card(key);
     if (!canvas || !info) return;
-    const MetricCardValue value = metric_card_value(key, dashboard_.dashboard_figures(), context_.lang);
-    auto& animated = dashboard_.state().dashboard_animated_values;
+    auto target = card_targets_.find(key);
+    if (target == card_targets_.end())
+        target = card_targets_.emplace(key, metric_card_value(key, dashboard_.dashboard_figures(), context_.lang)).first;
+    const auto& animated = dashboard_.state().dashboard_animated_values;
     auto it = animated.find(key);
-    const double displayed =
-        ease_toward(it == animated.end() ? std::nullopt : std::optional<double>(it->second), value.value);
-    animated[key] = displayed;
+    const std::optional<double> displayed =
+        it == animated.end() ? std::nullopt : std::optional<double>(it->second);
+    // An easing step that moves neither the figure nor the bar by a pixel builds nothing.
+    DrawnCard now{metric_card_look(canvas->width(), displayed), target->second.detail, canvas->width(),
+                  canvas->height()};
+    auto drawn = drawn_cards_.find(key);
+    if (drawn != drawn_cards_.end() && drawn->second.look == now.look && drawn->second.detail == now.detail &&
+        drawn->second.width == now.width && drawn->second.height == now.height)
+        return;
     tovrin::draw_dashboard_metric(canvas->list(), context_.draw, canvas->width(), canvas->height(), *info, displayed,
-                                  value.detail, context_.host());
+                                  target->second.detail, context_.host());
+    drawn_cards_[key] = std::move(now);
     canvas->redraw();
 }
 
@@ -200,27 +276,52 @@ void DashboardPage::draw_dashboard_quick_info() {
     quick_info_canvas_->redraw();
 }
 
-void DashboardPage::draw_network_card() {
-    if (!network_canvas_) return;
-    auto& d = dashboard_.state();
+NetworkCardState DashboardPage::network_state() const {
+    const auto& d = dashboard_.state();
     NetworkCardState s;
     s.active = d.internet_switch_online;
     s.hover = d.network_hover == std::optional<std::string>("toggle");
     s.pressed = d.network_pressed == std::optional<std::string>("toggle");
     s.phase = d.network_phase;
+    return s;
+}
+
+void DashboardPage::draw_network_card() {
+    if (!network_canvas_) return;
+    NetworkCardState s = network_state();
     const QImage& image = context_.window->switch_photos()._make_switch_photo(*context_.draw.palette, 62, 22, s.active,
                                                                               s.hover, s.pressed);
     s.has_switch_image = !image.isNull();
     if (s.has_switch_image) network_canvas_->set_image("switch", image);
-    d.network_toggle_bounds = tovrin::draw_network_card(network_canvas_->list(), context_.draw,
-                                                        network_canvas_->width(), network_canvas_->height(), s);
+    dashboard_.state().network_toggle_bounds = tovrin::draw_network_card(
+        network_canvas_->list(), context_.draw, network_canvas_->width(), network_canvas_->height(), s, false);
     network_canvas_->redraw();
+    draw_network_wave();
+}
+
+void DashboardPage::place_wave() {
+    if (!wave_canvas_ || !network_canvas_) return;
+    const draw::Bounds a = network_wave_area(network_canvas_->width());
+    wave_canvas_->setGeometry(static_cast<int>(a.x1), static_cast<int>(a.y1), static_cast<int>(a.x2 - a.x1),
+                              static_cast<int>(a.y2 - a.y1));
+    wave_flat_drawn_ = false;
+}
+
+void DashboardPage::draw_network_wave() {
+    if (!wave_canvas_ || !network_canvas_) return;
+    const NetworkCardState s = network_state();
+    if (!s.active && wave_flat_drawn_) return;
+    const draw::Bounds a = network_wave_area(network_canvas_->width());
+    wave_canvas_->list().clear();
+    tovrin::draw_network_wave(wave_canvas_->list(), context_.draw, network_canvas_->width(), s, {a.x1, a.y1});
+    wave_canvas_->redraw();
+    wave_flat_drawn_ = !s.active;
 }
 
 void DashboardPage::animate() {
     auto& d = dashboard_.state();
     d.network_phase = (d.network_phase + 1) % 10000;
-    draw_network_card();
+    draw_network_wave();
 }
 
 void DashboardPage::handle_network_card_motion(double x, double y) {
