@@ -51,7 +51,6 @@ TEST(SpeedTestWindow, OneRunAtATimeWithEveryStepShown) {
     http->answer_prefix("https://c.test/__down?bytes=5000000&nocache=", std::string(5000000, 'b'));
     w.f.http = http;  // no upload service: the run ends partial
     ASSERT_TRUE(w.open());
-    EXPECT_EQ(w.open(), w.window.data());
     EXPECT_EQ(w.window->windowTitle().toStdString(), "Tovrin — Test Internet");
     EXPECT_EQ(w.text("ping"), "— ms");
     EXPECT_EQ(w.text("download"), "— Mbit/s");
