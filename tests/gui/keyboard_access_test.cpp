@@ -95,10 +95,17 @@ TEST(KeyboardAccess, FocusRingIsForTheKeyboard) {
     auto& w = f.start();
     activate(&w);
     tovrin::gui::CanvasView* toggle = w.frame().language_toggle;
-    toggle->setFocus(Qt::MouseFocusReason);
-    EXPECT_TRUE(toggle->hasFocus());
-    EXPECT_FALSE(toggle->focus_ring_shown());
+    // A click, or the focus a window gives its first widget when it opens: no ring.
+    for (const Qt::FocusReason given : {Qt::MouseFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        toggle->clearFocus();
+        toggle->setFocus(given);
+        EXPECT_TRUE(toggle->hasFocus());
+        EXPECT_FALSE(toggle->focus_ring_shown()) << int(given);
+    }
     QTest::keyClick(toggle, Qt::Key_Shift);
+    EXPECT_TRUE(toggle->focus_ring_shown());
+    toggle->clearFocus();
+    toggle->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(toggle->focus_ring_shown());
 }
 

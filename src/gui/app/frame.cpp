@@ -135,7 +135,7 @@ QWidget* GarrowApp::_create_page(const std::string& key, const std::string& labe
         else return false;
         CanvasView* next = frame_.nav_button(std::string(pages[static_cast<std::size_t>(target)].key));
         if (!next) return true;
-        next->setFocus(Qt::OtherFocusReason);
+        next->setFocus(Qt::TabFocusReason);  // moved by the arrow keys: shows the ring
         for (QWidget* up = next->parentWidget(); up; up = up->parentWidget()) {
             if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
                 scroll->ensureWidgetVisible(next, 0, 2);

@@ -280,8 +280,10 @@ void CanvasView::keyPressEvent(QKeyEvent* e) {
 }
 
 void CanvasView::focusInEvent(QFocusEvent* e) {
-    // A click shows where the pointer is already; the ring is for the keyboard.
-    ring_shown_ = e->reason() != Qt::MouseFocusReason;
+    // The ring is for the keyboard: a click shows where the pointer is already, and the focus a
+    // window hands its first widget when it opens is not something the user moved.
+    const Qt::FocusReason reason = e->reason();
+    ring_shown_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(e);
 }
