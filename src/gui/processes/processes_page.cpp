@@ -92,11 +92,11 @@ ProcessesPage::ProcessesPage(const PageContext& context, QWidget* page)
     column->addSpacing(4);
     search_ = new QLineEdit(page);
     search_->setObjectName("process_search");
-    search_->installEventFilter(new EventHook(search_, [this](QEvent* e) {
+    search_->installEventFilter(hook(new EventHook(search_, [this](QEvent* e) {
         if (e->type() == QEvent::FocusIn) search_focus(true);
         if (e->type() == QEvent::FocusOut) search_focus(false);
         return false;
-    }));
+    })));
     is_placeholder_ = true;
     search_->setText(qs(context_.t("process_search")));
     search_focus(false);
@@ -144,7 +144,16 @@ ProcessesPage::ProcessesPage(const PageContext& context, QWidget* page)
     });
 }
 
-ProcessesPage::~ProcessesPage() = default;
+// The widgets outlive the page object (a rebuild deletes the page first): a focused search box
+// losing its focus as it goes must not call back into a page that is gone.
+ProcessesPage::~ProcessesPage() {
+    for (const auto& h : hooks_) delete h.data();
+}
+
+QObject* ProcessesPage::hook(QObject* filter) {
+    hooks_.emplace_back(filter);
+    return filter;
+}
 
 QWidget* ProcessesPage::build_table(QWidget* parent) {
     const DrawContext& ctx = context_.draw;
@@ -198,7 +207,7 @@ QWidget* ProcessesPage::build_table(QWidget* parent) {
                      [this] { on_process_selected(); });
     QObject::connect(table_, &QTreeView::customContextMenuRequested, table_,
                      [this](const QPoint& pos) { show_process_menu(pos); });
-    table_->viewport()->installEventFilter(new EventHook(table_, [this](QEvent* e) {
+    table_->viewport()->installEventFilter(hook(new EventHook(table_, [this](QEvent* e) {
         if (e->type() == QEvent::MouseMove) {
             const QModelIndex index = table_->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
             model_->set_hover(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
@@ -206,7 +215,7 @@ QWidget* ProcessesPage::build_table(QWidget* parent) {
             model_->set_hover(std::nullopt);
         }
         return false;
-    }));
+    })));
     row->addWidget(table_, 1);
 
     auto* bar = new ModernVerticalScrollbar(card, *ctx.palette, vertical_view_command(table_), ctx.color("card"));

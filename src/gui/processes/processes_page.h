@@ -81,6 +81,9 @@ private:
     QPointer<QTreeView> table_;
     ProcessTableModel* model_ = nullptr;
     QPointer<QLineEdit> search_;
+    // The event filters that call back into this page, removed with it.
+    std::vector<QPointer<QObject>> hooks_;
+    QObject* hook(QObject* filter);
     bool is_placeholder_ = true;
     QPointer<QLabel> no_match_;
     QPointer<QMenu> menu_;

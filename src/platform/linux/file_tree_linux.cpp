@@ -111,7 +111,7 @@ std::unique_ptr<OpenFolder> open_folder_at(int dir_fd, const char* path) {
 // A look at /proc costs a few system calls per open file; a user with more processes or
 // files open than this gets the rest of the answer left out rather than a slow cleanup.
 constexpr std::size_t MAX_PROCESSES = 4096;
-constexpr std::size_t MAX_LINKS = 65536;
+constexpr std::size_t MAX_FD_LINKS = 65536;
 
 // The entry directly in folder that the link at name in dir_fd leads into, if any.
 void note_held(int dir_fd, const char* name, const std::string& prefix, std::set<std::string>& held) {
@@ -139,7 +139,7 @@ std::vector<std::filesystem::path> held_open_below(const std::filesystem::path& 
                          [](char c) { return c >= '0' && c <= '9'; })) {
             continue;
         }
-        if (++processes > MAX_PROCESSES || links > MAX_LINKS) break;
+        if (++processes > MAX_PROCESSES || links > MAX_FD_LINKS) break;
         const int pid_fd = ::openat(::dirfd(proc), found->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (pid_fd < 0) continue;
         struct stat st {};
@@ -150,7 +150,7 @@ std::vector<std::filesystem::path> held_open_below(const std::filesystem::path& 
                 if (DIR* fds = ::fdopendir(fd_dir)) {
                     while (const dirent* fd = ::readdir(fds)) {
                         if (fd->d_name[0] == '.') continue;
-                        if (++links > MAX_LINKS) break;
+                        if (++links > MAX_FD_LINKS) break;
                         note_held(::dirfd(fds), fd->d_name, prefix, held);
                     }
                     ::closedir(fds);
