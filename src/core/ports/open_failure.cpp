@@ -1,6 +1,7 @@
 #include "core/ports/open_failure.h"
 
 #include "core/app/log.h"
+#include "core/text/strings.h"
 
 namespace tovrin {
 
@@ -26,6 +27,19 @@ bool open_or_say(const std::function<bool(const std::string&)>& open, const std:
     log_line(LogLevel::warning, "open", "nothing took " + address);
     if (dialogs) dialogs->show_warning(open_failure_title(lang), open_failure_text(lang, host, target));
     return false;
+}
+
+std::optional<std::string> handler_type(std::string_view target, OpenTarget kind) {
+    if (kind == OpenTarget::folder) return std::string("inode/directory");
+    const std::string start = to_lower_ascii(target.substr(0, 8));
+    if (start.rfind("https://", 0) == 0) return std::string("x-scheme-handler/https");
+    if (start.rfind("http://", 0) == 0) return std::string("x-scheme-handler/http");
+    return std::nullopt;
+}
+
+bool names_handler(std::string_view answer) {
+    const std::size_t end = answer.find('\n');
+    return !trim(answer.substr(0, end)).empty();
 }
 
 }  // namespace tovrin

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/app/log.h"
+#include "core/ports/open_failure.h"
 #include "core/processes/process_rows.h"
 #include "core/text/strings.h"
 #include "core/text/utf8.h"
+#include "platform/linux/xdg_open_linux.h"
 #include "platform/platform.h"
 
 namespace tovrin::platform {
@@ -251,16 +253,7 @@ bool LinuxProcessSource::open_folder(const std::string& path) {
     if (!runner_) return false;
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) return false;
-    RunOptions options;
-    options.capture = false;
-    try {
-        const StartResult started = runner_->start({"xdg-open", folder}, options);
-        if (!started.started) log_line(LogLevel::warning, "processes", "opening the folder: " + started.error_text);
-        return started.started;
-    } catch (...) {
-        log_exception(LogLevel::warning, "processes", "opening the folder");
-        return false;
-    }
+    return open_with_xdg(*runner_, {}, folder, handler_type(folder, OpenTarget::folder), "processes");
 }
 
 std::unique_ptr<ProcessSource> make_process_source(std::shared_ptr<ProcessRunner> runner) {

@@ -1,4 +1,7 @@
+#include "platform/linux/xdg_open_linux.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,8 +10,8 @@
 #include <system_error>
 
 #include "core/app/log.h"
-#include "core/programs/hidden_process.h"
 #include "core/ports/file_replace.h"
+#include "core/ports/open_failure.h"
 #include "platform/platform.h"
 
 namespace tovrin::platform {
@@ -33,15 +36,64 @@ std::filesystem::path user_cache_dir() {
     return {};
 }
 
-bool open_url(const std::string& url) {
-    auto runner = make_process_runner();
+namespace {
+
+std::optional<std::string> executable_among(const std::vector<std::filesystem::path>& candidates) {
+    for (const auto& candidate : candidates) {
+        struct stat info {};
+        if (!candidate.is_absolute() || ::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+HandlerAnswer default_handler(ProcessRunner& runner, const XdgOpener& opener, const std::string& type) {
+    const auto program = executable_among(opener.xdg_mime_candidates);
+    if (!program) return HandlerAnswer::none;
+    RunOptions options;
+    options.timeout_seconds = XDG_MIME_TIMEOUT_S;
+    options.max_output_bytes = MAX_XDG_MIME_OUTPUT_BYTES;
+    RunResult r;
     try {
-        popen_hidden(*runner, {"xdg-open", url});
-        return true;
-    } catch (const ProcessError&) {
-        log_exception(LogLevel::warning, "browser", "opening an address");
+        r = runner.run({*program, "query", "default", type}, options);
+    } catch (...) {
+        log_exception(LogLevel::warning, "open", "asking xdg-mime");
+        return HandlerAnswer::unknown;
+    }
+    if (!r.started) return HandlerAnswer::none;
+    if (r.timed_out || r.exit_code != 0) {
+        log_line(LogLevel::warning, "open",
+                 "xdg-mime query default " + type + ": " +
+                     (r.timed_out ? std::string("no answer in time") : "exit code " + std::to_string(r.exit_code)));
+        return HandlerAnswer::unknown;
+    }
+    return names_handler(r.out) ? HandlerAnswer::registered : HandlerAnswer::none;
+}
+
+bool open_with_xdg(ProcessRunner& runner, const XdgOpener& opener, const std::string& target,
+                   const std::optional<std::string>& type, std::string_view where) {
+    // A query that fails says nothing either way: xdg-open still gets its chance.
+    if (type && default_handler(runner, opener, *type) == HandlerAnswer::none) {
+        log_line(LogLevel::warning, where, "no application is registered for " + *type);
         return false;
     }
+    RunOptions options;
+    options.capture = false;
+    try {
+        const StartResult started = runner.start({opener.xdg_open, target}, options);
+        if (!started.started) log_line(LogLevel::warning, where, "starting xdg-open: " + started.error_text);
+        return started.started;
+    } catch (...) {
+        log_exception(LogLevel::warning, where, "starting xdg-open");
+        return false;
+    }
+}
+
+bool open_url(const std::string& url) {
+    auto runner = make_process_runner();
+    return open_with_xdg(*runner, {}, url, handler_type(url, OpenTarget::address), "browser");
 }
 
 namespace {
