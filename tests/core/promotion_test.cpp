@@ -7,6 +7,7 @@
 #include "core/assistance/promotion.h"
 #include "core/assistance/update_check.h"
 #include "fakes/canned_http_client.h"
+#include "fakes/recording_log.h"
 #include "fakes/manual_scheduler.h"
 #include "fakes/manual_task_runner.h"
 #include "fakes/scripted_dialogs.h"
@@ -314,6 +315,57 @@ TEST(UpdateCheck, TheThreeAnswersInFrench) {
     EXPECT_EQ(shown.title, "Tovrin");
     EXPECT_EQ(shown.message, "La vérification des mises à jour est momentanément indisponible.");
     EXPECT_EQ(http->requests.back().timeout_ms, 7000);
+
+    // A manifest that never came says why, in the boxes' French; the client's text is logged.
+    struct Failure {
+        HttpResponse response;
+        const char* cause;
+        const char* logged;  // none: nothing logged
+    };
+    const Failure failures[] = {
+        {{false, 0, {}, false, "Could not resolve host: tovrin.test", 0, HttpFailure::name},
+         "serveur introuvable (le nom n'a pas pu être résolu ; vérifiez la connexion ou le DNS)",
+         "Could not resolve host: tovrin.test"},
+        {{false, 0, {}, false, "SSL certificate problem", 0, HttpFailure::secure_channel},
+         "connexion sécurisée refusée (certificat du serveur non valide ou échange TLS en échec)",
+         "SSL certificate problem"},
+        {{true, 503, "busy", false, {}, 0}, "le serveur est en erreur (HTTP 503)", nullptr},
+        {{true, 200, R"({"version":"1.08"})", true, {}, 0}, "réponse trop volumineuse", nullptr},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.cause);
+        http->answers[addresses.update_manifest_url] = f.response;
+        testing::RecordingLog log;
+        shown = check();
+        EXPECT_EQ(shown.kind, "error");
+        EXPECT_EQ(shown.message, std::string("La vérification des mises à jour est momentanément indisponible.\n\n"
+                                             "Cause : ") + f.cause + ".");
+        const auto lines = log.lines();
+        if (f.logged) {
+            EXPECT_EQ(lines, std::vector<std::string>{"update: GET " + addresses.update_manifest_url + ": " + f.logged});
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
+TEST_F(Refresh, AFailedFetchShowsNothingKeepsTheCacheAndIsLogged) {
+    http.answer(addresses.promo_config_url, R"({"image_url":"https://i.fr/b.png","target_url":"https://t.fr/"})");
+    http.answer("https://i.fr/b.png", png);
+    ASSERT_EQ(run(), "https://t.fr/");
+    const auto cached = fs::last_write_time(promo_cache_config(dir));
+
+    testing::RecordingLog log;
+    http.answers[addresses.promo_config_url] = {false, 0, {}, false, "Connection timed out", 0, HttpFailure::timeout};
+    EXPECT_FALSE(run());
+    http.answer(addresses.promo_config_url, R"({"image_url":"https://i.fr/c.png","target_url":"https://t.fr/"})");
+    http.answer("https://i.fr/c.png", "", 404);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"promotion: GET " + addresses.promo_config_url +
+                                                         ": Connection timed out",
+                                                     "promotion: GET https://i.fr/c.png: HTTP 404"}));
+    EXPECT_EQ(fs::last_write_time(promo_cache_config(dir)), cached);
+    EXPECT_TRUE(fs::exists(promo_cache_image(dir)));
 }
 
 }  // namespace

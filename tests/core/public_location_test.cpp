@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/monitoring/public_ip.h"
 #include "core/monitoring/public_location.h"
 #include "fakes/canned_http_client.h"
+#include "fakes/recording_log.h"
 
 namespace tovrin {
 namespace {
@@ -305,9 +307,58 @@ TEST(PublicLocation, LookupFailsWithoutAddressOrLocationAndSkipsPlainHttpSetting
     http.answer_prefix("http://l1.test", R"({"city":"Paris"})");
     settings.locations[0].endpoint = "http://l1.test";
     r = fetch_public_location_data(http, settings, LocationJson(), 1, false);
-    EXPECT_EQ(r.result, location_failure());
+    // Every location service asked failed to connect: the line says so.
+    EXPECT_EQ(location_line(r.result, Language::en),
+              "Public IP: location unavailable \u2014 could not connect to the server (refused or unreachable)");
     EXPECT_FALSE(r.cache);
     for (const auto& url : http.urls) EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+}
+
+TEST(PublicLocation, AWebFailureOfEveryServiceIsToldInBothLanguagesAndLoggedOnce) {
+    const HttpResponse timeout{false, 0, {}, false, "Operation timed out after 5000 ms", 0, HttpFailure::timeout};
+    const HttpResponse refused{true, 429, "slow down", false, {}, 0};
+    const HttpResponse address{true, 200, "8.8.8.8\n", false, {}, 0};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, HttpResponse>> answers;  // by address prefix; others: no route
+        const char* fr;
+        const char* en;
+        const char* logged;  // one of the log's lines
+    };
+    const Case cases[] = {
+        {"no address service answers in time",
+         {{"https://a1.test", timeout}, {"https://a2.test", timeout}, {"https://a3.test", timeout}},
+         "IP publique : localisation indisponible \u2014 le serveur n'a pas répondu à temps",
+         "Public IP: location unavailable \u2014 the server did not answer in time",
+         "location: GET https://a1.test: Operation timed out after 5000 ms"},
+        {"the location services refuse",
+         {{"https://a2.test", address},
+          {"https://l1.test", refused}, {"https://l2.test", timeout}, {"https://l3.test", refused},
+          {"https://l4.test", refused}, {"https://l5.test", refused}},
+         "IP publique : localisation indisponible \u2014 le serveur a refusé la demande (HTTP 429)",
+         "Public IP: location unavailable \u2014 the server refused the request (HTTP 429)",
+         "location: GET https://l2.test: Operation timed out after 5000 ms"},
+        // One service answered, badly: the services are at fault, not the connection.
+        {"an unreadable answer",
+         {{"https://a2.test", address}, {"https://l1.test", {true, 200, "not json", false, {}, 0}}},
+         "IP publique : localisation indisponible", "Public IP: location unavailable",
+         "location: GET https://l2.test: no route"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::CannedHttpClient http;
+        for (const auto& [prefix, answer] : c.answers) http.prefixes[prefix] = answer;
+        testing::RecordingLog log;
+        const auto r = fetch_public_location_data(http, scripted_settings(), LocationJson(), 1, false);
+        EXPECT_EQ(location_line(r.result, Language::fr), c.fr);
+        EXPECT_EQ(location_line(r.result, Language::en), c.en);
+        EXPECT_FALSE(r.cache);
+        // The client's own text reaches the log only, once per request, without the user's
+        // address that the location services' paths carry.
+        const auto lines = log.lines();
+        for (const auto& line : lines) EXPECT_EQ(line.find("8.8.8.8"), std::string::npos) << line;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.logged)), 1);
+    }
 }
 
 TEST(PublicLocation, LineInBothLanguages) {

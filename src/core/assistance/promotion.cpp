@@ -208,6 +208,20 @@ PromoChoice choose_startup_promotion(const fs::path& cache_dir, const MakerAddre
     return choice;
 }
 
+namespace {
+
+// Nothing is shown when the refresh fails (the cached banner stays): the log says why.
+HttpResponse fetch_logged(HttpClient& http, const HttpRequest& request) {
+    HttpResponse response = http.fetch(request);
+    if (!response.completed)
+        log_line(LogLevel::warning, "promotion", "GET " + request.url + ": " + response.error);
+    else if (!response.ok())
+        log_line(LogLevel::warning, "promotion", "GET " + request.url + ": HTTP " + std::to_string(response.status));
+    return response;
+}
+
+}  // namespace
+
 std::optional<std::string> refresh_remote_promotion(HttpClient& http, const MakerAddresses& addresses,
                                                     const fs::path& cache_dir, const ImageCheck& is_image,
                                                     const PromoClock& clock, const FileReplacer& replace) {
@@ -217,7 +231,7 @@ std::optional<std::string> refresh_remote_promotion(HttpClient& http, const Make
     request.headers = {{"User-Agent", user_agent()}, {"Accept", "application/json"}};
     request.timeout_ms = PROMO_CONFIG_TIMEOUT_MS;
     request.max_body_bytes = PROMO_CONFIG_LIMIT;
-    const HttpResponse answer = http.fetch(request);
+    const HttpResponse answer = fetch_logged(http, request);
     if (!answer.ok() || answer.truncated) return std::nullopt;
     const auto config = parse_remote_object(answer.body);
     if (!config) return std::nullopt;
@@ -246,7 +260,7 @@ std::optional<std::string> refresh_remote_promotion(HttpClient& http, const Make
     image_request.headers = {{"User-Agent", user_agent()}};
     image_request.timeout_ms = PROMO_IMAGE_TIMEOUT_MS;
     image_request.max_body_bytes = PROMO_IMAGE_LIMIT;
-    const HttpResponse image = http.fetch(image_request);
+    const HttpResponse image = fetch_logged(http, image_request);
     if (!image.ok() || image.truncated || image.body.size() > PROMO_IMAGE_LIMIT) return std::nullopt;
 
     std::error_code ec;

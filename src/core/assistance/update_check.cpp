@@ -3,8 +3,10 @@
 #include "core/assistance/update_check.h"
 
 #include "core/app/constants.h"
+#include "core/app/log.h"
 #include "core/assistance/promotion.h"
 #include "core/assistance/remote_json.h"
+#include "core/ports/http_error_text.h"
 
 namespace tovrin {
 
@@ -37,7 +39,15 @@ int compare_versions(const std::vector<std::string>& a, const std::vector<std::s
 
 UpdateAnswer read_manifest_answer(const HttpResponse& response, const MakerAddresses& addresses) {
     UpdateAnswer answer;
-    if (!response.ok() || response.truncated) return answer;
+    // The boxes are French whatever the window's language.
+    if (!response.ok()) {
+        answer.cause = http_error_text(Language::fr, response);
+        return answer;
+    }
+    if (response.truncated) {
+        answer.cause = http_failure_text(Language::fr, HttpFailure::too_large);
+        return answer;
+    }
     const auto manifest = parse_remote_object(response.body);
     if (!manifest) return answer;
     const std::string latest = remote_text(*manifest, "version").value_or("");
@@ -59,7 +69,9 @@ UpdateAnswer check_manifest(HttpClient& http, const MakerAddresses& addresses) {
     request.headers = {{"User-Agent", user_agent()}, {"Accept", "application/json"}};
     request.timeout_ms = UPDATE_TIMEOUT_MS;
     request.max_body_bytes = REMOTE_JSON_LIMIT;
-    return read_manifest_answer(http.fetch(request), addresses);
+    const HttpResponse response = http.fetch(request);
+    if (!response.completed) log_line(LogLevel::warning, "update", "GET " + request.url + ": " + response.error);
+    return read_manifest_answer(response, addresses);
 }
 
 UpdateFeature::UpdateFeature(Workers& workers, UpdateServices services)
@@ -77,7 +89,9 @@ void UpdateFeature::check_tovrin_update() {
 
 void UpdateFeature::_show_update_result(const UpdateAnswer& answer) {
     if (!answer.ok) {
-        dialogs_.show_error(std::string(APP_NAME), "La vérification des mises à jour est momentanément indisponible.");
+        std::string message = "La vérification des mises à jour est momentanément indisponible.";
+        if (!answer.cause.empty()) message += "\n\nCause : " + answer.cause + ".";
+        dialogs_.show_error(std::string(APP_NAME), message);
         return;
     }
     if (answer.available) {

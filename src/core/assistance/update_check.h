@@ -33,6 +33,9 @@ struct UpdateAnswer {
     std::string latest;
     std::string url;
     bool available = false;
+    // When the manifest did not arrive: why, in the box's French (http_error_text); empty
+    // for a manifest that came but could not be read.
+    std::string cause;
 };
 
 // The manifest fetched and read: "version" (needed) and "download_url" (the product page when

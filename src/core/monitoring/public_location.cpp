@@ -6,6 +6,7 @@
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
 #include "core/monitoring/public_ip.h"
+#include "core/ports/http_error_text.h"
 #include "core/text/case_fold.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"
@@ -51,8 +52,22 @@ HttpRequest service_request(const std::string& url) {
     return r;
 }
 
+// Scheme and host: the location services' paths hold the user's own address, which the log
+// has no use for.
+std::string service_of(const std::string& url) {
+    const std::size_t host = url.find("://");
+    const std::size_t path = host == std::string::npos ? std::string::npos : url.find('/', host + 3);
+    return url.substr(0, path);
+}
+
+struct Bodies {
+    std::vector<std::optional<std::string>> bodies;
+    // Set when every service asked failed to answer with a 2xx: the first one's failure.
+    std::optional<HttpResponse> failure;
+};
+
 // Only https settings are asked; the others stay silent without leaving the machine.
-std::vector<std::optional<std::string>> fetch_bodies(HttpClient& http, const std::vector<std::string>& urls) {
+Bodies fetch_bodies(HttpClient& http, const std::vector<std::string>& urls) {
     std::vector<HttpRequest> requests;
     std::vector<std::size_t> where;
     for (std::size_t i = 0; i < urls.size(); ++i) {
@@ -60,13 +75,51 @@ std::vector<std::optional<std::string>> fetch_bodies(HttpClient& http, const std
         requests.push_back(service_request(urls[i]));
         where.push_back(i);
     }
-    std::vector<std::optional<std::string>> bodies(urls.size());
-    if (requests.empty()) return bodies;
+    Bodies out;
+    out.bodies.resize(urls.size());
+    if (requests.empty()) return out;
     const auto answers = http.fetch_all(requests);
+    bool any_answer = false;
     for (std::size_t k = 0; k < answers.size() && k < where.size(); ++k) {
-        if (answers[k].ok() && !answers[k].truncated) bodies[where[k]] = answers[k].body;
+        const HttpResponse& a = answers[k];
+        if (a.ok()) {
+            any_answer = true;
+            if (!a.truncated) out.bodies[where[k]] = a.body;
+            continue;
+        }
+        const std::string why = a.completed ? "HTTP " + std::to_string(a.status) : a.error;
+        log_line(LogLevel::warning, "location", "GET " + service_of(requests[k].url) + ": " + why);
+        if (!out.failure) out.failure = a;
     }
-    return bodies;
+    if (any_answer || answers.size() < requests.size()) out.failure.reset();
+    return out;
+}
+
+LocationJson failure_of(const std::optional<HttpResponse>& failure) {
+    LocationJson r = location_failure();
+    if (failure) {
+        r["http_completed"] = failure->completed;
+        r["http_status"] = failure->status;
+        r["http_failure"] = static_cast<int>(failure->failure);
+    }
+    return r;
+}
+
+// The phrase of a failure kept by failure_of; empty when the services' answers were at fault.
+std::string failure_cause(const LocationJson& result, Language lang) {
+    auto completed = result.find("http_completed");
+    auto status = result.find("http_status");
+    auto failure = result.find("http_failure");
+    if (completed == result.end() || !completed->is_boolean() || status == result.end() ||
+        !status->is_number_integer() || failure == result.end() || !failure->is_number_integer())
+        return {};
+    HttpResponse r;
+    r.completed = completed->get<bool>();
+    r.status = status->get<int>();
+    const int kind = failure->get<int>();
+    r.failure = kind >= 0 && kind <= static_cast<int>(HttpFailure::other) ? static_cast<HttpFailure>(kind)
+                                                                          : HttpFailure::other;
+    return http_error_text(lang, r);
 }
 
 std::string strip_slash(std::string endpoint) {
@@ -226,15 +279,19 @@ LocationLookup fetch_public_location_data(HttpClient& http, const PublicLocation
     LocationLookup out;
     out.result = location_failure();
     try {
-        const auto bodies = fetch_bodies(http, {strip_slash(settings.ipify) + "/?format=json",
+        const auto addresses = fetch_bodies(http, {strip_slash(settings.ipify) + "/?format=json",
                                                 strip_slash(settings.aws_checkip) + "/",
                                                 strip_slash(settings.cloudflare) + "/cdn-cgi/trace"});
+        const auto& bodies = addresses.bodies;
         std::vector<std::optional<std::string>> candidates(3);
         if (bodies[0]) candidates[0] = ipify_answer_address(*bodies[0]);
         if (bodies[1]) candidates[1] = decode_utf8_lossy(*bodies[1]);
         if (bodies[2]) candidates[2] = cloudflare_answer_address(*bodies[2]);
         const auto ip = choose_public_ip(candidates);
-        if (!ip) return out;
+        if (!ip) {
+            out.result = failure_of(addresses.failure);
+            return out;
+        }
         if (!force) {
             if (auto cached = cached_location(cache, *ip, now_seconds)) {
                 out.result = *cached;
@@ -249,14 +306,18 @@ LocationLookup fetch_public_location_data(HttpClient& http, const PublicLocation
             path.replace(path.find("{}"), 2, target);
             urls.push_back(strip_slash(settings.locations[i].endpoint) + path);
         }
-        const auto answers_bodies = fetch_bodies(http, urls);
+        const auto located = fetch_bodies(http, urls);
+        const auto& answers_bodies = located.bodies;
         std::vector<LocationAnswer> answers;
         for (std::size_t i = 0; i < answers_bodies.size(); ++i) {
             if (!answers_bodies[i]) continue;
             if (auto a = parse_location_answer(*answers_bodies[i], i == 2, settings.locations[i].label))
                 answers.push_back(std::move(*a));
         }
-        if (answers.empty()) return out;
+        if (answers.empty()) {
+            out.result = failure_of(located.failure);
+            return out;
+        }
         out.result = combine_location_answers(answers, *ip);
         out.cache = LocationJson{{"ip", *ip}, {"timestamp", now_seconds}, {"result", out.result}};
     } catch (const std::exception&) {
@@ -274,8 +335,10 @@ std::string location_line(const LocationJson& result, Language lang) {
         return fallback;
     };
     auto ok = result.find("ok");
-    if (!result.is_object() || ok == result.end() || !ok->is_boolean() || !ok->get<bool>())
-        return t(lang, "public_ip_unavailable");
+    if (!result.is_object() || ok == result.end() || !ok->is_boolean() || !ok->get<bool>()) {
+        const std::string cause = failure_cause(result, lang);
+        return t(lang, "public_ip_unavailable") + (cause.empty() ? "" : " \u2014 " + cause);
+    }
     const std::string ip = text("ip", "IP inconnue");
     const std::string ip_type = text("ip_type", ip.find('.') != std::string::npos ? "IPv4" : "IPv6");
     std::string area;
