@@ -75,7 +75,11 @@ HandlerAnswer default_handler(ProcessRunner& runner, const XdgOpener& opener, co
 bool open_with_xdg(ProcessRunner& runner, const XdgOpener& opener, const std::string& target,
                    const std::optional<std::string>& type, std::string_view where) {
     // A query that fails says nothing either way: xdg-open still gets its chance.
-    if (type && default_handler(runner, opener, *type) == HandlerAnswer::none) {
+    const bool web = type && type->rfind("x-scheme-handler/", 0) == 0;
+    const char* browser_variable = opener.honour_browser_variable ? std::getenv("BROWSER") : nullptr;
+    const bool browser_fallback = web && ((browser_variable && *browser_variable) ||
+                                          executable_among(opener.fallback_browsers).has_value());
+    if (type && !browser_fallback && default_handler(runner, opener, *type) == HandlerAnswer::none) {
         log_line(LogLevel::warning, where, "no application is registered for " + *type);
         return false;
     }

@@ -20,6 +20,10 @@ struct XdgOpener {
     // The first that is an executable file is xdg-mime; no search on PATH.
     std::vector<std::filesystem::path> xdg_mime_candidates = {"/usr/bin/xdg-mime", "/bin/xdg-mime"};
     std::string xdg_open = "xdg-open";
+    // Without a registered handler xdg-open still hands web addresses to $BROWSER or to the
+    // system's default browser: either one means the open can work.
+    std::vector<std::filesystem::path> fallback_browsers = {"/usr/bin/x-www-browser"};
+    bool honour_browser_variable = true;
 };
 
 enum class HandlerAnswer { registered, none, unknown };

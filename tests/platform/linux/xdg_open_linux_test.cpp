@@ -37,6 +37,9 @@ struct Desktop {
         fs::permissions(open, fs::perms::owner_all);
         opener.xdg_mime_candidates = {dir.path() / "missing-xdg-mime", mime};
         opener.xdg_open = open.string();
+        // Neither this machine's browsers nor the test runner's $BROWSER take part.
+        opener.fallback_browsers = {dir.path() / "no-browser"};
+        opener.honour_browser_variable = false;
     }
 
     std::string read(const char* name) const {
@@ -96,6 +99,22 @@ TEST(XdgOpen, TheRegistryDecidesWhetherTheOpenIsTriedAndTheUserIsTold) {
             EXPECT_EQ(desktop.opened(std::chrono::milliseconds(200)), "");
         }
     }
+}
+
+// With no handler registered, a browser xdg-open falls back to still takes web addresses;
+// folders have no such fallback.
+TEST(XdgOpen, ABrowserXdgOpenFallsBackToStillOpensWebAddresses) {
+    Desktop desktop("exit 0\n");
+    const fs::path browser = desktop.dir.path() / "x-www-browser";
+    write_file(browser, "#!/bin/sh\n");
+    fs::permissions(browser, fs::perms::owner_all);
+    desktop.opener.fallback_browsers = {browser};
+    EXPECT_TRUE(open_with_xdg(*desktop.runner, desktop.opener, "https://a.test/",
+                              handler_type("https://a.test/", OpenTarget::address), "test"));
+    EXPECT_EQ(desktop.opened(std::chrono::seconds(10)), "https://a.test/\n");
+    Desktop folder("exit 0\n");
+    folder.opener.fallback_browsers = {browser};
+    EXPECT_FALSE(open_with_xdg(*folder.runner, folder.opener, "/tmp", handler_type("/tmp", OpenTarget::folder), "test"));
 }
 
 TEST(XdgOpen, MissingOrSlowXdgMime) {
