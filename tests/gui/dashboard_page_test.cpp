@@ -1,6 +1,14 @@
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
 
 #include "helpers/list_probe.h"
 
@@ -16,6 +24,32 @@ namespace {
 QPoint centre(const tovrin::draw::Bounds& b) {
     return QPoint(static_cast<int>((b.x1 + b.x2) / 2), static_cast<int>((b.y1 + b.y2) / 2));
 }
+
+// Paint events per widget, application-wide, from its construction on.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    std::map<const QObject*, int> paints;
+    // The widgets painted, but for the given ones; their names, for a failure's message.
+    std::set<std::string> painted_except(std::initializer_list<const QWidget*> allowed) const {
+        std::set<std::string> names;
+        for (const auto& [widget, count] : paints)
+            if (count > 0 && std::find(allowed.begin(), allowed.end(), widget) == allowed.end())
+                names.insert(std::string(widget->metaObject()->className()) + "#" + widget->objectName().toStdString());
+        return names;
+    }
+    int of(const QWidget* widget) const {
+        auto it = paints.find(widget);
+        return it == paints.end() ? 0 : it->second;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -284,4 +318,56 @@ TEST(DashboardPage, AWorkerFinishingAfterTheWindowClosedDoesNothing) {
     EXPECT_EQ(f.tasks->run_all(), 1);  // finishes with nobody left
     f.advance(10000);                  // nothing due reaches the freed window
     EXPECT_EQ(f.system_info->calls, 2);
+}
+
+TEST(DashboardPage, AWaveStepOrAChangedCardRepaintsThatCanvasAloneAndAnUnchangedTickNothing) {
+    AppFixture f("dash_paints");
+    f.metrics->memory = tovrin::MemoryLoad{43, 16ull << 30, 9ull << 30};
+    f.metrics->disk_value = 63;
+    f.metrics->set_times(0, 0);
+    auto& w = f.start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    f.dashboard().state().internet_switch_online = true;  // the wave moves
+    auto* page = w.page_as<tovrin::gui::DashboardPage>("accueil");
+    ASSERT_NE(page, nullptr);
+    // Qt paints on the window's next update request, a few real milliseconds later.
+    auto step = [&](int ms) {
+        f.advance(ms);
+        QTest::qWait(15);
+    };
+    // Steady figures, settled: every later tick samples the same ones.
+    f.metrics->set_times(500, 1000);
+    for (int i = 0; i < 3; ++i) step(500);
+    ASSERT_FALSE(page->easing());
+    CanvasView* wave = page->wave_canvas();
+    CanvasView* clock = w.findChild<CanvasView*>("clock_canvas");
+
+    {
+        SCOPED_TRACE("wave steps between two ticks");
+        PaintCounter counter;
+        for (int i = 0; i < 4; ++i) step(25);
+        EXPECT_GE(counter.of(wave), 3);
+        EXPECT_EQ(counter.painted_except({wave}), std::set<std::string>{});
+        EXPECT_EQ(counter.of(page->network_canvas()), 0);
+    }
+    {
+        SCOPED_TRACE("a tick with unchanged figures");
+        PaintCounter counter;
+        step(500);
+        EXPECT_GT(counter.of(wave), 0);  // paints do reach the window
+        EXPECT_EQ(counter.painted_except({wave, clock}), std::set<std::string>{});
+    }
+    {
+        SCOPED_TRACE("a tick with a new memory figure");
+        f.metrics->memory = tovrin::MemoryLoad{44, 16ull << 30, 9ull << 30};
+        PaintCounter counter;
+        step(500);
+        while (page->easing()) step(25);
+        EXPECT_GT(counter.of(page->metric_canvas("ram")), 0);
+        // The card is opaque: the frame, page and scroll area under it are not painted for it.
+        // The quick information shows the memory in use too.
+        EXPECT_EQ(counter.painted_except({wave, clock, page->metric_canvas("ram"), page->quick_info_canvas()}),
+                  std::set<std::string>{});
+    }
 }

@@ -119,12 +119,11 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
         network_canvas_->unsetCursor();
         draw_network_card();
     };
-    // The wave alone repaints 40 times a second: its own opaque strip, so the rest of the card
-    // is neither drawn nor painted again for it.
+    // The wave alone repaints 40 times a second: its own strip, opaque as every filled canvas,
+    // so the rest of the card is neither drawn nor painted again for it.
     wave_canvas_ = new CanvasView(1, 1, network_wave_background(context_.draw), network_canvas_);
     wave_canvas_->setObjectName("network_wave");
     wave_canvas_->setMinimumSize(1, 1);
-    wave_canvas_->setAttribute(Qt::WA_OpaquePaintEvent, true);
     wave_canvas_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     place_wave();
     card_col->addWidget(network_canvas_);

@@ -193,7 +193,6 @@ void paint_display_list(QPainter& p, const draw::DisplayList& list, const std::m
 CanvasView::CanvasView(int width, int height, const std::string& background, QWidget* parent)
     : QWidget(parent), configured_width_(width), configured_height_(height) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     set_background(background);
     resize(width, height);
     setMinimumSize(width, height);
@@ -209,6 +208,9 @@ void CanvasView::redraw() {
 
 void CanvasView::set_background(const std::string& color) {
     background_ = color;
+    // A view that fills itself hides what lies under it: an update then paints the view alone,
+    // not the card, page and scroll area beneath it as well.
+    setAttribute(Qt::WA_OpaquePaintEvent, qcolor(color).isValid());
     painted_valid_ = false;
     update();
 }
