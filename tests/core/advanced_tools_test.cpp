@@ -7,6 +7,7 @@
 
 #include "core/tools/advanced_tools.h"
 #include "core/tools/advanced_tools_drawing.h"
+#include "core/draw/kit.h"
 #include "core/tools/tool_kit.h"
 #include "fakes/fake_registry.h"
 #include "fakes/manual_scheduler.h"
@@ -419,14 +420,18 @@ TEST(ToolKit, ButtonWidthsAndLooks) {
         const auto& label = std::get<draw::Text>(items.at(2).shape);
         return std::make_pair(body.fill, label.fill);
     };
+    // Each state's face is the lightened colour shaded until the white label reads on it.
     draw_tool_button(list, "Analyser", ORANGE, 147, {});
-    EXPECT_EQ(body_and_label(), std::make_pair(std::string("#ffb01d"), std::string("#ffffff")));
+    EXPECT_EQ(body_and_label(), std::make_pair(draw::label_fill("#ffb01d"), std::string("#ffffff")));
     draw_tool_button(list, "Analyser", ORANGE, 147, {.hover = true});
-    EXPECT_EQ(body_and_label().first, "#ffc12e");
+    EXPECT_EQ(body_and_label().first, draw::label_fill("#ffc12e"));
     draw_tool_button(list, "Analyser", ORANGE, 147, {.hover = true, .enabled = false});
-    EXPECT_EQ(body_and_label(), std::make_pair(std::string("#3a404b"), std::string("#929aa8")));
+    EXPECT_EQ(body_and_label(), std::make_pair(std::string("#3a404b"), std::string(DISABLED_TEXT)));
     draw_tool_button(list, "Analyser", ORANGE, 147, {.pressed = true, .enabled = false});
-    EXPECT_EQ(body_and_label().first, "#f59e0b");
+    EXPECT_EQ(body_and_label().first, draw::label_fill(ORANGE));
+    // A colour the label already reads on is kept as it is.
+    draw_tool_button(list, "Actualiser", "#475569", 147, {});
+    EXPECT_EQ(body_and_label().first, "#59677b");
 }
 
 }  // namespace

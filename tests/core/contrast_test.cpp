@@ -7,6 +7,7 @@
 
 #include "core/draw/kit.h"
 #include "core/look/shell_drawing.h"
+#include "core/tools/tool_kit.h"
 
 namespace tovrin {
 namespace {
@@ -90,6 +91,9 @@ TEST(Contrast, MovedColoursAreTheNearestLegibleShades) {
         EXPECT_EQ(palette_color(DARK_COLORS, m.key), m.dark_and_original) << m.key;
         EXPECT_EQ(light(m.key), m.light) << m.key;
     }
+    // The tool windows are dark in both themes: their disabled label and selection were moved the same way.
+    EXPECT_EQ(extra_tools::DISABLED_TEXT, shade_to_contrast("#929aa8", {extra_tools::DISABLED_FILL}, 4.5));
+    EXPECT_EQ(extra_tools::SELECTION_BG, shade_to_contrast(extra_tools::BLUE, {extra_tools::TEXT}, 4.5));
     // Both palettes name the same colours.
     ASSERT_EQ(DARK_COLORS.size(), LIGHT_COLORS.size());
     for (const auto& [key, value] : DARK_COLORS) EXPECT_TRUE(LIGHT_COLORS.count(key)) << key;

@@ -284,17 +284,18 @@ TEST(DrawKitSwitch, ShellAndTrackColoursPerStateAndTheme) {
         const char* theme;
         bool active, hover, pressed;
         const char* shell;
-        const char* track;
+        std::string track;
     };
-    for (const Case c : {
-             Case{"dark", true, false, false, "#272b32", "#368fd7"},
+    // Tracks the white ON / OFF label would not read on are the nearest shade that it does.
+    for (const Case& c : {
+             Case{"dark", true, false, false, "#272b32", label_fill("#368fd7")},
              Case{"dark", false, false, false, "#272b32", "#404753"},
-             Case{"dark", true, true, false, "#34373e", "#4a9adb"},
+             Case{"dark", true, true, false, "#34373e", label_fill("#4a9adb")},
              Case{"dark", true, false, true, "#272b32", "#2e7ab8"},
-             Case{"dark", true, true, true, "#34373e", "#3f84bc"},
+             Case{"dark", true, true, true, "#34373e", label_fill("#3f84bc")},
              Case{"dark", false, true, true, "#34373e", "#474c56"},
              Case{"light", true, false, false, "#f2f5f9", "#226fca"},
-             Case{"light", false, true, false, "#f2f6f9", "#c2c9d2"},
+             Case{"light", false, true, false, "#f2f6f9", label_fill("#c2c9d2")},
          }) {
         SCOPED_TRACE(std::string(c.theme) + (c.active ? " on" : " off") + (c.hover ? " hover" : "") +
                      (c.pressed ? " pressed" : ""));

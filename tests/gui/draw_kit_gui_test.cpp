@@ -66,7 +66,7 @@ TEST(DrawKitGui, SwitchPhotoKnobAtRightWhenActiveLeftWhenNot) {
     // At 48 x 26 the knob's centre falls on pixel 35 when on and 12 when off, row 13.
     const QImage on = cache._make_switch_photo(DARK_COLORS, 48, 26, true);
     EXPECT_TRUE(pixel_is(on, 35, 13, "#eff1f3"));
-    EXPECT_TRUE(pixel_is(on, 12, 13, "#368fd7"));
+    EXPECT_TRUE(pixel_is(on, 12, 13, draw::label_fill("#368fd7").c_str()));  // the track shaded for its white label
     EXPECT_TRUE(pixel_is(on, 24, 1, "#272b32"));
     EXPECT_EQ(alpha_at(on, 0, 0), 0);
     EXPECT_EQ(alpha_at(on, 47, 25), 0);

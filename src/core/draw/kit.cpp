@@ -102,6 +102,10 @@ std::optional<std::string> hit_test_bounds(double x, double y,
 
 std::string label_fill(std::string_view fill) { return shade_to_contrast(fill, {LABEL_ON_FILL}, 4.5); }
 
+std::string placeholder_text(const Palette& palette) {
+    return shade_to_contrast(PLACEHOLDER_TEXT, {palette_color(palette, "input")}, required_ratio(Legibility::text));
+}
+
 std::string button_face(std::string_view color, bool hover, bool pressed) {
     if (pressed) return label_fill(_mix_color(color, "#000000", 0.14));
     if (hover) return label_fill(_mix_color(color, "#ffffff", 0.16));
@@ -157,6 +161,7 @@ SwitchColors switch_colors(const Palette& palette, bool active, bool hover, bool
     c.track = active ? _mix_color(color("accent"), color("good"), 0.2) : _mix_color(color("line"), "#000000", 0.06);
     if (hover) c.track = _mix_color(c.track, "#ffffff", 0.1);
     if (pressed) c.track = _mix_color(c.track, "#000000", 0.14);
+    c.track = label_fill(c.track);
     return c;
 }
 

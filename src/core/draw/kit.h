@@ -58,7 +58,12 @@ void draw_canvas_button(DisplayList& canvas, const Bounds& bounds, const std::st
 // width/height: the canvas's configured size (0 when unknown).
 void draw_app_logo(DisplayList& canvas, int width, int height, bool has_logo_image);
 
-// Colours of the Internet switch image in palette.
+// The hint of an empty e-mail field, and that grey shaded to read on the palette's field colour.
+inline constexpr std::string_view PLACEHOLDER_TEXT = "#6b7280";
+std::string placeholder_text(const Palette& palette);
+
+// Colours of the Internet switch in palette; its ON / OFF label is LABEL_ON_FILL on the track,
+// which is shaded for it.
 struct SwitchColors {
     std::string shell;
     std::string track;

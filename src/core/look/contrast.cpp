@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <optional>
 #include <tuple>
+#include <utility>
+#include <variant>
 
 #include "core/assistance/assistance_drawing.h"
 #include "core/downloads/downloads.h"
 #include "core/draw/kit.h"
 #include "core/tools/advanced_tools.h"
+#include "core/tools/pdf_tools.h"
+#include "core/tools/tool_kit.h"
 #include "core/look/shell_drawing.h"
 #include "core/processes/process_drawing.h"
 #include "core/look/styles.h"
@@ -224,6 +228,42 @@ std::vector<ContrastPair> contrast_pairs(const Palette& palette) {
     }
     add("process badge", on, draw::label_fill(PROCESS_SYSTEM_BADGE));
     add("process badge accent", on, draw::label_fill(c("accent")));
+
+    // The Internet switch's ON / OFF label on its track, every state.
+    for (bool active : {true, false})
+        for (int state = 0; state < 4; ++state) {
+            const bool hovered = state & 1, held = state & 2;
+            add(std::string("switch ") + (active ? "ON" : "OFF") + " state " + std::to_string(state), on,
+                draw::switch_colors(palette, active, hovered, held).track);
+        }
+
+    add("e-mail placeholder", draw::placeholder_text(palette), c("input"));
+
+    // The tool windows keep their own dark colours in both themes.
+    namespace kit = extra_tools;
+    const std::string tool_text(kit::TEXT), tool_muted(kit::MUTED);
+    for (std::string_view bg : {kit::BG, kit::CARD, kit::FIELD_BG, kit::HEADING_BG, kit::PANEL_BG, kit::LIST_BG,
+                                kit::ACTION_BG, kit::VALUE_CARD_BG}) {
+        add("tool text on " + std::string(bg), tool_text, std::string(bg));
+        add("tool muted on " + std::string(bg), tool_muted, std::string(bg));
+    }
+    add("tool selection", tool_text, std::string(kit::SELECTION_BG));
+    add("cleanup tick", std::string(kit::BG), std::string(kit::GREEN), Legibility::icon);
+    add("cleanup checked box", std::string(kit::GREEN), std::string(kit::CARD), Legibility::icon);
+    // Push buttons, read from their drawing: the body is the first item, the label the third.
+    std::vector<std::string_view> button_colors{kit::BLUE, kit::GREEN, kit::ORANGE, kit::RED, kit::SLATE};
+    for (const kit::PdfOperation operation : kit::PDF_OPERATIONS)
+        button_colors.push_back(kit::pdf_operation_texts(operation).color);
+    const std::pair<const char*, kit::ToolButtonLook> looks[] = {
+        {"rest", {}}, {"hover", {.hover = true}}, {"pressed", {.hover = true, .pressed = true}}, {"disabled", {.enabled = false}}};
+    draw::DisplayList button;
+    for (std::string_view color : button_colors)
+        for (const auto& [name, look] : looks) {
+            kit::draw_tool_button(button, "Ok", color, 120, look);
+            const auto& items = button.items();
+            add("tool button " + std::string(color) + " " + name, std::get<draw::Text>(items.at(2).shape).fill,
+                std::get<draw::Polygon>(items.at(0).shape).fill);
+        }
     return pairs;
 }
 

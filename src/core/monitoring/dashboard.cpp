@@ -271,14 +271,14 @@ draw::Bounds draw_network_card(draw::DisplayList& canvas, const DrawContext& ctx
     if (s.has_switch_image) {
         canvas.add(draw::Image{{toggle.x1, toggle.y1}, "switch", draw::Anchor::nw}, {"switch"});
     } else {
-        draw::_pill_rect(canvas, toggle.x1, toggle.y1, toggle.x2, toggle.y2,
-                         _mix_color(input, "#ffffff", s.hover ? 0.13 : 0.075));
-        draw::_pill_rect(canvas, toggle.x1 + 2, toggle.y1 + 2, toggle.x2 - 2, toggle.y2 - 2,
-                         s.active ? _mix_color(accent, ctx.color("good"), 0.2) : _mix_color(line, "#000000", 0.06));
+        const draw::SwitchColors colors = draw::switch_colors(*ctx.palette, s.active, s.hover, s.pressed);
+        draw::_pill_rect(canvas, toggle.x1, toggle.y1, toggle.x2, toggle.y2, colors.shell);
+        draw::_pill_rect(canvas, toggle.x1 + 2, toggle.y1 + 2, toggle.x2 - 2, toggle.y2 - 2, colors.track);
     }
     const double cy = (toggle.y1 + toggle.y2) / 2;
-    canvas.add(s.active ? draw::make_text(toggle.x1 + 18, cy, "ON", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center)
-                        : draw::make_text(toggle.x2 - 20, cy, "OFF", "#ffffff", {"Segoe UI", 6, true}, draw::Anchor::center),
+    const std::string label(draw::LABEL_ON_FILL);
+    canvas.add(s.active ? draw::make_text(toggle.x1 + 18, cy, "ON", label, {"Segoe UI", 6, true}, draw::Anchor::center)
+                        : draw::make_text(toggle.x2 - 20, cy, "OFF", label, {"Segoe UI", 6, true}, draw::Anchor::center),
                {"switch_text"});
     return toggle;
 }

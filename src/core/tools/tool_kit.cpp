@@ -77,9 +77,9 @@ int tool_button_width(int width_chars) {
 void draw_tool_button(draw::DisplayList& canvas, std::string_view text, std::string_view color, int width,
                       const ToolButtonLook& look) {
     canvas.clear();
-    std::string fill = _lighten(color, look.hover ? 35 : 18);
+    std::string fill = draw::label_fill(_lighten(color, look.hover ? 35 : 18));
     if (!look.enabled) fill = std::string(DISABLED_FILL);
-    if (look.pressed) fill = std::string(color);
+    if (look.pressed) fill = draw::label_fill(color);
     const double w = width;
     draw::_rounded_rect(canvas, 2, 2, w - 2, 35, 11, {fill, _lighten(color, 48), 1, {}});
     draw::Line gloss;
@@ -90,7 +90,7 @@ void draw_tool_button(draw::DisplayList& canvas, std::string_view text, std::str
     label.at = {w / 2, 19};
     label.text = std::string(text);
     label.font = {"Segoe UI", 9, true};
-    label.fill = look.enabled ? "#ffffff" : std::string(DISABLED_TEXT);
+    label.fill = std::string(look.enabled ? draw::LABEL_ON_FILL : DISABLED_TEXT);
     canvas.add(std::move(label));
 }
 

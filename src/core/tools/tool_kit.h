@@ -25,8 +25,15 @@ inline constexpr std::string_view RED = "#ef4444";
 inline constexpr std::string_view DISABLED_STARTUP_KEY = "Software\\Tovrin\\DisabledStartup";
 inline constexpr std::string_view FIELD_BG = "#161a22";
 inline constexpr std::string_view HEADING_BG = "#2f3542";
+inline constexpr std::string_view SLATE = "#475569";     // secondary buttons (refresh, remove)
+inline constexpr std::string_view PANEL_BG = "#1b2029";  // the PDF panels, the update summary
+inline constexpr std::string_view LIST_BG = "#121720";   // the PDF document list
+inline constexpr std::string_view ACTION_BG = "#222833"; // the PDF action cards
+inline constexpr std::string_view VALUE_CARD_BG = "#2f3542";  // the speed test figures
 inline constexpr std::string_view DISABLED_FILL = "#3a404b";
-inline constexpr std::string_view DISABLED_TEXT = "#929aa8";
+inline constexpr std::string_view DISABLED_TEXT = "#a4abb6";  // #929aa8 lightened to read on DISABLED_FILL
+// Behind selected TEXT: BLUE darkened until TEXT reads on it.
+inline constexpr std::string_view SELECTION_BG = "#176bf4";
 inline constexpr int DEFAULT_WINDOW_WIDTH = 920;
 
 // "#rrggbb" with each channel raised by amount, capped at 255, lower-case; unreadable colours
@@ -57,7 +64,8 @@ struct ToolButtonLook {
     bool pressed = false;
     bool enabled = true;
 };
-// The push button, cleared first; width is tool_button_width's result.
+// The push button, cleared first; width is tool_button_width's result. Its face is color
+// lightened for the state, then shaded (draw::label_fill) so the white label reads on it.
 void draw_tool_button(draw::DisplayList& canvas, std::string_view text, std::string_view color, int width,
                       const ToolButtonLook& look);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/app/constants.h"
+#include "core/draw/kit.h"
 #include "core/emails/email_feature.h"
 #include "core/text/strings.h"
 #include "gui/app/fonts.h"
@@ -144,7 +145,7 @@ EmailPage::~EmailPage() { feature_.feedback().unsubscribe(feedback_token_); }
 
 void EmailPage::apply_look(EmailEntry* entry) {
     const DrawContext& draw = context_.draw;
-    const QString color = entry->is_placeholder_ ? "#6b7280" : qs(draw.color("text"));
+    const QString color = entry->is_placeholder_ ? qs(draw::placeholder_text(*draw.palette)) : qs(draw.color("text"));
     entry->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 6px 4px; "
                                  "font-family: \"%5\"; font-size: 9pt; font-weight: %6; } "
                                  "QLineEdit:focus { border: 1px solid %4; }")

@@ -48,10 +48,13 @@ QString tool_style_sheet() {
         std::string(kit::LINE) + "; }"
         "QFrame#tool_content QLabel { color: " + std::string(kit::TEXT) + "; border: none; background: transparent; }"
         "QLineEdit { background-color: " + std::string(kit::FIELD_BG) + "; color: " + std::string(kit::TEXT) +
-        "; border: none; selection-background-color: " + std::string(kit::BLUE) + "; }"
+        "; border: none; selection-background-color: " + std::string(kit::SELECTION_BG) +
+        "; selection-color: " + std::string(kit::TEXT) + "; }"
         "QTreeView { background-color: " + std::string(kit::FIELD_BG) + "; color: " + std::string(kit::TEXT) +
         "; border: none; }"
         "QTreeView::item { height: 28px; }"
+        "QTreeView::item:selected { background-color: " + std::string(kit::SELECTION_BG) + "; color: " +
+        std::string(kit::TEXT) + "; }"
         "QHeaderView::section { background-color: " + std::string(kit::HEADING_BG) + "; color: " +
         std::string(kit::TEXT) + "; border: none; padding: 4px; font-weight: bold; }"
         "QScrollArea#tool_scroll { background: transparent; border: none; }"

@@ -19,24 +19,20 @@ using kit::PdfOperation;
 
 namespace {
 
-constexpr const char* PANEL_BG = "#1b2029";
-constexpr const char* LIST_BG = "#121720";
-constexpr const char* ACTION_BG = "#222833";
 constexpr const char* ACTION_LINE = "#343c49";
-constexpr const char* REMOVE_COLOR = "#475569";
 constexpr int GOLDEN_LEFT = 1618, GOLDEN_RIGHT = 1000;
 
 QString panel_sheet() {
-    const std::string sheet = std::string("QFrame#pdf_panel { background-color: ") + PANEL_BG +
+    const std::string sheet = std::string("QFrame#pdf_panel { background-color: ") + std::string(kit::PANEL_BG) +
                               "; border: 1px solid " + std::string(kit::LINE) +
                               "; }"
-                              "QFrame#pdf_action { background-color: " + ACTION_BG + "; border: 1px solid " +
+                              "QFrame#pdf_action { background-color: " + std::string(kit::ACTION_BG) + "; border: 1px solid " +
                               ACTION_LINE +
                               "; }"
-                              "QListWidget#pdf_documents { background-color: " + LIST_BG + "; color: " +
+                              "QListWidget#pdf_documents { background-color: " + std::string(kit::LIST_BG) + "; color: " +
                               std::string(kit::TEXT) + "; border: none; outline: none; }"
                               "QListWidget#pdf_documents::item:selected { background-color: " +
-                              std::string(kit::BLUE) + "; color: " + std::string(kit::TEXT) + "; }";
+                              std::string(kit::SELECTION_BG) + "; color: " + std::string(kit::TEXT) + "; }";
     return qs(sheet);
 }
 
@@ -112,7 +108,7 @@ void PdfToolsPanel::build_tools() {
     auto* add = _button(ctx_, sources, std::string(kit::PDF_ADD), [this] { add_documents(); },
                                      std::string(kit::BLUE), 17);
     auto* remove = _button(ctx_, sources, std::string(kit::PDF_REMOVE), [this] { remove_selected(); },
-                                        REMOVE_COLOR, 13);
+                                        std::string(kit::SLATE), 13);
     row->addWidget(add);
     row->addWidget(remove);
     row->addStretch(1);

@@ -19,12 +19,6 @@ namespace tovrin::gui {
 
 namespace kit = tovrin::extra_tools;
 
-namespace {
-
-constexpr const char* VALUE_CARD_BG = "#2f3542";
-
-}  // namespace
-
 SpeedTestPanel::SpeedTestPanel(const PageContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     QWidget* content = this;
     auto* column = new QVBoxLayout(content);
@@ -71,7 +65,7 @@ QLabel* SpeedTestPanel::value_card(QWidget* parent, QHBoxLayout* row, const char
     auto* card = new QFrame(parent);
     card->setObjectName("value_card");
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(qs(std::string("QFrame#value_card { background-color: ") + VALUE_CARD_BG +
+    card->setStyleSheet(qs("QFrame#value_card { background-color: " + std::string(kit::VALUE_CARD_BG) +
                            "; border: 1px solid " + std::string(kit::LINE) + "; }"));
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);

@@ -59,7 +59,7 @@ StartupManagerPanel::StartupManagerPanel(const PageContext& ctx, QWidget* parent
     bar->addWidget(status_, 1);
     bar->addWidget(_button(ctx_, this, "Activer", [this] { change(true); }, std::string(kit::GREEN)));
     bar->addWidget(_button(ctx_, this, "Désactiver", [this] { change(false); }, std::string(kit::RED)));
-    bar->addWidget(_button(ctx_, this, "Actualiser", [this] { fill(); }, "#475569"));
+    bar->addWidget(_button(ctx_, this, "Actualiser", [this] { fill(); }, std::string(kit::SLATE)));
     layout->addLayout(bar);
 
     fill();

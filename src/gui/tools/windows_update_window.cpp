@@ -18,8 +18,6 @@ namespace kit = tovrin::extra_tools;
 
 namespace {
 
-constexpr const char* SUMMARY_BG = "#1b2029";
-
 QLabel* text_label(const std::string& text, std::string_view color, int points, bool bold, QWidget* parent) {
     auto* label = new QLabel(qs(text), parent);
     label->setTextFormat(Qt::PlainText);
@@ -41,7 +39,7 @@ WindowsUpdatePanel::WindowsUpdatePanel(const PageContext& ctx, QWidget* parent, 
     summary->setObjectName("wu_summary");
     summary->setAttribute(Qt::WA_StyledBackground);
     summary->setStyleSheet(QString("QFrame#wu_summary { background-color: %1; border: 1px solid %2; }")
-                               .arg(QString(SUMMARY_BG), qs(kit::LINE)));
+                               .arg(qs(kit::PANEL_BG), qs(kit::LINE)));
     auto* summary_col = new QVBoxLayout(summary);
     summary_col->setContentsMargins(kit::S3, kit::S3, kit::S3, kit::S3);
     summary_col->setSpacing(4);
