@@ -192,6 +192,7 @@ void GarrowApp::_update_clock_card() {
     frame_.clock->list().set_text(frame_.clock_items.time, state_.clock_text.get());
     frame_.clock->list().set_text(frame_.clock_items.date, state_.date_text.get());
     frame_.clock->redraw();
+    describe_clock_time(frame_.clock, state_.lang, state_.clock_text.get(), state_.date_text.get());
 }
 
 }  // namespace tovrin::gui

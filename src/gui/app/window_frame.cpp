@@ -61,6 +61,16 @@ void describe(QWidget* widget, Language lang, const char* name_fr, const char* n
 
 }  // namespace
 
+void describe_clock_time(CanvasView* clock, Language lang, const std::string& time, const std::string& date) {
+    if (!clock || time.size() < 5) return;  // before the first tick: the fixed description stays
+    // Called on every tick; what it says changes once a minute, so only then is it set.
+    const QString minute = qs(time.substr(0, 5) + " " + date);
+    if (clock->property("described_minute").toString() == minute) return;
+    clock->setProperty("described_minute", minute);
+    clock->setAccessibleDescription(qs(lang == Language::fr ? "Il est " + time.substr(0, 5) + ", le " + date
+                                                            : "It is " + time.substr(0, 5) + " on " + date));
+}
+
 CanvasView* WindowFrame::nav_button(const std::string& key) const {
     auto it = nav_buttons.find(key);
     return it == nav_buttons.end() ? nullptr : it->second.canvas;
@@ -150,6 +160,7 @@ void build_header(QGridLayout* grid, QWidget* root, const PageContext& ctx, cons
                                         state.clock_text.get(), state.date_text.get());
     describe(frame.clock, ctx.lang, "Horloge", "Clock", "Heure et date de cet ordinateur",
              "This computer's time and date", true);
+    describe_clock_time(frame.clock, ctx.lang, state.clock_text.get(), state.date_text.get());
     right_col->addWidget(frame.clock, 0, Qt::AlignRight);
     frame.promo = new PromoCard(ctx.feature<PromotionFeature>(), draw, ctx.services->dirs,
                                 [window](const std::string& url) { window->open_address(url); }, right_block);

@@ -60,5 +60,7 @@ void build_body(QGridLayout* grid, QWidget* root, const PageContext& ctx, const 
 // Row 2 of grid, under the content area.
 void build_version_badge(QGridLayout* grid, QWidget* root, const DrawContext& draw, WindowFrame& frame);
 QLabel* styled_label(const QString& text, const char* style, QWidget* parent);
+// The clock's description says the time shown, to the minute; cheap to call on every tick.
+void describe_clock_time(CanvasView* clock, Language lang, const std::string& time, const std::string& date);
 
 }  // namespace tovrin::gui

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "core/app/workers.h"
 #include "core/diagnostic/diagnostic_drawing.h"
@@ -59,6 +60,10 @@ DiagnosticPage::DiagnosticPage(const PageContext& context, QWidget* page)
         [this](const std::string& error) { show_text(context_.t("diagnostic_unavailable") + " : " + error, true); });
     // A rebuild draws what the last run found.
     feature_.render_cached_later(20);
+}
+
+DiagnosticPage::~DiagnosticPage() {
+    if (uac_focus_) uac_focus_->detach();
 }
 
 QWidget* DiagnosticPage::replace_content() {
@@ -155,6 +160,9 @@ CanvasView* DiagnosticPage::_diagnostic_row(QWidget* parent, const CheckResult& 
         draw();
     };
     view->on_press = [this, row](double, double) { feature_.run_check_action(row); };
+    view->make_pressable(context_.draw.color("accent"));
+    view->setAccessibleName(qs(row.label));
+    view->setAccessibleDescription(qs(context_.t(row.action_text)));
     draw();
     rows_.emplace_back(view);
     return view;
@@ -179,6 +187,16 @@ CanvasView* DiagnosticPage::_uac_control_card(QWidget* parent) {
         draw_uac_card();
     };
     uac_card_->on_press = [this](double x, double y) { uac_press(x, y); };
+    uac_card_->setAccessibleDescription(qs(context_.t("uac")));
+    uac_focus_ = new CanvasItemFocus(
+        uac_card_, context_.draw.color("accent"),
+        [this] {
+            return std::vector<CanvasItemFocus::Item>{
+                {"off", uac_off_bounds_, qs(context_.t("uac_disable_action"))},
+                {"on", uac_on_bounds_, qs(context_.t("uac_enable_action"))},
+            };
+        },
+        [this] { draw_uac_card(); });
     draw_uac_card();
     return uac_card_;
 }
@@ -189,6 +207,7 @@ void DiagnosticPage::draw_uac_card() {
                                                        uac_hover_, uac_pressed_);
     uac_off_bounds_ = bounds.off;
     uac_on_bounds_ = bounds.on;
+    if (uac_focus_) uac_focus_->decorate(uac_card_->list());
     uac_card_->redraw();
 }
 

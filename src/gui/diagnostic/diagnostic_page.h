@@ -15,6 +15,7 @@
 #include "core/draw/display_list.h"
 #include "gui/app/page.h"
 #include "gui/app/page_context.h"
+#include "gui/widgets/canvas_items.h"
 
 class QWidget;
 
@@ -25,6 +26,7 @@ class CanvasView;
 class DiagnosticPage final : public Page {
 public:
     DiagnosticPage(const PageContext& context, QWidget* page);
+    ~DiagnosticPage() override;
 
     void render_system_status(const std::vector<CheckResult>& checks);
 
@@ -32,6 +34,7 @@ public:
     // The one text the status frame shows (waiting, error), or the Linux line.
     QLabel* status_text() const { return status_text_; }
     CanvasView* uac_card() const { return uac_card_; }
+    CanvasItemFocus* uac_focus() const { return uac_focus_; }
     const std::vector<QPointer<CanvasView>>& rows() const { return rows_; }
     CanvasView* install_all_button() const { return install_all_; }
     CanvasView* refresh_button() const { return refresh_; }
@@ -50,6 +53,7 @@ private:
     QPointer<QWidget> content_;
     QPointer<QLabel> status_text_;
     QPointer<CanvasView> uac_card_;
+    QPointer<CanvasItemFocus> uac_focus_;
     QPointer<CanvasView> install_all_;
     QPointer<CanvasView> refresh_;
     std::vector<QPointer<CanvasView>> rows_;

@@ -239,6 +239,7 @@ void EmailPage::refresh_email_restore_button() {
         email_restore_slot_, *context_.workers, *draw.palette, "+", draw.color("accent"),
         [this] { add_email_row({}, true, std::string(EXAMPLE_EMAIL)); }, 38, 28);
     plus->setObjectName("email_add");
+    plus->setAccessibleName(qs(pick(context_.lang, "Ajouter une adresse", "Add an address")));
     email_restore_slot_->layout()->addWidget(plus);
 }
 

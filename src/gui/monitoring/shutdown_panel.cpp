@@ -1,18 +1,25 @@
 #include "gui/monitoring/shutdown_panel.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "core/draw/kit.h"
 #include "gui/app/qt_text.h"
 #include "gui/monitoring/dashboard_widgets.h"
+#include "gui/widgets/canvas_items.h"
 #include "gui/widgets/canvas_view.h"
 
 namespace tovrin::gui {
 
 ShutdownPanel::ShutdownPanel(const PageContext& context, ShutdownFeature& feature)
     : context_(context), timers_(context.workers->scope()), feature_(feature) {}
+
+ShutdownPanel::~ShutdownPanel() {
+    if (focus_) focus_->detach();
+}
 
 QWidget* ShutdownPanel::build(QWidget* parent) {
     QVBoxLayout* col = nullptr;
@@ -30,6 +37,21 @@ QWidget* ShutdownPanel::build(QWidget* parent) {
         canvas_->unsetCursor();
         draw_shutdown_panel();
     };
+    canvas_->setAccessibleDescription(qs(pick(context_.lang, "Arrêt programmé", "Scheduled shutdown")));
+    focus_ = new CanvasItemFocus(
+        canvas_, context_.draw.color("accent"),
+        [this] {
+            const auto& s = feature_.state();
+            const bool cancels = !shutdown_delay(s.shutdown_choice_var);
+            return std::vector<CanvasItemFocus::Item>{
+                {"choice", s.shutdown_choice_bounds,
+                 qs(pick(context_.lang, "Délai avant l'arrêt : ", "Delay before shutdown: ") + s.shutdown_choice_var)},
+                {"program", s.shutdown_program_bounds,
+                 qs(cancels ? pick(context_.lang, "Annuler l'arrêt programmé", "Cancel the scheduled shutdown")
+                            : pick(context_.lang, "Programmer l'arrêt", "Schedule the shutdown"))},
+            };
+        },
+        [this] { draw_shutdown_panel(); });
     col->addWidget(canvas_);
     return panel;
 }
@@ -41,6 +63,7 @@ void ShutdownPanel::draw_shutdown_panel() {
                                                     s.shutdown_choice_var, s.shutdown_hover, s.shutdown_pressed);
     s.shutdown_choice_bounds = bounds.choice;
     s.shutdown_program_bounds = bounds.program;
+    if (focus_) focus_->decorate(canvas_->list());
     canvas_->redraw();
 }
 
@@ -86,13 +109,18 @@ void ShutdownPanel::open_choice_menu() {
     menu->setStyleSheet(qs("QMenu { background-color: " + ctx.color("card") + "; color: " + ctx.color("text") +
                            "; } QMenu::item:selected { background-color: " + ctx.color("accent") +
                            "; color: #ffffff; }"));
+    menu->setAccessibleName(qs(pick(context_.lang, "Délai avant l'arrêt", "Delay before shutdown")));
+    QAction* chosen = nullptr;
     for (const auto& choice : SHUTDOWN_CHOICES()) {
         const std::string text(choice.text);
-        menu->addAction(qs(text), [this, text] {
+        QAction* action = menu->addAction(qs(text), [this, text] {
             feature_.state().shutdown_choice_var = text;
             draw_shutdown_panel();
         });
+        if (text == feature_.state().shutdown_choice_var) chosen = action;
     }
+    // Opened from the keyboard, the arrows start from the delay shown.
+    if (chosen) menu->setActiveAction(chosen);
     menu->popup(canvas_->mapToGlobal(QPoint(95, 45)));
 }
 

@@ -59,6 +59,10 @@ AdvancedToolsPage::AdvancedToolsPage(const PageContext& ctx, QWidget* frame)
     column->addStretch(1);
 }
 
+AdvancedToolsPage::~AdvancedToolsPage() {
+    if (card_focus_) card_focus_->detach();
+}
+
 CanvasView* AdvancedToolsPage::_advanced_tool_card(QWidget* parent, const LauncherRow& row) {
     const std::string title = row.title, command = row.command;
     const bool internal = is_internal_tool_command(command);
@@ -122,6 +126,16 @@ void AdvancedToolsPage::build_classic_menu_card(QWidget* parent) {
         feature_.set_classic_context_menu(*key == "enable");
         if (alive) draw_classic_menu_card();
     };
+    card_->setAccessibleDescription(qs(ctx_.t("classic_menu_title")));
+    card_focus_ = new CanvasItemFocus(
+        card_, ctx_.draw.color("accent"),
+        [this] {
+            std::vector<CanvasItemFocus::Item> items;
+            for (const auto& [key, bounds] : classic_menu_action_bounds_)
+                items.push_back({key, bounds, qs(ctx_.t(key == "restart" ? "restart_explorer" : key))});
+            return items;
+        },
+        [this] { draw_classic_menu_card(); });
     draw_classic_menu_card();
 }
 
@@ -130,6 +144,7 @@ void AdvancedToolsPage::draw_classic_menu_card() {
     // The registry is read on every redraw, so a change made elsewhere shows at once.
     classic_menu_action_bounds_ = ::tovrin::draw_classic_menu_card(
         card_->list(), ctx_.draw, feature_.is_classic_context_menu_enabled(), card_->width(), hover_, pressed_);
+    if (card_focus_) card_focus_->decorate(card_->list());
     card_->redraw();
 }
 

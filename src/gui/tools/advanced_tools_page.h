@@ -1,5 +1,6 @@
 #pragma once
 // The Advanced tools page: the 14 launcher rows and the Windows 11 context-menu card.
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/tools/advanced_tools_drawing.h"
 #include "gui/app/page.h"
 #include "gui/app/page_context.h"
+#include "gui/widgets/canvas_items.h"
 
 class QWidget;
 
@@ -19,6 +21,7 @@ class CanvasView;
 class AdvancedToolsPage final : public Page {
 public:
     AdvancedToolsPage(const PageContext& ctx, QWidget* frame);
+    ~AdvancedToolsPage() override;
 
     // launch_tool(label, command) of the feature, with the window openers of the table.
     void launch_tool(const std::string& label, const std::string& command);
@@ -27,6 +30,7 @@ public:
     const std::vector<CanvasView*>& rows() const { return rows_; }
     CanvasView* classic_menu_card() const { return card_; }  // none without a registry
     const ActionBounds& classic_menu_action_bounds() const { return classic_menu_action_bounds_; }
+    CanvasItemFocus* classic_menu_focus() const { return card_focus_; }
 
 private:
     CanvasView* _advanced_tool_card(QWidget* parent, const LauncherRow& row);
@@ -36,6 +40,7 @@ private:
     AdvancedToolsFeature& feature_;
     std::vector<CanvasView*> rows_;
     CanvasView* card_ = nullptr;
+    QPointer<CanvasItemFocus> card_focus_;  // the card's child
     ActionBounds classic_menu_action_bounds_;
     std::optional<std::string> hover_;
     std::optional<std::string> pressed_;
