@@ -19,6 +19,7 @@
 #include "fakes/fake_registry.h"
 #include "gui/app/window_frame.h"
 #include "gui/app_fixture.h"
+#include "gui/keyboard_test_support.h"
 #include "gui/diagnostic/diagnostic_page.h"
 #include "gui/monitoring/dashboard_page.h"
 #include "gui/tools/advanced_tools_page.h"
@@ -31,12 +32,6 @@ using tovrin::testing::AppFixture;
 
 namespace {
 
-void activate(QWidget* window) {
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    QCoreApplication::processEvents();
-}
 
 void in_language(AppFixture& f, tovrin::Language lang) {
     std::ofstream(f.root / "config.json")
@@ -81,7 +76,7 @@ std::shared_ptr<tovrin::testing::FakeRegistry> windows_machine() {
 TEST(KeyboardAccessMore, ShutdownPanelIsWalkedAndPressedFromTheKeyboard) {
     AppFixture f("keys_shutdown");
     auto& w = f.start();
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     auto* panel = w.page_as<tovrin::gui::DashboardPage>("accueil")->shutdown_canvas();
     ASSERT_NE(panel, nullptr);
     auto& state = f.shutdown().state();
@@ -152,7 +147,7 @@ TEST(KeyboardAccessMore, ShutdownPanelNamesInBothLanguages) {
         AppFixture f(c.lang == tovrin::Language::fr ? "keys_shut_fr" : "keys_shut_en");
         in_language(f, c.lang);
         auto& w = f.start();
-        activate(&w);
+        tovrin::testing::activate_window(&w);
         auto* panel = w.page_as<tovrin::gui::DashboardPage>("accueil")->shutdown_canvas();
         ASSERT_NE(panel, nullptr);
         panel->setFocus(Qt::TabFocusReason);
@@ -182,7 +177,7 @@ TEST(KeyboardAccessMore, DiagnosticCardsAreWalkedAndPressed) {
         f.registry = windows_machine();
         auto& w = f.start();
         w.resize(1280, 800);
-        activate(&w);
+        tovrin::testing::activate_window(&w);
         f.advance(850);
         f.run_workers();
         w.show_page("sante");
@@ -231,7 +226,7 @@ TEST(KeyboardAccessMore, AdvancedToolsLaunchersAndTheContextMenuCard) {
     f.registry = registry;
     auto& w = f.start();
     w.resize(1300, 900);
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     w.show_page("avances");
     auto* page = w.page_as<tovrin::gui::AdvancedToolsPage>("avances");
     ASSERT_NE(page, nullptr);
@@ -256,7 +251,7 @@ TEST(KeyboardAccessMore, AdvancedToolsLaunchersAndTheContextMenuCard) {
     ASSERT_NE(opened, nullptr) << key;
     opened->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    activate(&w);
+    tovrin::testing::activate_window(&w);
 
     CanvasView* card = page->classic_menu_card();
     ASSERT_NE(card, nullptr);
@@ -289,7 +284,7 @@ TEST(KeyboardAccessMore, ClockDescriptionFollowsTheMinuteShown) {
         AppFixture f(lang == tovrin::Language::fr ? "keys_clock_fr" : "keys_clock_en");
         in_language(f, lang);
         auto& w = f.start();
-        activate(&w);
+        tovrin::testing::activate_window(&w);
         f.advance(600);
         CanvasView* clock = w.frame().clock;
         const bool fr = lang == tovrin::Language::fr;

@@ -19,6 +19,7 @@
 #include "core/processes/process_feature.h"
 #include "gui/app/window_frame.h"
 #include "gui/app_fixture.h"
+#include "gui/keyboard_test_support.h"
 #include "gui/processes/processes_page.h"
 #include "gui/toolkit/tool_kit.h"
 #include "gui/tools/tool_openers.h"
@@ -41,12 +42,6 @@ bool shows_color(QWidget* view, const QColor& c) {
     return false;
 }
 
-void activate(QWidget* window) {
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    QCoreApplication::processEvents();
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ void activate(QWidget* window) {
 TEST(KeyboardAccess, SidebarIsWalkedWithTheArrowsAndOpensWithEnter) {
     AppFixture f("keys_nav");
     auto& w = f.start();
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     ASSERT_GE(tovrin::PAGES().size(), 3u);
     tovrin::gui::CanvasView* first = w.frame().nav_button(key_of(0));
     ASSERT_NE(first, nullptr);
@@ -93,7 +88,7 @@ TEST(KeyboardAccess, SidebarIsWalkedWithTheArrowsAndOpensWithEnter) {
 TEST(KeyboardAccess, FocusRingIsForTheKeyboard) {
     AppFixture f("keys_ring");
     auto& w = f.start();
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     tovrin::gui::CanvasView* toggle = w.frame().language_toggle;
     // A click, or the focus a window gives its first widget when it opens: no ring.
     for (const Qt::FocusReason given : {Qt::MouseFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
@@ -112,7 +107,7 @@ TEST(KeyboardAccess, FocusRingIsForTheKeyboard) {
 TEST(KeyboardAccess, SpacePressesAFocusedCanvasButtonOnceLikeTheMouse) {
     AppFixture f("keys_space");
     auto& w = f.start();
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     int runs = 0;
     auto* button = tovrin::gui::_soft_button(&w, *w.context().workers, *w.context().draw.palette, "Go", "#3b82f6",
                                              [&runs] { ++runs; });
@@ -148,14 +143,14 @@ TEST(KeyboardAccess, SpacePressesAFocusedCanvasButtonOnceLikeTheMouse) {
 TEST(KeyboardAccess, EscClosesEveryToolWindow) {
     AppFixture f("keys_esc");
     auto& w = f.start();
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     int closed = 0;
     for (const auto& [key, open] : tovrin::gui::tool_window_openers()) {
         open(w.context());
         f.advance(0);
         QWidget* window = tovrin::gui::find_tool_window(w.context(), key);
         ASSERT_NE(window, nullptr) << key;
-        activate(window);
+        tovrin::testing::activate_window(window);
         QWidget* target = window->focusWidget() ? window->focusWidget() : window;
         QTest::keyClick(target, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -212,7 +207,7 @@ TEST(KeyboardAccess, HomeControlsHaveNamesInTheUsersLanguage) {
 TEST(KeyboardAccess, SpaceOnTheInternetCardPressesTheSwitchItself) {
     AppFixture f("keys_switch");
     auto& w = f.start();
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     auto* internet = w.page("accueil")->findChild<tovrin::gui::CanvasView*>("network_card");
     ASSERT_NE(internet, nullptr);
     ASSERT_TRUE(internet->key_point);
@@ -231,7 +226,7 @@ TEST(KeyboardAccess, SpaceOnTheInternetCardPressesTheSwitchItself) {
 TEST(KeyboardAccess, CtrlFFocusesTheProcessSearchWhileItsPageShows) {
     AppFixture f("keys_find");
     auto& w = f.start();
-    activate(&w);
+    tovrin::testing::activate_window(&w);
     w.show_page("processus");
     f.advance(20);
     auto* page = w.page_as<tovrin::gui::ProcessesPage>("processus");
