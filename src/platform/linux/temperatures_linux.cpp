@@ -103,7 +103,7 @@ std::vector<TemperatureReading> read_sysfs_temperatures(const fs::path& root) {
 std::vector<TemperatureReading> collect_linux_temperatures(const fs::path& root, ProcessRunner& runner) {
     return collect_from_sources(
         {[root] { return read_sysfs_temperatures(root); },
-         [&runner] { return nvidia_smi_temperatures(runner, "nvidia-smi"); }},
+         [&runner] { return nvidia_smi_temperatures(runner, NVIDIA_SMI); }},
         monotonic_seconds);
 }
 
@@ -126,7 +126,7 @@ std::optional<double> LinuxGpuLoadSource::gpu_load_percent() {
     if (!runner_ || nvidia_missing_) return best;
     try {
         const RunResult r = run_hidden(
-            *runner_, {"nvidia-smi", "--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
+            *runner_, {NVIDIA_SMI, "--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"}, GPU_TIMEOUT_S);
         if (r.exit_code == 0) take(parse_nvidia_smi_utilization(r.out));
     } catch (const ProcessError&) {
         nvidia_missing_ = true;

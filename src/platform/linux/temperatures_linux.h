@@ -23,6 +23,9 @@ std::string hwmon_kind(std::string_view chip);
 // implausible values are skipped.
 std::vector<TemperatureReading> read_sysfs_temperatures(const std::filesystem::path& root);
 
+// NVIDIA's tool where the driver packages install it; started by this path, never looked for.
+inline constexpr const char* NVIDIA_SMI = "/usr/bin/nvidia-smi";
+
 // The Linux collection: the kernel's sensors and nvidia-smi at once, up to about 8 s.
 std::vector<TemperatureReading> collect_linux_temperatures(const std::filesystem::path& root, ProcessRunner& runner);
 

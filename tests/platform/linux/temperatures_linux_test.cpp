@@ -57,7 +57,7 @@ TEST(SysfsTemperatures, ChipKinds) {
 
 TEST(SysfsTemperatures, NvidiaSmiJoinsTheKernelSensors) {
     auto runner = std::make_shared<ScriptedRunner>();
-    runner->on({"nvidia-smi", "--query-gpu=name,temperature.gpu", "--format=csv,noheader,nounits"},
+    runner->on({platform::NVIDIA_SMI, "--query-gpu=name,temperature.gpu", "--format=csv,noheader,nounits"},
                exited(0, "NVIDIA GeForce RTX 3070, 48\n"));
     const auto readings = platform::collect_linux_temperatures(FIXTURES / "linux_thermal_only", *runner);
     EXPECT_EQ(readings.size(), 2u);
@@ -87,7 +87,7 @@ TEST(GpuLoadLinux, BusiestCardAndNvidiaSmi) {
     EXPECT_EQ(runner->calls().size(), 1u);
 
     auto nvidia = std::make_shared<ScriptedRunner>();
-    nvidia->on({"nvidia-smi", "--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"}, exited(0, "91\n"));
+    nvidia->on({platform::NVIDIA_SMI, "--query-gpu=utilization.gpu", "--format=csv,noheader,nounits"}, exited(0, "91\n"));
     platform::LinuxGpuLoadSource with_nvidia(FIXTURES / "linux_gpu_none", nvidia);
     EXPECT_EQ(with_nvidia.gpu_load_percent(), 91);
 
