@@ -24,6 +24,7 @@ namespace tovrin::gui {
 namespace {
 // The wave's 40 frames a second: the widest move (0 to 100 %) settles within one tick.
 constexpr int EASING_FRAME_MS = 25;
+constexpr std::size_t WAVE_PHASES = 100;
 }  // namespace
 
 std::unique_ptr<Page> build_dashboard_page(const PageContext& context, QWidget* frame) {
@@ -125,6 +126,8 @@ void DashboardPage::build_top_band(QWidget* page, QVBoxLayout* column) {
     wave_canvas_->setObjectName("network_wave");
     wave_canvas_->setMinimumSize(1, 1);
     wave_canvas_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // The wave loops through a hundred phases: each is drawn once, then copied.
+    wave_canvas_->keep_frames(WAVE_PHASES);
     place_wave();
     card_col->addWidget(network_canvas_);
     band->addWidget(card, 0);

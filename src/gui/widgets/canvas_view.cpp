@@ -1,6 +1,8 @@
 #include "gui/widgets/canvas_view.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +11,9 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QToolTip>
+
+#include <string>
+#include <unordered_map>
 
 #include "core/look/glyphs.h"
 #include "gui/app/fonts.h"
@@ -94,6 +99,40 @@ QString fitted_text(const QString& text, const QFont& font, double wrap, int max
     return head + fm.elidedText(text.mid(kept_end).trimmed(), Qt::ElideRight, wrap);
 }
 
+int screen_dpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY() * 100) : 0;
+}
+
+struct MeasuredText {
+    QString text;  // cut to its lines
+    QSizeF size;
+    bool cut = false;
+};
+
+// Laying a text out is most of what drawing it costs, and the cards draw the same texts at every
+// step of their easing: the fitted text and its size are kept per text, font, width and screen.
+const MeasuredText& measured_text(const draw::Text& t, const QFont& font, int flags) {
+    thread_local std::unordered_map<std::string, MeasuredText> kept;
+    const bool mapped = t.font.family == "Segoe MDL2 Assets" && icon_font_is_substitute();
+    std::string key = t.text;
+    key += '\0';
+    key += t.font.family;
+    key += '\0';
+    key += std::to_string(t.font.size) + (t.font.bold ? "b" : "r") + std::to_string(t.wrap_width) + "/" +
+           std::to_string(t.max_lines) + "/" + std::to_string(flags) + (mapped ? "m" : "") + "/" +
+           std::to_string(screen_dpi());
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (kept.size() >= 2048) kept.clear();  // texts that change all the time (clocks, rates)
+    MeasuredText m;
+    m.text = fitted_text(QString::fromStdString(mapped ? substitute_glyphs(t.text) : t.text), font, t.wrap_width,
+                         t.max_lines, m.cut);
+    const double wrap = t.wrap_width > 0 ? t.wrap_width : 1e6;
+    const QRectF bound = QFontMetricsF(font).boundingRect(QRectF(0, 0, wrap, 1e6), flags | Qt::TextWordWrap, m.text);
+    m.size = QSizeF(t.wrap_width > 0 ? std::min(bound.width(), wrap) : bound.width(), bound.height());
+    return kept.emplace(std::move(key), std::move(m)).first->second;
+}
+
 }  // namespace
 
 QRectF paint_text(QPainter& p, const draw::Text& t, bool* cut) {
@@ -101,26 +140,19 @@ QRectF paint_text(QPainter& p, const draw::Text& t, bool* cut) {
     const QColor c = qcolor(t.fill);
     if (!c.isValid() || t.text.empty()) return {};
     const QFont font = qfont(t.font);
-    const QFontMetricsF fm(font);
-    const bool mapped = t.font.family == "Segoe MDL2 Assets" && icon_font_is_substitute();
-    bool was_cut = false;
-    const QString text = fitted_text(QString::fromStdString(mapped ? substitute_glyphs(t.text) : t.text), font,
-                                     t.wrap_width, t.max_lines, was_cut);
     const int flags = (t.anchor == draw::Anchor::e || t.anchor == draw::Anchor::ne || t.anchor == draw::Anchor::se)
                           ? Qt::AlignRight
                       : (t.anchor == draw::Anchor::w || t.anchor == draw::Anchor::nw || t.anchor == draw::Anchor::sw)
                           ? Qt::AlignLeft
                           : Qt::AlignHCenter;
-    const double wrap = t.wrap_width > 0 ? t.wrap_width : 1e6;
-    const QRectF bound = fm.boundingRect(QRectF(0, 0, wrap, 1e6), flags | Qt::TextWordWrap, text);
-    const QSizeF size(t.wrap_width > 0 ? std::min(bound.width(), wrap) : bound.width(), bound.height());
-    const QPointF top_left = anchored(qp(t.at), size, t.anchor);
+    const MeasuredText& m = measured_text(t, font, flags);
+    const QPointF top_left = anchored(qp(t.at), m.size, t.anchor);
     p.setFont(font);
     p.setPen(c);
     p.setBrush(Qt::NoBrush);
-    p.drawText(QRectF(top_left, size), flags | Qt::TextWordWrap, text);
-    if (cut) *cut = was_cut;
-    return {top_left, size};
+    p.drawText(QRectF(top_left, m.size), flags | Qt::TextWordWrap, m.text);
+    if (cut) *cut = m.cut;
+    return {top_left, m.size};
 }
 
 namespace {
@@ -208,6 +240,7 @@ void CanvasView::redraw() {
 
 void CanvasView::set_background(const std::string& color) {
     background_ = color;
+    frames_.clear();
     // A view that fills itself hides what lies under it: an update then paints the view alone,
     // not the card, page and scroll area beneath it as well.
     setAttribute(Qt::WA_OpaquePaintEvent, qcolor(color).isValid());
@@ -223,12 +256,56 @@ void CanvasView::set_image(const std::string& key, const QImage& image) {
     update();
 }
 
-void CanvasView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void CanvasView::keep_frames(std::size_t frames) {
+    frames_kept_ = frames;
+    frames_.clear();
+}
+
+void CanvasView::paint_items(QPainter& p) {
     const QColor bg = qcolor(background_);
-    if (bg.isValid()) p.fillRect(rect(), bg);
+    if (bg.isValid()) p.fillRect(QRect(QPoint(0, 0), size()), bg);
     cut_texts_.clear();
     paint_display_list(p, list_, images_, &cut_texts_);
+}
+
+const CanvasView::Frame& CanvasView::frame_for_list(qreal ratio) {
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    // A loop asks for its frames in order: the search starts after the last one found.
+    for (std::size_t i = 0, n = frames_.size(); i < n; ++i) {
+        const std::size_t at = (next_frame_ + i) % n;
+        Frame& frame = frames_[at];
+        if (!frame.list.same_items(list_)) continue;
+        if (frame.picture.size() == pixels && frame.picture.devicePixelRatio() == ratio) {
+            next_frame_ = at + 1;
+            return frame;
+        }
+        frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(at));  // drawn at another size or scale
+        break;
+    }
+    if (frames_.size() >= frames_kept_) frames_.erase(frames_.begin());
+    next_frame_ = 0;
+    // Opaque views only: the picture replaces what is under it.
+    Frame frame{list_, QImage(pixels, QImage::Format_ARGB32_Premultiplied), {}};
+    frame.picture.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&frame.picture);
+        paint_items(p);
+    }
+    frame.cut_texts = cut_texts_;
+    frames_.push_back(std::move(frame));
+    return frames_.back();
+}
+
+void CanvasView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Images of the list are not part of what same_items compares: those views paint anew.
+    if (frames_kept_ > 0 && images_.empty() && testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const Frame& frame = frame_for_list(devicePixelRatioF());
+        p.drawImage(QPointF(0, 0), frame.picture);
+        cut_texts_ = frame.cut_texts;
+    } else {
+        paint_items(p);
+    }
     if (focus_ring_shown()) {
         const QColor ring = qcolor(ring_color_);
         if (!ring.isValid()) return;

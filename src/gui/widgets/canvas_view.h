@@ -4,12 +4,15 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/draw/display_list.h"
+
+class QPainter;
 
 namespace tovrin::gui {
 
@@ -22,6 +25,10 @@ public:
     const draw::DisplayList& list() const { return list_; }
     // Call after changing the list; repaints only when it differs from what was painted.
     void redraw();
+
+    // Keeps the pictures of up to `frames` different lists: an animation that loops then
+    // paints each of its frames once and afterwards only copies it. 0 (the default) keeps none.
+    void keep_frames(std::size_t frames);
 
     void set_background(const std::string& color);
     const std::string& background() const { return background_; }
@@ -79,6 +86,16 @@ private:
     std::string background_;
     std::map<std::string, QImage> images_;
     std::vector<CutText> cut_texts_;
+    struct Frame {
+        draw::DisplayList list;
+        QImage picture;
+        std::vector<CutText> cut_texts;
+    };
+    void paint_items(QPainter& p);
+    const Frame& frame_for_list(qreal ratio);
+    std::size_t frames_kept_ = 0;
+    std::vector<Frame> frames_;  // oldest first
+    std::size_t next_frame_ = 0;
     std::string ring_color_;
     bool ring_shown_ = false;
     int configured_width_;
