@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -52,7 +53,15 @@ void attach_parent_console() {
     // Redirected to a file or a pipe: that handle is already standard output.
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out != nullptr && out != INVALID_HANDLE_VALUE) return;
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    const bool err_redirected = err != nullptr && err != INVALID_HANDLE_VALUE;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // The texts are UTF-8; the console's own code page comes back when the program ends.
+    static const UINT console_code_page = GetConsoleOutputCP();
+    if (console_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { SetConsoleOutputCP(console_code_page); });
+    // Usage errors go to the console too, unless standard error was redirected.
+    if (!err_redirected) (void)std::freopen("CONOUT$", "w", stderr);
     // Failing leaves stdout without a target: the text is then lost, as before.
     if (!std::freopen("CONOUT$", "w", stdout)) return;
 }
