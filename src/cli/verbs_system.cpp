@@ -12,6 +12,7 @@
 #include "core/diagnostic/component_checks.h"
 #include "core/sysinfo/system_report.h"
 #include "core/text/catalog.h"
+#include "core/text/utf8.h"
 
 namespace tovrin::cli {
 
@@ -62,7 +63,9 @@ VerbOutput run_report(const VerbContext& context) {
     report.base_dir = path_text(ports.dirs.base_dir);
     report.config_path = path_text(ports.settings.config_path);
     report.log_path = path_text(log_file_path(ports.settings.config_path));
-    if (!context.request.json) return {EXIT_OK, build_system_info_report(record, context.lang, report), {}};
+    // The record's texts come from the system: whatever bytes they hold, the output is UTF-8.
+    if (!context.request.json)
+        return {EXIT_OK, decode_utf8_lossy(build_system_info_report(record, context.lang, report)), {}};
 
     auto json = json_head("report");
     json["language"] = std::string(language_code(context.lang));
