@@ -113,9 +113,11 @@ std::variant<CliRequest, UsageError> parse_cli(const std::vector<std::string>& a
 std::string verb_help(Verb verb) {
     const VerbSpec& spec = spec_of(verb);
     const std::string name(spec.name);
+    std::string summary(summary_of(spec.name));
+    if (!summary.empty() && summary.front() >= 'a' && summary.front() <= 'z') summary.front() -= 'a' - 'A';
     std::string text = "Usage: tovrin " + name + " [--json] [-o FILE] [--lang fr|en]" +
                        (spec.sorts ? " [--sort cpu|memory|name] [--top N]" : "") + "\n" +
-                       std::string(summary_of(spec.name)) + "; nothing is changed.\n" +
+                       summary + "; nothing is changed.\n" +
                        "  --json          one JSON object (UTF-8) instead of the text\n"
                        "  -o FILE         write the output to FILE (replaced in one step) instead of the console\n"
                        "  --lang fr|en    the language of the text (default: the settings file's, else French)\n";
