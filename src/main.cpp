@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     const auto dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
     const auto settings = tovrin::platform::settings_paths(dirs);
     // Read before the application object, which wants a display.
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args = tovrin::platform::utf8_arguments(argc, argv);
     const auto action = tovrin::parse_command_line(args);
     if (action == tovrin::CommandLineAction::run_verb) {
         tovrin::platform::attach_parent_console();

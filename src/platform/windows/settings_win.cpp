@@ -2,12 +2,14 @@
 #include "core/settings/settings_location.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "core/text/utf8.h"
 #include "platform/platform.h"
 
 namespace tovrin::platform {
@@ -64,6 +66,16 @@ void attach_parent_console() {
     if (!err_redirected) (void)std::freopen("CONOUT$", "w", stderr);
     // Failing leaves stdout without a target: the text is then lost, as before.
     if (!std::freopen("CONOUT$", "w", stdout)) return;
+}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return {argv + (argc > 0 ? 1 : 0), argv + argc};
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(utf16_to_utf8(reinterpret_cast<const char16_t*>(wide[i])));
+    LocalFree(wide);
+    return args;
 }
 
 }  // namespace tovrin::platform
