@@ -97,7 +97,7 @@ VerbOutput run_processes(const VerbContext& context) {
                                    {pick(lang, "État", "State")}},
                                   cells);
     if (rows.size() < total)
-        text += pick(lang, "(", "(") + std::to_string(rows.size()) + pick(lang, " sur ", " of ") +
+        text += "(" + std::to_string(rows.size()) + pick(lang, " sur ", " of ") +
                 std::to_string(total) + pick(lang, " processus)\n", " processes)\n");
     return {EXIT_OK, text, {}};
 }
