@@ -1,9 +1,11 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "core/app/log_file.h"
 #include "core/settings/command_line.h"
 #include "gui/app/app.h"
@@ -15,7 +17,12 @@ int main(int argc, char** argv) {
     const auto dirs = tovrin::app_dirs_for_executable(tovrin::platform::executable_dir());
     const auto settings = tovrin::platform::settings_paths(dirs);
     // Read before the application object, which wants a display.
-    const auto action = tovrin::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const std::vector<std::string> args = tovrin::platform::utf8_arguments(argc, argv);
+    const auto action = tovrin::parse_command_line(args);
+    if (action == tovrin::CommandLineAction::run_verb) {
+        tovrin::platform::attach_parent_console();
+        return tovrin::cli::run_cli(args, tovrin::cli::system_cli_ports(dirs, settings), std::cout, std::cerr);
+    }
     if (action != tovrin::CommandLineAction::open_window) {
         tovrin::platform::attach_parent_console();
         const auto text = action == tovrin::CommandLineAction::print_help ? tovrin::help_text(settings.config_path)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/host.h"
 #include "core/settings/resources.h"
@@ -106,6 +107,10 @@ ConfigPaths settings_paths(const AppDirs& dirs);
 // Lets text printed before any window reach the console that started the program (Windows:
 // a windowed program has none of its own); nothing where standard output is already there.
 void attach_parent_console();
+
+// The program's arguments as UTF-8, without its name: Windows reads its wide command line
+// (argv holds the ANSI code page's bytes there); elsewhere argv as it is.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 // The per-user cache root: %LOCALAPPDATA% (else the user's home) on Windows; $XDG_CACHE_HOME
 // (else ~/.cache) elsewhere. Empty when none can be told.

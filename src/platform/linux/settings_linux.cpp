@@ -31,4 +31,8 @@ void attach_parent_console() {
     // Standard output is the terminal's or the pipe's already.
 }
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 }  // namespace tovrin::platform
