@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -97,6 +100,47 @@ TEST(Workers, BusyFlagDropsASecondRequestUntilTheFirstIsDelivered) {
     tasks.run_all();
     scheduler.advance(0);
     EXPECT_EQ(results, (std::vector<int>{1, 3}));
+}
+
+}  // namespace
+}  // namespace tovrin
+
+namespace tovrin {
+namespace {
+
+bool wait_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+TEST(ThreadTaskRunner, ATaskNeverWaitsForAnotherAndAnIdleThreadIsUsedAgainThenEnds) {
+    ThreadTaskRunner runner(1500);
+    // The first task waits for the second: with one thread for both, neither would end.
+    std::promise<void> second_ran;
+    auto second = second_ran.get_future().share();
+    std::atomic<int> ended{0};
+    runner.run([&, second] {
+        EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        ++ended;
+    });
+    runner.run([&] {
+        second_ran.set_value();
+        ++ended;
+    });
+    ASSERT_TRUE(wait_until([&] { return ended == 2 && runner.idle_threads() == 2; }));
+    // A later task takes a waiting thread rather than a new one: two wait again, not three.
+    std::promise<void> later;
+    runner.run([&] { later.set_value(); });
+    EXPECT_EQ(later.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(wait_until([&] { return runner.idle_threads() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(runner.idle_threads(), 2);
+    // Idle past its time, a thread ends.
+    EXPECT_TRUE(wait_until([&] { return runner.idle_threads() == 0; }));
+    // And a task after that still runs.
+    std::promise<void> after;
+    runner.run([&] { after.set_value(); });
+    EXPECT_EQ(after.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "core/app/workers.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace tovrin {
@@ -37,6 +42,53 @@ void Lifeline::cut() {
     cut_ = true;
 }
 
-void ThreadTaskRunner::run(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+struct ThreadTaskRunner::Pool {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    int idle = 0;  // waiting threads not yet promised a task
+    std::chrono::milliseconds idle_time;
+
+    static void serve(const std::shared_ptr<Pool>& pool) {
+        std::unique_lock lock(pool->mutex);
+        for (;;) {
+            while (!pool->tasks.empty()) {
+                auto task = std::move(pool->tasks.front());
+                pool->tasks.pop_front();
+                lock.unlock();
+                task();
+                task = nullptr;  // what it holds goes before the thread waits
+                lock.lock();
+            }
+            ++pool->idle;
+            if (!pool->wake.wait_for(lock, pool->idle_time, [&] { return !pool->tasks.empty(); })) {
+                --pool->idle;
+                return;
+            }
+        }
+    }
+};
+
+ThreadTaskRunner::ThreadTaskRunner(int idle_ms) : pool_(std::make_shared<Pool>()) {
+    pool_->idle_time = std::chrono::milliseconds(idle_ms);
+}
+
+void ThreadTaskRunner::run(std::function<void()> work) {
+    {
+        std::lock_guard lock(pool_->mutex);
+        pool_->tasks.push_back(std::move(work));
+        if (pool_->idle > 0) {
+            --pool_->idle;  // that thread takes this task
+            pool_->wake.notify_one();
+            return;
+        }
+    }
+    std::thread([pool = pool_] { Pool::serve(pool); }).detach();
+}
+
+int ThreadTaskRunner::idle_threads() const {
+    std::lock_guard lock(pool_->mutex);
+    return pool_->idle;
+}
 
 }  // namespace tovrin

@@ -56,10 +56,19 @@ private:
     bool busy_ = false;
 };
 
-// Threads of their own, one per task: the tasks are few, slow and short-lived.
+// A task never waits for another: it gets an idle thread, or a new one. The samplers start a
+// task every second, so a thread is kept for a while after its task instead of being made anew;
+// one idle for idle_ms ends.
 class ThreadTaskRunner final : public TaskRunner {
 public:
+    explicit ThreadTaskRunner(int idle_ms = 30000);
     void run(std::function<void()> work) override;
+    // Threads now waiting for work (for tests).
+    int idle_threads() const;
+
+private:
+    struct Pool;
+    std::shared_ptr<Pool> pool_;  // shared with the threads, which may outlive the runner
 };
 
 // What every feature uses for timers and background work; owned by the main window.
