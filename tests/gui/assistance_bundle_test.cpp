@@ -18,6 +18,7 @@
 
 #include "app_fixture.h"
 #include "core/bundle/support_bundle.h"
+#include "core/look/geometry.h"
 #include "helpers/temp_dir.h"
 #include "zip/zip_archive.h"
 
@@ -158,7 +159,35 @@ TEST(AssistanceBundle, FailuresSayWhyInOneLineAndTheButtonComesBack) {
     EXPECT_TRUE(f.processes->actions.empty()) << "no folder is shown for a bundle that is not there";
 }
 
-// With TOVRIN_SHOT_DIR set: the row in both themes at the smallest window.
+// The smallest windows a screen allows: the row keeps its button whole, in both languages.
+TEST(AssistanceBundle, RowFitsTheSmallestWindow) {
+    for (const QSize size : {QSize(1180, 730), QSize(960, 540)}) {
+        AppFixture f("bundle_small");
+        f.support_files = [](const std::function<void(const std::string&)>&) { return std::vector<ArchiveFile>{}; };
+        auto& w = f.start();
+        const auto p = tovrin::window_geometry_in(0, 0, size.width(), size.height());
+        w.show();
+        w.setMinimumSize(p.min_width, p.min_height);
+        w.resize(p.min_width, p.min_height);
+        for (int round = 0; round < 2; ++round) {
+            w.show_page("assistance");
+            QCoreApplication::processEvents();
+            QWidget* page = w.page("assistance");
+            auto* row = page->findChild<QWidget*>("support_bundle_row");
+            auto* button = page->findChild<QPushButton*>("support_bundle");
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(page->width(), page->minimumSizeHint().width());
+            EXPECT_GE(page->height(), page->minimumSizeHint().height());
+            EXPECT_TRUE(row->parentWidget()->rect().contains(row->geometry()));
+            EXPECT_TRUE(row->rect().contains(button->geometry()));
+            EXPECT_GE(button->width(), button->sizeHint().width()) << "the text is not cut";
+            if (round == 0) w.switch_language();
+        }
+    }
+}
+
+// With TOVRIN_SHOT_DIR set: the row in both themes at the smallest window, after a bundle.
 TEST(Screenshots, AssistanceBundleRow) {
     const char* dir = std::getenv("TOVRIN_SHOT_DIR");
     if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
@@ -169,8 +198,10 @@ TEST(Screenshots, AssistanceBundleRow) {
         return std::vector<ArchiveFile>{{"report.txt", "x"}};
     };
     auto& w = f.start();
+    const auto p = tovrin::window_geometry_in(0, 0, 960, 540);
     w.show();
-    w.show_page("assistance");
+    w.setMinimumSize(p.min_width, p.min_height);
+    w.resize(p.min_width, p.min_height);
     for (int theme = 0; theme < 2; ++theme) {
         w.show_page("assistance");
         auto* button = w.page("assistance")->findChild<QPushButton*>("support_bundle");

@@ -252,7 +252,7 @@ void AssistancePage::make_support_bundle() {
         const std::string key = "bundle_step_" + step;
         std::string name = t(lang, host, key);
         if (name == key) name = step;
-        const std::string text = fill_placeholders(t(lang, host, "bundle_gathering"), {{"step", name}});
+        const std::string text = fill_placeholders(t(lang, host, "bundle_gathering"), {{"name", name}});
         line->post(0, [this, text] { bundle_status_->setText(qs(text)); });
     };
     auto gather = [files = services->support_files, source = services->system_info, replace = services->replace_file,
@@ -279,7 +279,7 @@ void AssistancePage::make_support_bundle() {
         return result;
     };
     bundle_button_->setEnabled(false);
-    bundle_status_->setText(qs(fill_placeholders(context_.t("bundle_gathering"), {{"step", context_.t("bundle_step_report")}})));
+    bundle_status_->setText(qs(fill_placeholders(context_.t("bundle_gathering"), {{"name", context_.t("bundle_step_report")}})));
     bundle_workers_.run_then(bundle_busy_, std::move(gather),
                              [this](const auto& result) { _bundle_finished(result.first, result.second); });
 }
@@ -287,7 +287,11 @@ void AssistancePage::make_support_bundle() {
 void AssistancePage::_bundle_finished(const std::filesystem::path& target, const std::optional<std::string>& error) {
     bundle_button_->setEnabled(true);
     if (error) {
-        bundle_status_->setText(qs(fill_placeholders(context_.t("bundle_failed"), {{"reason", *error}})));
+        // The system's reason may run over lines: one line here.
+        std::string reason = *error;
+        for (char& c : reason)
+            if (c == '\n' || c == '\r') c = ' ';
+        bundle_status_->setText(qs(context_.t("bundle_failed") + " " + reason));
         return;
     }
     const auto u8 = target.u8string();
