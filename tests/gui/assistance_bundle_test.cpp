@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -208,6 +209,7 @@ TEST(Screenshots, AssistanceBundleRow) {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         f.run_workers();
+        if (auto* scroller = w.findChild<QScrollArea*>("scroll_assistance")) scroller->ensureWidgetVisible(button);
         QCoreApplication::processEvents();
         const std::string name = std::string(dir) + "/assistance_bundle_" + (theme == 0 ? "dark" : "light") + ".png";
         EXPECT_TRUE(w.grab().save(QString::fromStdString(name)));
