@@ -1,5 +1,5 @@
-// The Assistance page's support bundle button, with a fake of the reports and a home folder of
-// the test's own.
+// The Assistance page's support bundle button, with a fake of the reports and a target folder
+// of the test's own.
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,28 +27,6 @@ namespace {
 using tovrin::ArchiveFile;
 using tovrin::testing::AppFixture;
 using tovrin::testing::TempDir;
-
-// HOME (and USERPROFILE, which Qt reads on Windows) pointed at folder while it lives.
-class HomeAt {
-public:
-    explicit HomeAt(const std::filesystem::path& folder) {
-        const QByteArray value = QString::fromStdU16String(folder.u16string()).toLocal8Bit();
-        for (const char* name : {"HOME", "USERPROFILE"}) {
-            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-            qputenv(name, value);
-        }
-    }
-    ~HomeAt() {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
-};
 
 std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -77,8 +54,8 @@ TEST(AssistanceBundle, NoReportsNoButton) {
 TEST(AssistanceBundle, ClickGathersOnAWorkerShowsProgressWritesTheZipAndShowsItsFolder) {
     TempDir home("home");
     std::filesystem::create_directories(home / "Desktop");
-    HomeAt at(home.path());
     AppFixture f("bundle_click");
+    f.support_folder = home / "Desktop";
     QLabel* status = nullptr;
     QPushButton* button = nullptr;
     std::string seen_while_gathering;
@@ -131,9 +108,9 @@ TEST(AssistanceBundle, ClickGathersOnAWorkerShowsProgressWritesTheZipAndShowsIts
 
 TEST(AssistanceBundle, FailuresSayWhyInOneLineAndTheButtonComesBack) {
     TempDir home("home");
-    // Neither a Desktop nor the home folder itself: the write has nowhere to go.
-    HomeAt at(home / "gone");
     AppFixture f("bundle_fail");
+    // A folder that is not there: the write has nowhere to go.
+    f.support_folder = home / "gone";
     bool fail_gathering = true;
     f.support_files = [&](const std::function<void(const std::string&)>&) {
         if (fail_gathering) throw std::runtime_error("the report timed out");
@@ -193,8 +170,8 @@ TEST(Screenshots, AssistanceBundleRow) {
     const char* dir = std::getenv("TOVRIN_SHOT_DIR");
     if (!dir) GTEST_SKIP() << "TOVRIN_SHOT_DIR not set";
     TempDir home("home");
-    HomeAt at(home.path());
     AppFixture f("bundle_shots");
+    f.support_folder = home.path();
     f.support_files = [](const std::function<void(const std::string&)>&) {
         return std::vector<ArchiveFile>{{"report.txt", "x"}};
     };

@@ -85,6 +85,8 @@ struct AppServices {
     // else shown as given). None: the Assistance page has no bundle button.
     std::function<std::vector<ArchiveFile>(const std::function<void(const std::string& step)>& progress)>
         support_files;
+    // Where the bundle goes; none: the Desktop when there is one, else the home folder.
+    std::filesystem::path support_folder;
 };
 
 }  // namespace tovrin::gui

@@ -240,8 +240,10 @@ void AssistancePage::make_support_bundle() {
     const AppServices* services = context_.services;
     if (!services || !services->support_files || bundle_busy_.busy()) return;
     const QString home = QDir::homePath();
-    const std::filesystem::path folder = support_bundle_folder(std::filesystem::path(home.toStdU16String()),
-                                                               QDir(home + "/Desktop").exists());
+    const std::filesystem::path folder =
+        !services->support_folder.empty()
+            ? services->support_folder
+            : support_bundle_folder(std::filesystem::path(home.toStdU16String()), QDir(home + "/Desktop").exists());
     const LocalTime now = services->clock ? services->clock->local_now() : LocalTime{};
     const std::filesystem::path config_path = context_.config ? context_.config->paths().config_path
                                                               : std::filesystem::path();
