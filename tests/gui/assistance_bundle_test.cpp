@@ -132,7 +132,8 @@ TEST(AssistanceBundle, FailuresSayWhyInOneLineAndTheButtonComesBack) {
     QTest::mouseClick(button, Qt::LeftButton);
     f.run_workers();
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(status->text().startsWith("Le dossier d'assistance n’a pas pu être créé : ")) << status->text().toStdString();
+    EXPECT_TRUE(status->text().startsWith("Le dossier d'assistance n’a pas pu être créé : "))
+        << status->text().toStdString();
     EXPECT_FALSE(status->text().contains('\n'));
     EXPECT_TRUE(f.processes->actions.empty()) << "no folder is shown for a bundle that is not there";
 }

@@ -49,7 +49,8 @@ TEST(SupportBundleZip, HoldsEveryFileAndNoAddressOfTheSettings) {
     std::vector<std::string> names;
     for (const auto& entry : back.entries) {
         names.push_back(entry.name);
-        for (const std::string& address : std::vector<std::string>{"alice@example.fr", "bob.martin@mail.example.com", "zoé@exemple.fr",
+        for (const std::string& address : std::vector<std::string>{"alice@example.fr", "bob.martin@mail.example.com",
+                                                                   "zoé@exemple.fr",
                                           "carol@x.org"})
             EXPECT_EQ(entry.contents.find(address), std::string::npos) << address << " in " << entry.name;
     }

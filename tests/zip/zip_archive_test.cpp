@@ -22,7 +22,10 @@ const std::string UTF8_NAME = "dossier/Café ü 日本.txt";
 std::vector<ArchiveFile> sample_files() {
     std::string large;
     for (int i = 0; large.size() < 4 * 1024 * 1024; ++i) large += "line " + std::to_string(i % 100) + " of the log\n";
-    return {{"report.txt", "Computer: PC\r\n"}, {UTF8_NAME, "accents: é à ç"}, {"empty.json", ""}, {"big.log", large}};
+    return {{"report.txt", "Computer: PC\r\n"},
+            {UTF8_NAME, "accents: é à ç"},
+            {"empty.json", ""},
+            {"big.log", large}};
 }
 
 TEST(ZipArchive, RoundTripKeepsNamesContentsFlagsAndTime) {
@@ -58,7 +61,9 @@ TEST(ZipArchive, NoFilesIsRefusedRatherThanAnArchiveReadersReject) {
 }
 
 TEST(ZipArchive, RefusesNamesAnUnzipToolWouldPutElsewhere) {
-    for (const std::string& name : std::vector<std::string>{"", "/etc/passwd", "../up.txt", "a/../../b", "a\\b.txt", "C:evil", "a//b", "dir/"}) {
+    const std::vector<std::string> unsafe = {"", "/etc/passwd", "../up.txt", "a/../../b", "a\\b.txt", "C:evil", "a//b",
+                                             "dir/"};
+    for (const std::string& name : unsafe) {
         SCOPED_TRACE(name);
         const auto made = make_archive({{"fine.txt", "x"}, {name, "y"}}, WHEN);
         EXPECT_FALSE(made.ok());
@@ -94,7 +99,8 @@ TEST(ZipArchive, InfoZipUnzipFindsNoErrors) {
     GTEST_SKIP() << "skipped: no Info-ZIP unzip under Windows";
 #else
     const std::filesystem::path unzip = "/usr/bin/unzip";
-    if (!std::filesystem::exists(unzip)) GTEST_SKIP() << "skipped: /usr/bin/unzip is not installed (scripts/install-deps)";
+    if (!std::filesystem::exists(unzip))
+        GTEST_SKIP() << "skipped: /usr/bin/unzip is not installed (scripts/install-deps)";
     testing::TempDir dir;
     const auto made = make_archive(sample_files(), WHEN);
     ASSERT_TRUE(made.ok()) << made.error;

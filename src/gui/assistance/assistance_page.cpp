@@ -281,7 +281,9 @@ void AssistancePage::make_support_bundle() {
         return result;
     };
     bundle_button_->setEnabled(false);
-    bundle_status_->setText(qs(fill_placeholders(context_.t("bundle_gathering"), {{"name", context_.t("bundle_step_report")}})));
+    // The reports come first, the system report before the others.
+    bundle_status_->setText(
+        qs(fill_placeholders(context_.t("bundle_gathering"), {{"name", context_.t("bundle_step_report")}})));
     bundle_workers_.run_then(bundle_busy_, std::move(gather),
                              [this](const auto& result) { _bundle_finished(result.first, result.second); });
 }
