@@ -41,6 +41,13 @@ if(EXISTS "${TOVRIN_WINDOWS_QPDF_DIR}/tovrin-qpdf.stamp")
   list(APPEND CMAKE_FIND_ROOT_PATH "${TOVRIN_WINDOWS_QPDF_DIR}")
 endif()
 
+# The static minizip and zlib of scripts/build-windows-minizip (scripts/test-windows builds them
+# when missing): the support bundle's .zip.
+tovrin_cache_folder(TOVRIN_WINDOWS_MINIZIP_DIR minizip-1.1-mingw-static)
+if(EXISTS "${TOVRIN_WINDOWS_MINIZIP_DIR}/tovrin-minizip.stamp")
+  list(APPEND CMAKE_FIND_ROOT_PATH "${TOVRIN_WINDOWS_MINIZIP_DIR}")
+endif()
+
 # Google Benchmark for the Windows backend's benchmarks, when scripts/build-windows-benchmark
 # has put it in its cache (not needed for the tests).
 tovrin_cache_folder(TOVRIN_WINDOWS_BENCHMARK_DIR benchmark-1.7.1-mingw-static)

@@ -90,6 +90,8 @@ struct AppFixture {
         services.neighbours = neighbours;
         services.speed_test = speed_test;
         services.ip_config = ip_config;
+        services.support_files = support_files;
+        services.support_folder = support_folder;
         // Read at the start, after the test has set its variables.
         services.cleanup = cleanup_places ? *cleanup_places : platform::cleanup_places();
         services.startup = startup_places ? *startup_places : platform::startup_places();
@@ -148,6 +150,9 @@ struct AppFixture {
     std::shared_ptr<PdfEngine> pdf;          // none: a build without a PDF library
     std::shared_ptr<TcpConnector> tcp;       // none: no port test
     std::shared_ptr<NeighbourTable> neighbours;  // none: the listing program alone
+    // none: no support bundle button
+    std::function<std::vector<ArchiveFile>(const std::function<void(const std::string&)>&)> support_files;
+    std::filesystem::path support_folder;  // none: the Desktop, else home
     tovrin::extra_tools::SpeedTestSettings speed_test;
     std::shared_ptr<IpConfigSource> ip_config;  // none: the IP configuration cannot be read
     std::optional<tovrin::extra_tools::CleanupPlaces> cleanup_places;  // none: this system's

@@ -10,6 +10,7 @@
 
 #include "core/app/host.h"
 #include "core/assistance/web_addresses.h"
+#include "core/bundle/archive_file.h"
 #include "core/monitoring/public_location.h"
 #include "core/ports/clock.h"
 #include "core/ports/dialogs.h"
@@ -79,6 +80,13 @@ struct AppServices {
     tovrin::extra_tools::StartupPlaces startup;  // where the logon entries are
     tovrin::ProgramLookup installed;             // the programs on the search path; none: no program
     std::string architecture;                    // the processor's, as the system names it
+    // The reports of the support bundle (core/bundle: report.txt, report.json...), gathered on
+    // a worker; progress names each step as it starts ("processes": a bundle_step_ key's end,
+    // else shown as given). None: the Assistance page has no bundle button.
+    std::function<std::vector<ArchiveFile>(const std::function<void(const std::string& step)>& progress)>
+        support_files;
+    // Where the bundle goes; none: the Desktop when there is one, else the home folder.
+    std::filesystem::path support_folder;
 };
 
 }  // namespace tovrin::gui

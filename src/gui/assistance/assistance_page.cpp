@@ -1,15 +1,22 @@
 #include "gui/assistance/assistance_page.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+#include <vector>
 
 #include "core/text/catalog.h"
 #include "core/app/constants.h"
 #include "core/app/workers.h"
 #include "core/assistance/promotion_feature.h"
 #include "core/assistance/update_check.h"
+#include "core/bundle/support_bundle.h"
+#include "core/ports/open_failure.h"
 #include "core/text/strings.h"
 #include "gui/app/fonts.h"
 #include "gui/app/qt_text.h"
@@ -19,6 +26,7 @@
 #include "gui/widgets/canvas_button.h"
 #include "gui/widgets/canvas_view.h"
 #include "gui/widgets/click_filter.h"
+#include "zip/zip_archive.h"
 
 namespace tovrin::gui {
 
@@ -28,7 +36,25 @@ std::unique_ptr<Page> build_assistance_page(const PageContext& context, QWidget*
     return std::make_unique<AssistancePage>(context, frame);
 }
 
-AssistancePage::AssistancePage(const PageContext& context, QWidget* frame) : context_(context) {
+namespace {
+
+// The accent button of the page's rows (the update check, the bundle).
+void accent_button_style(QPushButton* button, const DrawContext& ctx) {
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setStyleSheet(QString("QPushButton { background: %1; color: #ffffff; border: none; padding: 7px 16px; "
+                                  "font-family: \"%3\"; font-size: 8pt; font-weight: bold; } "
+                                  "QPushButton:hover, QPushButton:pressed { background: %2; color: #ffffff; } "
+                                  "QPushButton:disabled { background: %4; color: #ffffff; } "
+                                  "QPushButton:focus { outline: 1px dotted #ffffff; }")
+                              .arg(qs(ctx.color("accent")), qs(ctx.color("accent_hover")), ui_font_family(),
+                                   qs(ctx.color("muted"))));
+}
+
+}  // namespace
+
+AssistancePage::AssistancePage(const PageContext& context, QWidget* frame)
+    : context_(context), bundle_workers_(context.workers->scope()) {
     auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(frame->contentsMargins());
     frame->setContentsMargins(0, 0, 0, 0);
@@ -54,19 +80,14 @@ AssistancePage::AssistancePage(const PageContext& context, QWidget* frame) : con
     update_line->addStretch(1);
     auto* check = new QPushButton(qs(pick(lang, "Vérifier les mises à jour", "Check for updates")), update_row);
     check->setObjectName("update_check");
-    check->setCursor(Qt::PointingHandCursor);
-    check->setFlat(true);
-    const DrawContext& ctx = context_.draw;
-    check->setStyleSheet(QString("QPushButton { background: %1; color: #ffffff; border: none; padding: 7px 16px; "
-                                 "font-family: \"%3\"; font-size: 8pt; font-weight: bold; } "
-                                 "QPushButton:hover, QPushButton:pressed { background: %2; color: #ffffff; }")
-                             .arg(qs(ctx.color("accent")), qs(ctx.color("accent_hover")), ui_font_family()));
+    accent_button_style(check, context_.draw);
     QObject::connect(check, &QPushButton::clicked, check,
                      [update = &context_.feature<UpdateFeature>()] { update->check_tovrin_update(); });
     update_line->addWidget(check);
     column->addSpacing(2);
     column->addWidget(update_row);
     column->addSpacing(5);
+    if (context_.services && context_.services->support_files) _support_bundle_row(card, column);
 
     column->addStretch(1);
     column->addSpacing(8);
@@ -191,6 +212,98 @@ void AssistancePage::open_donation() {
         return;
     }
     context_.dialogs->show_info(context_.t("donation_missing_title"), context_.t("donation_missing_text"));
+}
+
+void AssistancePage::_support_bundle_row(QWidget* parent, QVBoxLayout* column) {
+    auto* row = new QWidget(parent);
+    row->setObjectName("support_bundle_row");
+    set_tstyle(row, "Card.TFrame");
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 8, 12, 8);
+    bundle_status_ = card_label(QString(), "CardText.TLabel", 8, false, row);
+    bundle_status_->setObjectName("support_bundle_status");
+    // A long folder name wraps instead of widening the smallest window.
+    bundle_status_->setWordWrap(true);
+    bundle_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(bundle_status_, 1);
+    bundle_button_ = new QPushButton(qs(context_.t("bundle_button")), row);
+    bundle_button_->setObjectName("support_bundle");
+    bundle_button_->setAccessibleName(qs(context_.t("bundle_button")));
+    accent_button_style(bundle_button_, context_.draw);
+    QObject::connect(bundle_button_, &QPushButton::clicked, bundle_button_, [this] { make_support_bundle(); });
+    line->addWidget(bundle_button_, 0, Qt::AlignTop);
+    column->addWidget(row);
+    column->addSpacing(5);
+}
+
+void AssistancePage::make_support_bundle() {
+    const AppServices* services = context_.services;
+    if (!services || !services->support_files || bundle_busy_.busy()) return;
+    const QString home = QDir::homePath();
+    const std::filesystem::path folder =
+        !services->support_folder.empty()
+            ? services->support_folder
+            : support_bundle_folder(std::filesystem::path(home.toStdU16String()), QDir(home + "/Desktop").exists());
+    const LocalTime now = services->clock ? services->clock->local_now() : LocalTime{};
+    const std::filesystem::path config_path = context_.config ? context_.config->paths().config_path
+                                                              : std::filesystem::path();
+    const Language lang = context_.lang;
+    const Host host = context_.host();
+    // The step's name is shown on the GUI thread, through the page's own lifeline.
+    auto show_step = [this, line = bundle_workers_.lifeline(), lang, host](const std::string& step) {
+        const std::string key = "bundle_step_" + step;
+        std::string name = t(lang, host, key);
+        if (name == key) name = step;
+        const std::string text = fill_placeholders(t(lang, host, "bundle_gathering"), {{"name", name}});
+        line->post(0, [this, text] { bundle_status_->setText(qs(text)); });
+    };
+    auto gather = [files = services->support_files, source = services->system_info, replace = services->replace_file,
+                   folder, now, config_path, show_step, lang, host, line = bundle_workers_.lifeline(), this]() {
+        std::pair<std::filesystem::path, std::optional<std::string>> result;
+        try {
+            std::vector<ArchiveFile> reports = files(show_step);
+            show_step("program");
+            const std::vector<ArchiveFile> bundle = support_bundle_files(std::move(reports), config_path);
+            const std::string writing = t(lang, host, "bundle_writing");
+            line->post(0, [this, writing] { bundle_status_->setText(qs(writing)); });
+            const std::string computer = source ? source->fetch_system_info_fast().computer : std::string();
+            // The name keeps ASCII only: no code page stands between it and the path.
+            result.first = folder / support_bundle_file_name(computer, now);
+            const zip::ArchiveTime when{now.year, now.month, now.day, now.hour, now.minute, now.second};
+            result.second = write_support_bundle(
+                result.first, bundle, [when](const std::vector<ArchiveFile>& f) { return zip::make_archive(f, when); },
+                replace);
+        } catch (const std::exception& e) {
+            result.second = std::string(e.what());
+        } catch (...) {
+            result.second = std::string("unexpected failure");
+        }
+        return result;
+    };
+    bundle_button_->setEnabled(false);
+    // The reports come first, the system report before the others.
+    bundle_status_->setText(
+        qs(fill_placeholders(context_.t("bundle_gathering"), {{"name", context_.t("bundle_step_report")}})));
+    bundle_workers_.run_then(bundle_busy_, std::move(gather),
+                             [this](const auto& result) { _bundle_finished(result.first, result.second); });
+}
+
+void AssistancePage::_bundle_finished(const std::filesystem::path& target, const std::optional<std::string>& error) {
+    bundle_button_->setEnabled(true);
+    if (error) {
+        // The system's reason may run over lines: one line here.
+        std::string reason = *error;
+        for (char& c : reason)
+            if (c == '\n' || c == '\r') c = ' ';
+        bundle_status_->setText(qs(context_.t("bundle_failed") + " " + reason));
+        return;
+    }
+    const auto u8 = target.u8string();
+    const std::string path(u8.begin(), u8.end());
+    bundle_status_->setText(qs(fill_placeholders(context_.t("bundle_done"), {{"path", path}})));
+    const auto processes = context_.services->processes;
+    open_or_say([processes](const std::string& file) { return processes && processes->open_folder(file); }, path,
+                context_.dialogs, context_.lang, context_.host(), OpenTarget::folder);
 }
 
 }  // namespace tovrin::gui

@@ -1,14 +1,19 @@
 #pragma once
 // The Assistance page: remote-assistance downloads, the free-product card, the donation card,
-// the update check and the footer.
+// the update check, the support bundle and the footer.
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app/language.h"
+#include "core/app/workers.h"
 #include "core/assistance/assistance_drawing.h"
 #include "gui/app/page.h"
 #include "gui/app/page_context.h"
 
+class QLabel;
+class QPushButton;
 class QWidget;
 class QVBoxLayout;
 
@@ -28,9 +33,19 @@ public:
     void _donation_card(QWidget* parent, QVBoxLayout* column);
     // The donation link, or the box saying it is still to be set.
     void open_donation();
+    // Gathers the support bundle on a worker, writes it beside the saved reports and shows
+    // its folder; the button waits meanwhile.
+    void make_support_bundle();
 
 private:
+    void _support_bundle_row(QWidget* parent, QVBoxLayout* column);
+    void _bundle_finished(const std::filesystem::path& target, const std::optional<std::string>& error);
+
     PageContext context_;
+    Workers bundle_workers_;  // results dropped once the page is gone
+    BusyFlag bundle_busy_;
+    QPushButton* bundle_button_ = nullptr;
+    QLabel* bundle_status_ = nullptr;
 };
 
 std::unique_ptr<Page> build_assistance_page(const PageContext& context, QWidget* frame);
