@@ -1,5 +1,6 @@
 #include "system_services.h"
 
+#include "cli/cli.h"
 #include "gui/app/system_clock.h"
 #include "pdf/pdf_engine_factory.h"
 #include "platform/platform.h"
@@ -36,6 +37,11 @@ gui::AppServices system_services(const AppDirs& dirs, const ConfigPaths& setting
     services.startup = platform::startup_places();
     services.installed = platform::installed_programs();
     services.architecture = platform::processor_architecture();
+    // The bundle's reports are the command line's verbs, run on ports of their own.
+    services.support_files = [ports = cli::system_cli_ports(dirs, settings)](
+                                 const std::function<void(const std::string&)>& progress) {
+        return cli::support_reports(ports, progress);
+    };
     return services;
 }
 

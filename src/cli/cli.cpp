@@ -29,6 +29,7 @@ VerbOutput run_verb(const VerbContext& context) {
         case Verb::network: return run_network(context);
         case Verb::temperatures: return run_temperatures(context);
         case Verb::checks: return run_checks(context);
+        case Verb::bundle: return run_bundle(context);
     }
     return {EXIT_USAGE, {}, "unknown verb"};
 }
@@ -54,7 +55,8 @@ int run_cli(const std::vector<std::string>& args, const CliPorts& ports, std::os
         output = {EXIT_UNREADABLE, {}, request.verb_name + ": " + e.what()};
     }
     if (!output.problem.empty()) err << "tovrin " << output.problem << "\n";
-    if (request.output && !output.text.empty()) {
+    // The bundle's -o is its archive, already written: what it prints goes to the console.
+    if (request.output && request.verb != Verb::bundle && !output.text.empty()) {
         if (const auto failed = write_file_replacing(*request.output, output.text, ports.replace_file)) {
             err << "tovrin " << request.verb_name << ": " << path_text(*request.output)
                 << " could not be written: " << *failed << "\n";

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/app/host.h"
+#include "core/app/language.h"
+#include "core/bundle/archive_file.h"
 #include "core/ports/clock.h"
 #include "core/ports/file_replace.h"
 #include "core/ports/ip_config_source.h"
@@ -52,10 +55,17 @@ struct CliPorts {
     extra_tools::StartupPlaces startup;
     std::function<std::vector<TemperatureReading>()> temperatures;
     FileReplacer replace_file;  // how -o puts its file in place (empty: a plain rename)
+    std::filesystem::path home;  // where the bundle goes without -o (its Desktop first)
 };
 
 // The ports on this machine's real system.
 CliPorts system_cli_ports(const AppDirs& dirs, const ConfigPaths& settings);
+
+// The support bundle's reports: every verb above as text and as JSON ("report.txt",
+// "report.json", ...), in lang or else the settings file's. progress names each verb as it starts.
+std::vector<ArchiveFile> support_reports(const CliPorts& ports,
+                                         const std::function<void(const std::string& step)>& progress,
+                                         std::optional<Language> lang = std::nullopt);
 
 // args: the verb and its options, without the program name. Writes the result to out (or to
 // the -o file) and any complaint to err; returns the exit status. Never touches stdout.

@@ -13,11 +13,13 @@ struct VerbSpec {
     Verb verb;
     std::string_view name;
     bool sorts = false;  // --sort and --top
+    bool archive = false;  // -o names the .zip it writes; no --json
 };
 
 constexpr VerbSpec VERB_SPECS[] = {
     {Verb::report, "report"},   {Verb::processes, "processes", true}, {Verb::startup, "startup"},
     {Verb::network, "network"}, {Verb::temperatures, "temperatures"}, {Verb::checks, "checks"},
+    {Verb::bundle, "bundle", false, true},
 };
 
 const VerbSpec* spec_named(std::string_view name) {
@@ -78,7 +80,7 @@ std::variant<CliRequest, UsageError> parse_cli(const std::vector<std::string>& a
         if (option == "-h" || option == "--help") {
             if (value) return UsageError{verb + ": --help takes no value"};
             request.help = true;
-        } else if (option == "--json") {
+        } else if (option == "--json" && !spec->archive) {
             if (value) return UsageError{verb + ": --json takes no value"};
             request.json = true;
         } else if (option == "-o" || option == "--output") {
@@ -115,6 +117,15 @@ std::string verb_help(Verb verb) {
     const std::string name(spec.name);
     std::string summary(summary_of(spec.name));
     if (!summary.empty() && summary.front() >= 'a' && summary.front() <= 'z') summary.front() -= 'a' - 'A';
+    if (spec.archive)
+        return "Usage: tovrin " + name + " [-o FILE] [--lang fr|en]\n" + summary + "; nothing is changed.\n" +
+               "  -o FILE         the .zip to write (default: tovrin-support-<computer>-<date>.zip on the\n"
+               "                  Desktop, else in the home folder); its path is printed\n"
+               "  --lang fr|en    the language of the reports (default: the settings file's, else French)\n"
+               "  -h, --help      print this help\n"
+               "It holds every other verb's text and JSON, the program's log and its settings without the\n"
+               "e-mail addresses.\n"
+               "Exit status: 0 done, 1 the bundle could not be written, 2 a usage error.\n";
     std::string text = "Usage: tovrin " + name + " [--json] [-o FILE] [--lang fr|en]" +
                        (spec.sorts ? " [--sort cpu|memory|name] [--top N]" : "") + "\n" +
                        summary + "; nothing is changed.\n" +

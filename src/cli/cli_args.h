@@ -12,7 +12,7 @@
 
 namespace tovrin::cli {
 
-enum class Verb { report, processes, startup, network, temperatures, checks };
+enum class Verb { report, processes, startup, network, temperatures, checks, bundle };
 enum class ProcessOrder { memory, cpu, name };
 
 struct CliRequest {

@@ -41,6 +41,7 @@ CliPorts system_cli_ports(const AppDirs& dirs, const ConfigPaths& settings) {
     ports.startup = platform::startup_places();
     ports.temperatures = [runner] { return platform::collect_hardware_temperatures(*runner); };
     ports.replace_file = platform::replace_file;
+    ports.home = platform::user_home_dir();
     return ports;
 }
 

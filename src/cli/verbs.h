@@ -26,6 +26,7 @@ VerbOutput run_checks(const VerbContext& context);
 VerbOutput run_processes(const VerbContext& context);
 VerbOutput run_startup(const VerbContext& context);
 VerbOutput run_network(const VerbContext& context);
+VerbOutput run_bundle(const VerbContext& context);
 
 // "2026-12-17T20:23:54", local time.
 std::string iso_local_time(const LocalTime& now);

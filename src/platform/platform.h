@@ -116,6 +116,9 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // (else ~/.cache) elsewhere. Empty when none can be told.
 std::filesystem::path user_cache_dir();
 
+// The user's home folder: %USERPROFILE% on Windows, $HOME elsewhere. Empty when unset.
+std::filesystem::path user_home_dir();
+
 // Opens an address in the user's default browser; false when it could not be handed over.
 bool open_url(const std::string& url);
 

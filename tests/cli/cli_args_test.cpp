@@ -66,7 +66,7 @@ TEST(CliUsage, EachVerbHasItsHelpAndTheGlobalHelpListsThem) {
         const std::string name(verb.name);
         const auto run = run_cli_on({name, "--help"}, ports);
         EXPECT_EQ(run.status, cli::EXIT_OK) << name;
-        EXPECT_EQ(run.out.rfind("Usage: tovrin " + name + " [--json]", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("Usage: tovrin " + name + " [", 0), 0u) << run.out;
         EXPECT_TRUE(run.err.empty()) << run.err;
         EXPECT_NE(global.find("  " + name + " "), std::string::npos) << name;
     }

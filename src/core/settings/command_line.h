@@ -21,13 +21,14 @@ struct CommandLineVerb {
     std::string_view summary;  // one line, for the help
 };
 // The verbs, in the order the help lists them.
-inline constexpr std::array<CommandLineVerb, 6> COMMAND_LINE_VERBS = {{
+inline constexpr std::array<CommandLineVerb, 7> COMMAND_LINE_VERBS = {{
     {"report", "the system report (the System page's text), or its record as JSON"},
     {"processes", "the running processes with their processor and memory use"},
     {"startup", "the programs started at logon"},
     {"network", "the network adapters' IP configuration and the neighbour devices"},
     {"temperatures", "the temperatures the sensors report"},
     {"checks", "the Diagnostic page's component checks (Windows)"},
+    {"bundle", "a support bundle: one .zip with all of the above, the log and the settings"},
 }};
 
 // Product name and version, then the settings file in use; each line ends in a line break.

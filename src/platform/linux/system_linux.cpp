@@ -36,6 +36,11 @@ std::filesystem::path user_cache_dir() {
     return {};
 }
 
+std::filesystem::path user_home_dir() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    return {};
+}
+
 namespace {
 
 std::optional<std::string> executable_among(const std::vector<std::filesystem::path>& candidates) {

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/platform.h"
@@ -50,8 +51,10 @@ void make_process_dpi_aware() {
     }
 }
 
-std::filesystem::path user_cache_dir() {
-    for (const wchar_t* name : {L"LOCALAPPDATA", L"USERPROFILE"}) {
+namespace {
+
+std::filesystem::path first_variable(std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* name : names) {
         const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
         if (size == 0) continue;
         std::wstring value(size, L'\0');
@@ -62,6 +65,12 @@ std::filesystem::path user_cache_dir() {
     }
     return {};
 }
+
+}  // namespace
+
+std::filesystem::path user_cache_dir() { return first_variable({L"LOCALAPPDATA", L"USERPROFILE"}); }
+
+std::filesystem::path user_home_dir() { return first_variable({L"USERPROFILE"}); }
 
 std::filesystem::path executable_dir() {
     // Grows the buffer until the name fits, so a path beyond MAX_PATH is not cut.
