@@ -18,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::run_cli_on;
 
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class CliBundle : public ::testing::Test {
 protected:
     CliBundle() {
@@ -54,7 +49,7 @@ TEST_F(CliBundle, WritesEveryReportAndTheProgramsFilesWithoutAnAddress) {
     const auto run = run_cli_on({"bundle", "-o", target.string()}, ports);
     ASSERT_EQ(run.status, cli::EXIT_OK) << run.err;
     EXPECT_EQ(run.out, target.string() + "\n");
-    const auto archive = zip::read_archive(read_all(target));
+    const auto archive = zip::read_archive(testing::read_file(target));
     ASSERT_TRUE(archive.ok()) << archive.error;
     std::vector<std::string> names;
     for (const auto& entry : archive.entries) {

@@ -15,13 +15,6 @@
 namespace tovrin {
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Stands for the zip: the names and contents laid end to end.
 ArchiveResult joined(const std::vector<ArchiveFile>& files) {
     ArchiveResult out;
@@ -95,18 +88,18 @@ TEST(SupportBundle, AFailedWriteLeavesTheOldFileAndSaysWhy) {
                                               });
     ASSERT_TRUE(refused);
     EXPECT_EQ(*refused, "disk full");
-    EXPECT_EQ(slurp(target), "old bundle");
+    EXPECT_EQ(testing::read_file(target), "old bundle");
     const auto unzipped = write_support_bundle(
         target, files, [](const std::vector<ArchiveFile>&) { return ArchiveResult{{}, "no memory"}; }, {});
     ASSERT_TRUE(unzipped);
     EXPECT_EQ(*unzipped, "no memory");
-    EXPECT_EQ(slurp(target), "old bundle");
+    EXPECT_EQ(testing::read_file(target), "old bundle");
     int left = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left += entry.path() != target;
     EXPECT_EQ(left, 0) << "no temporary file stays behind";
 
     EXPECT_FALSE(write_support_bundle(target, files, joined, {}));
-    EXPECT_EQ(slurp(target), "[a.txt]new");
+    EXPECT_EQ(testing::read_file(target), "[a.txt]new");
 }
 
 }  // namespace

@@ -28,13 +28,6 @@ using tovrin::ArchiveFile;
 using tovrin::testing::AppFixture;
 using tovrin::testing::TempDir;
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::filesystem::path> zips_in(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> found;
     std::error_code ec;
@@ -91,7 +84,7 @@ TEST(AssistanceBundle, ClickGathersOnAWorkerShowsProgressWritesTheZipAndShowsIts
 
         const auto written = zips_in(home / "Desktop");
         ASSERT_EQ(written.size(), std::size_t(round + 1));
-        const auto back = tovrin::zip::read_archive(slurp(written.back()));
+        const auto back = tovrin::zip::read_archive(tovrin::testing::read_file(written.back()));
         ASSERT_TRUE(back.ok()) << back.error;
         std::vector<std::string> names;
         for (const auto& entry : back.entries) names.push_back(entry.name);

@@ -16,13 +16,6 @@
 namespace tovrin {
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(SupportBundleZip, HoldsEveryFileAndNoAddressOfTheSettings) {
     testing::TempDir dir;
     const auto config = dir / "config.json";
@@ -44,7 +37,7 @@ TEST(SupportBundleZip, HoldsEveryFileAndNoAddressOfTheSettings) {
         {});
     ASSERT_FALSE(error) << *error;
 
-    const auto back = zip::read_archive(slurp(target));
+    const auto back = zip::read_archive(testing::read_file(target));
     ASSERT_TRUE(back.ok()) << back.error;
     std::vector<std::string> names;
     for (const auto& entry : back.entries) {

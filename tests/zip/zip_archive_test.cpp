@@ -86,13 +86,6 @@ TEST(ZipArchive, ReadBackRefusesWhatIsNotAnArchiveOrIsDamaged) {
     EXPECT_FALSE(read_archive(intact.bytes, 100).ok()) << "contents past the limit are refused";
 }
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Info-ZIP's unzip, a reader of its own, tests every entry and lists the UTF-8 name.
 TEST(ZipArchive, InfoZipUnzipFindsNoErrors) {
 #ifdef _WIN32
@@ -108,11 +101,11 @@ TEST(ZipArchive, InfoZipUnzipFindsNoErrors) {
     std::ofstream(zip, std::ios::binary) << made.bytes;
     const auto out = dir / "out.txt";
     const std::string test = unzip.string() + " -t '" + zip.string() + "' > '" + out.string() + "' 2>&1";
-    ASSERT_EQ(std::system(test.c_str()), 0) << slurp(out);
-    EXPECT_NE(slurp(out).find("No errors detected"), std::string::npos) << slurp(out);
+    ASSERT_EQ(std::system(test.c_str()), 0) << testing::read_file(out);
+    EXPECT_NE(testing::read_file(out).find("No errors detected"), std::string::npos) << testing::read_file(out);
     const std::string list = unzip.string() + " -Z1 '" + zip.string() + "' > '" + out.string() + "' 2>&1";
-    ASSERT_EQ(std::system(list.c_str()), 0) << slurp(out);
-    EXPECT_NE(slurp(out).find(UTF8_NAME), std::string::npos) << slurp(out);
+    ASSERT_EQ(std::system(list.c_str()), 0) << testing::read_file(out);
+    EXPECT_NE(testing::read_file(out).find(UTF8_NAME), std::string::npos) << testing::read_file(out);
 #endif
 }
 
