@@ -7,9 +7,21 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/bundle/support_bundle.h"
+#include "zip/zip_archive.h"
 
 #include "core/look/geometry.h"
 #include "core/look/navigation.h"
@@ -31,8 +43,29 @@
 namespace tovrin {
 namespace {
 
+// The system's processes, but a folder to show is only noted: no file manager starts.
+class FoldersNoted final : public ProcessSource {
+public:
+    explicit FoldersNoted(std::shared_ptr<ProcessSource> real) : real_(std::move(real)) {}
+    std::optional<ProcessListing> list_processes() override { return real_->list_processes(); }
+    ProcessDetails process_details(long long pid) override { return real_->process_details(pid); }
+    bool refuses(long long pid) const override { return real_->refuses(pid); }
+    ProcessActionResult stop_process(long long pid) override { return real_->stop_process(pid); }
+    ProcessActionResult suspend_process(long long pid) override { return real_->suspend_process(pid); }
+    ProcessActionResult resume_process(long long pid) override { return real_->resume_process(pid); }
+    bool open_folder(const std::string& path) override {
+        shown.push_back(path);
+        return true;
+    }
+    std::vector<std::string> shown;
+
+private:
+    std::shared_ptr<ProcessSource> real_;
+};
+
 struct OnThisSystem {
-    explicit OnThisSystem(const std::string& name) : dir(name) {
+    explicit OnThisSystem(const std::string& name, const std::function<void(gui::AppServices&)>& adjust = {})
+        : dir(name) {
         std::filesystem::create_directories(dir.path() / "resources");
         const AppDirs dirs = app_dirs_for_executable(dir.path());
         ConfigPaths settings;
@@ -41,6 +74,7 @@ struct OnThisSystem {
         services.http = nullptr;
         services.user_cache_dir.clear();
         services.browser = [](const std::string&) { return false; };
+        if (adjust) adjust(services);
         root = std::make_unique<gui::App>(std::move(services));
     }
     gui::GarrowApp& window() { return root->window(); }
@@ -90,6 +124,44 @@ TEST(OnThisSystem, ProcessesTheTopFiveAndTheAdaptersShowTheMachinesData) {
     EXPECT_TRUE(wait_until([&] { return ip->findChildren<QWidget*>("ip_adapter_card").size() >= 1; }))
         << "the IP configuration says: " << ip->status_text();
     std::printf("this system: %s\n", ip->status_text().c_str());
+}
+
+TEST(OnThisSystem, TheSupportBundleHoldsThisMachinesReports) {
+    std::shared_ptr<FoldersNoted> folders;
+    std::filesystem::path out;
+    OnThisSystem app("system_bundle", [&](gui::AppServices& services) {
+        folders = std::make_shared<FoldersNoted>(services.processes);
+        services.processes = folders;
+        out = services.dirs.base_dir / "bundles";
+        std::filesystem::create_directories(out);
+        services.support_folder = out;
+    });
+    auto& w = app.window();
+    w.show();
+    w.show_page("assistance");
+    auto* button = w.page("assistance")->findChild<QPushButton*>("support_bundle");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    // Two process samples a second apart, twice, and the sensors: a few seconds.
+    ASSERT_TRUE(wait_until([&] { return button->isEnabled() && !folders->shown.empty(); }, 60000))
+        << w.page("assistance")->findChild<QLabel*>("support_bundle_status")->text().toStdString();
+    std::vector<std::filesystem::path> zips;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) zips.push_back(entry.path());
+    ASSERT_EQ(zips.size(), 1u);
+    const auto archive = zip::read_archive(testing::read_file(zips[0]));
+    ASSERT_TRUE(archive.ok()) << archive.error;
+    std::vector<std::string> names;
+    for (const auto& entry : archive.entries) {
+        names.push_back(entry.name);
+        if (entry.name == "report.json" || entry.name == "processes.json") {
+            const auto json = nlohmann::json::parse(entry.contents);
+            EXPECT_EQ(json["schema"], 1) << entry.name;
+        }
+        if (entry.name == "processes.json") EXPECT_GT(nlohmann::json::parse(entry.contents)["processes"].size(), 5u);
+    }
+    EXPECT_EQ(names, support_bundle_names());
+    std::printf("this system: %s, %zu bytes\n", zips[0].filename().string().c_str(),
+                static_cast<std::size_t>(std::filesystem::file_size(zips[0])));
 }
 
 // With TOVRIN_SHOT_DIR set: every page at the smallest window the screen allows, saved for a
