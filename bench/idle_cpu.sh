@@ -30,23 +30,34 @@ if command -v btop >/dev/null && command -v script >/dev/null; then
 fi
 sleep 5  # start-up and the first jobs
 
-# utime + stime in clock ticks (coarse: 1/100 s), and the run time of every thread in
-# nanoseconds from schedstat (fine).
-ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# Processor time of every thread, those that end during the phase too: perf's task clock
+# when perf is there (precise), else utime + stime of the process in clock ticks (1/100 s).
+# The run time of the threads still alive (schedstat) would miss a worker that came and went.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-measure() {
-    local before after ns_before ns_after btop_before=0 btop_after=0
-    before=$(ticks); ns_before=$(run_ns "$app_pid")
-    [ -n "$btop_pid" ] && btop_before=$(run_ns "$btop_pid")
-    sleep "$seconds"
-    after=$(ticks); ns_after=$(run_ns "$app_pid")
-    [ -n "$btop_pid" ] && btop_after=$(run_ns "$btop_pid")
-    awk -v d=$((after - before)) -v ns=$((ns_after - ns_before)) -v hz="$hz" -v s="$seconds" \
-        'BEGIN { printf "%.2f %% of one core (stat), %.3f %% (schedstat)", 100 * d / hz / s, 100 * ns / 1e9 / s }'
-    if [ -n "$btop_pid" ]; then
-        awk -v ns=$((btop_after - btop_before)) -v s="$seconds" 'BEGIN { printf "; btop %.3f %%", 100 * ns / 1e9 / s }'
+task_ms() {  # task_ms PID SECONDS: milliseconds of processor time over the phase
+    if command -v perf >/dev/null && perf stat -x, -e task-clock true >/dev/null 2>&1; then
+        perf stat -x, -e task-clock -p "$1" -- sleep "$2" 2>&1 | awk -F, '/task-clock/ { printf "%d", $1 }'
+    else
+        local before after
+        before=$(ticks "$1"); sleep "$2"; after=$(ticks "$1")
+        awk -v d=$((after - before)) -v hz="$hz" 'BEGIN { printf "%d", 1000 * d / hz }'
     fi
+}
+measure() {
+    local app_ms btop_file btop_job=""
+    btop_file=$(mktemp)
+    if [ -n "$btop_pid" ]; then
+        task_ms "$btop_pid" "$seconds" > "$btop_file" &
+        btop_job=$!
+    fi
+    app_ms=$(task_ms "$app_pid" "$seconds")
+    [ -z "$btop_job" ] || wait "$btop_job"
+    awk -v ms="$app_ms" -v s="$seconds" 'BEGIN { printf "%.3f %% of one core", 100 * ms / 1000 / s }'
+    if [ -n "$btop_pid" ]; then
+        awk -v ms="$(cat "$btop_file")" -v s="$seconds" 'BEGIN { printf "; btop %.3f %%", 100 * ms / 1000 / s }'
+    fi
+    rm -f "$btop_file"
     echo
 }
 
