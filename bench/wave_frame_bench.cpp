@@ -47,6 +47,29 @@ void BM_WaveFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame as the Home page draws it: its list built, then the strip's kept picture of
+// that phase copied (each of the hundred phases is painted once, in the first round).
+void BM_KeptWaveFrame(benchmark::State& state) {
+    application();
+    const tovrin::DrawContext ctx = tovrin::draw_context_for(tovrin::Theme::dark, tovrin::Language::fr);
+    const tovrin::draw::Bounds area = tovrin::network_wave_area(CARD_W);
+    const int w = static_cast<int>(area.x2 - area.x1), h = static_cast<int>(area.y2 - area.y1);
+    tovrin::gui::CanvasView view(w, h, tovrin::network_wave_background(ctx));
+    view.keep_frames(100);
+    QImage strip(w, h, QImage::Format_ARGB32_Premultiplied);
+    tovrin::NetworkCardState s{true, false, false, 0, true};
+    for (auto _ : state) {
+        s.phase = (s.phase + 1) % 10000;
+        view.list().clear();
+        tovrin::draw_network_wave(view.list(), ctx, CARD_W, s, {area.x1, area.y1});
+        view.redraw();
+        view.render(&strip);
+        benchmark::DoNotOptimize(strip.constBits());
+    }
+    state.counters["pixels"] = w * h;
+}
+BENCHMARK(BM_KeptWaveFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_WholeCardFrame(benchmark::State& state) {
     application();
     const tovrin::DrawContext ctx = tovrin::draw_context_for(tovrin::Theme::dark, tovrin::Language::fr);
