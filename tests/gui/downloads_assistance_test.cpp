@@ -38,8 +38,17 @@ namespace {
 // Under Wine the GUI test programs share one display and another may hold the active window,
 // so focus would only be noted, not moved: ours is made the active one first.
 void give_focus(QWidget* widget) {
-    QApplication::setActiveWindow(widget->window());
-    widget->setFocus();
+    // Under Wine the test programs' windows share one display, and another one may take the
+    // activation back for a moment: asked again until the focus is there.
+    QTest::qWaitFor(
+        [&] {
+            if (!widget->hasFocus()) {
+                QApplication::setActiveWindow(widget->window());
+                widget->setFocus();
+            }
+            return widget->hasFocus();
+        },
+        3000);
 }
 
 std::string png_bytes(int w, int h, QColor color) {
