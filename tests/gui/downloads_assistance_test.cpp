@@ -184,6 +184,10 @@ TEST(EmailPage, HintsEditSaveCopyAndFeedback) {
     QGuiApplication::clipboard()->setText("  a@b.fr \n");
     QTest::keyClick(entries[2], Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(entries[2]->text().toStdString(), "a@b.fr");  // pasted trimmed, once
+    // A screen reader hears which address a row's buttons act on; a hint row names none.
+    EXPECT_EQ(row_button(entries[0], "email_copy")->accessibleName().toStdString(), "Copier a@b.fr");
+    EXPECT_EQ(row_button(entries[2], "email_remove")->accessibleName().toStdString(), "Retirer a@b.fr");
+    EXPECT_EQ(row_button(entries[1], "email_copy")->accessibleName().toStdString(), "Copier");
     give_focus(entries[3]);
     QTest::keyClicks(entries[3], "c@d.fr");
     give_focus(entries[1]);  // leaves row 3; row 1 stays empty and gets its empty hint back later

@@ -177,6 +177,16 @@ void EmailPage::add_email_row(const std::string& value, bool placeholder,
         [this, row, entry] { remove_email_row(row, entry); }, 78, 30);
     remove->setObjectName("email_remove");
     line->addWidget(remove);
+    // Nine rows of "Copy" and "Remove" tell a screen reader nothing: each names its address.
+    auto name_buttons = [this, entry, copy, remove] {
+        const std::string value = get_email_value(entry);
+        const auto named = [&](const char* key) {
+            return qs(value.empty() ? context_.t(key) : context_.t(key) + " " + value);
+        };
+        copy->setAccessibleName(named("copy"));
+        remove->setAccessibleName(named("remove"));
+    };
+    QObject::connect(entry, &QLineEdit::textChanged, row, name_buttons);
     rows_layout_->insertWidget(rows_layout_->count() - 1, row);
 
     if (placeholder && value.empty()) {
@@ -185,6 +195,7 @@ void EmailPage::add_email_row(const std::string& value, bool placeholder,
         entry->setText(qs(value));
         apply_look(entry);
     }
+    name_buttons();
     email_entries_.push_back(entry);
     if (!entry->is_placeholder_) entry->setFocus();
     refresh_email_restore_button();
