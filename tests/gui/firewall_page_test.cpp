@@ -112,15 +112,22 @@ TEST(FirewallPage, ListsCannedRulesOwnFirstAndSortsByHeader) {
 
     // A click on "Trafic" sorts by the shown direction; a second click reverses it.
     auto* header = page->table()->header();
+    // The listing's own order shows no arrow; the arrow follows each click.
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
     const QPoint traffic(header->sectionViewportPosition(3) + 10, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, traffic);
     auto sorted = table_rows(page->table());
     EXPECT_EQ(sorted.front()[3], "Entrant");
     EXPECT_EQ(sorted.back()[3], "Sortant");
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, traffic);
     sorted = table_rows(page->table());
     EXPECT_EQ(sorted.front()[3], "Sortant");
     EXPECT_EQ(sorted.back()[3], "Entrant");
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // Refresh while nothing runs reads again and shows the default order.
     auto* refresh = s.f.app->page("reseau")->findChild<CanvasView*>("refresh");
@@ -130,6 +137,7 @@ TEST(FirewallPage, ListsCannedRulesOwnFirstAndSortsByHeader) {
     s.f.run_workers();
     EXPECT_EQ(s.port->reads, 2);
     EXPECT_EQ(table_rows(page->table()), rows);
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
 }
 
 TEST(FirewallPage, DeleteTakesTheSelectedRuleAndARebuildKeepsTheRules) {
