@@ -51,6 +51,7 @@ struct CliPorts {
     std::shared_ptr<IpConfigSource> ip_config;
     std::shared_ptr<NeighbourTable> neighbours;  // none: the listing program is asked
     std::filesystem::path kernel_neighbour_table = "/proc/net/arp";  // Linux, when ip answers nothing
+    std::string system_root;  // the Windows folder, where arp is started from; empty elsewhere
     std::shared_ptr<Registry> registry;          // none where the system has none
     extra_tools::StartupPlaces startup;
     std::function<std::vector<TemperatureReading>()> temperatures;

@@ -37,6 +37,7 @@ CliPorts system_cli_ports(const AppDirs& dirs, const ConfigPaths& settings) {
     ports.sleep = [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); };
     ports.ip_config = platform::make_ip_config_source(runner);
     ports.neighbours = platform::make_neighbour_table();
+    ports.system_root = platform::make_elevation_host().system_root;
     ports.registry = platform::make_registry();
     ports.startup = platform::startup_places();
     ports.temperatures = [runner] { return platform::collect_hardware_temperatures(*runner); };

@@ -53,7 +53,8 @@ VerbOutput run_network(const VerbContext& context) {
         }
         if (!devices) {
             if (!ports.runner) throw std::runtime_error("this build starts no program");
-            devices = extra_tools::discover_devices(*ports.runner, ports.host, ports.kernel_neighbour_table);
+            devices = extra_tools::discover_devices(*ports.runner, ports.host, ports.kernel_neighbour_table,
+                                                    ports.system_root);
         }
     } catch (const std::exception& e) {
         devices.reset();

@@ -187,6 +187,12 @@ TEST(Cleanup, CookieDatabasesGoChromiumFirstWhereverTheyAre) {
     EXPECT_EQ(delete_cookie_databases(tree, "no browser"), 0u);
 }
 
+TEST(Cleanup, RecycleBinCallNamesWindowsPowerShellByItsFullPath) {
+    EXPECT_EQ(recycle_bin_command("C:\\Windows").front(),
+              "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
+    EXPECT_EQ(recycle_bin_command().front(), "powershell.exe");  // the Windows folder unknown
+}
+
 TEST(Cleanup, RecycleBinIsOneHiddenCallWaitedForAndCountsNothing) {
     testing::ScriptedRunner runner;
     CleanupPlaces places;

@@ -120,6 +120,11 @@ TEST(DeviceDiscovery, EachSystemAsksItsOwnProgram) {
     ScriptedRunner old_ip;
     old_ip.on({"ip", "-j", "neigh"}, testing::exited(255, {}, "Option \"-j\" is unknown, try \"ip -help\".\n"));
     EXPECT_EQ(discover_devices(old_ip, Host::linux, table).size(), 2u);
+
+    // With the Windows folder known, arp is started from System32 by its full path.
+    ScriptedRunner full;
+    full.on({"C:\\Windows\\System32\\arp.exe", "-a"}, testing::exited(0, ARP_FRENCH));
+    EXPECT_EQ(discover_devices(full, Host::windows, table, "C:\\Windows\\").size(), 3u);
 }
 
 TEST(DeviceDiscovery, FailuresCarryTheirText) {

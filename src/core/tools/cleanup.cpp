@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/programs/elevated_runner.h"
 #include "core/text/strings.h"
 
 namespace tovrin::extra_tools {
@@ -193,8 +194,9 @@ std::size_t delete_cookie_databases(FileTree& tree, const fs::path& root) {
     return removed;
 }
 
-std::vector<std::string> recycle_bin_command() {
-    return {"powershell.exe", "-NoProfile", "-Command", "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"};
+std::vector<std::string> recycle_bin_command(std::string_view system_root) {
+    return {system_root.empty() ? std::string("powershell.exe") : system_powershell_path(system_root), "-NoProfile",
+            "-Command", "Clear-RecycleBin -Force -ErrorAction SilentlyContinue"};
 }
 
 fs::path resolved_folder(const fs::path& folder) {

@@ -107,8 +107,9 @@ struct CleanupChoices {
 // walk below it never follows one); as given when it cannot be resolved.
 std::filesystem::path resolved_folder(const std::filesystem::path& folder);
 
-// The Windows Recycle Bin call, run hidden and waited for without a time-out.
-std::vector<std::string> recycle_bin_command();
+// The Windows Recycle Bin call, run hidden and waited for without a time-out: Windows
+// PowerShell under system_root (its bare name only while the Windows folder is unknown).
+std::vector<std::string> recycle_bin_command(std::string_view system_root = {});
 // The Trash of the freedesktop rules under data_home (~/.local/share).
 std::vector<std::filesystem::path> freedesktop_trash_dirs(const std::filesystem::path& data_home);
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/log.h"
+#include "core/programs/elevated_runner.h"
 #include "core/text/outside_json.h"
 #include "core/text/strings.h"
 #include "core/programs/hidden_process.h"
@@ -98,15 +99,16 @@ std::vector<DeviceRow> parse_proc_net_arp(std::string_view text) {
     return rows;
 }
 
-std::vector<std::string> neighbour_argv(Host host) {
-    if (host == Host::windows) return {"arp", "-a"};
+std::vector<std::string> neighbour_argv(Host host, std::string_view system_root) {
+    if (host == Host::windows) return {system_root.empty() ? "arp" : system32_file(system_root, "arp.exe"), "-a"};
     return {"ip", "-j", "neigh"};
 }
 
-std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host, const std::filesystem::path& kernel_table) {
+std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host, const std::filesystem::path& kernel_table,
+                                        std::string_view system_root) {
     if (host == Host::windows) {
         try {
-            return parse_arp_output(run_hidden(runner, neighbour_argv(host), NEIGHBOUR_TIMEOUT_S).out);
+            return parse_arp_output(run_hidden(runner, neighbour_argv(host, system_root), NEIGHBOUR_TIMEOUT_S).out);
         } catch (const ProcessError& e) {
             throw std::runtime_error(process_error_text(e, Language::fr));
         }
@@ -128,7 +130,8 @@ std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host, const 
     throw std::runtime_error(failure);
 }
 
-std::vector<DeviceRow> discover_devices(NeighbourTable* table, ProcessRunner& runner, Host host) {
+std::vector<DeviceRow> discover_devices(NeighbourTable* table, ProcessRunner& runner, Host host,
+                                        std::string_view system_root) {
     if (table) {
         if (auto entries = table->read_neighbours()) {
             std::vector<DeviceRow> rows;
@@ -137,7 +140,7 @@ std::vector<DeviceRow> discover_devices(NeighbourTable* table, ProcessRunner& ru
             return rows;
         }
     }
-    return discover_devices(runner, host);
+    return discover_devices(runner, host, "/proc/net/arp", system_root);
 }
 
 std::string devices_found_status(std::size_t count) { return std::to_string(count) + " appareil(s) détecté(s)."; }

@@ -48,15 +48,18 @@ std::optional<std::vector<DeviceRow>> parse_ip_neigh_json(std::string_view out);
 // The kernel's /proc/net/arp table: the complete entries after the heading line.
 std::vector<DeviceRow> parse_proc_net_arp(std::string_view text);
 
-// The program that lists the neighbour cache: "arp -a" on Windows, "ip -j neigh" elsewhere.
-std::vector<std::string> neighbour_argv(Host host);
+// The program that lists the neighbour cache: "arp -a" on Windows (arp.exe in system_root's
+// System32; its bare name only while the Windows folder is unknown), "ip -j neigh" elsewhere.
+std::vector<std::string> neighbour_argv(Host host, std::string_view system_root = {});
 // The devices of the neighbour cache. Linux falls back to kernel_table when ip is missing or
 // answers nothing readable. Throws std::runtime_error whose what() is the failure as the
 // window shows it (French).
 std::vector<DeviceRow> discover_devices(ProcessRunner& runner, Host host,
-                                        const std::filesystem::path& kernel_table = "/proc/net/arp");
+                                        const std::filesystem::path& kernel_table = "/proc/net/arp",
+                                        std::string_view system_root = {});
 // The entries of table when it reads them (one row each, detected), else as above.
-std::vector<DeviceRow> discover_devices(NeighbourTable* table, ProcessRunner& runner, Host host);
+std::vector<DeviceRow> discover_devices(NeighbourTable* table, ProcessRunner& runner, Host host,
+                                        std::string_view system_root = {});
 // "{count} appareil(s) détecté(s)."
 std::string devices_found_status(std::size_t count);
 

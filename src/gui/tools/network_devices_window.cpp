@@ -68,11 +68,12 @@ void NetworkDevicesPanel::discover() {
     status_->setText(qs(kit::NETWORK_DISCOVERING));
     run_for_window(
         ctx_, this,
-        [runner = ctx_.services->runner, host = ctx_.services->host, neighbours = ctx_.services->neighbours] {
+        [runner = ctx_.services->runner, host = ctx_.services->host, neighbours = ctx_.services->neighbours,
+         system_root = ctx_.services->elevation.system_root] {
             Discovery d;
             try {
                 if (!runner) throw std::runtime_error("no process runner");
-                d.rows = kit::discover_devices(neighbours.get(), *runner, host);
+                d.rows = kit::discover_devices(neighbours.get(), *runner, host, system_root);
             } catch (const std::exception& e) {
                 d.error = e.what();
             }

@@ -7,6 +7,7 @@
 #include "core/app/log.h"
 #include "core/processes/process_details.h"
 #include "core/processes/tasklist.h"
+#include "core/programs/elevated_runner.h"
 #include "core/text/strings.h"
 #include "platform/platform.h"
 #include "platform/windows/process_table_win.h"
@@ -69,8 +70,11 @@ std::optional<ProcessTimes> process_times(long long pid) {
 }
 
 WindowsProcessSource::WindowsProcessSource(std::shared_ptr<ProcessRunner> runner, std::string tasklist,
-                                           TableReader table)
-    : runner_(std::move(runner)), tasklist_(std::move(tasklist)), table_(std::move(table)) {}
+                                           TableReader table, std::string system_root)
+    : runner_(std::move(runner)),
+      tasklist_(std::move(tasklist)),
+      table_(std::move(table)),
+      system_root_(std::move(system_root)) {}
 
 WindowsProcessSource::TableReader WindowsProcessSource::default_table() { return read_process_table; }
 
@@ -113,7 +117,8 @@ ProcessActionResult WindowsProcessSource::stop_process(long long pid) {
     options.timeout_seconds = 10.0;  // taskkill /F ends within a second; past this it is hung
     RunResult r;
     try {
-        r = runner_->run({"taskkill", "/PID", std::to_string(pid), "/F"}, options);
+        const std::string taskkill = system_root_.empty() ? "taskkill" : system32_file(system_root_, "taskkill.exe");
+        r = runner_->run({taskkill, "/PID", std::to_string(pid), "/F"}, options);
     } catch (...) {
         log_exception(LogLevel::warning, "processes", "taskkill");
         r = RunResult{};
@@ -139,7 +144,9 @@ bool WindowsProcessSource::open_folder(const std::string& path) {
     RunOptions options;
     options.capture = false;
     try {
-        return runner_->start({"explorer", "/select,", path}, options).started;
+        const std::string explorer =
+            system_root_.empty() ? "explorer" : windows_folder_file(system_root_, "explorer.exe");
+        return runner_->start({explorer, "/select,", path}, options).started;
     } catch (...) {
         log_exception(LogLevel::warning, "processes", "opening the folder");
         return false;
@@ -147,7 +154,8 @@ bool WindowsProcessSource::open_folder(const std::string& path) {
 }
 
 std::unique_ptr<ProcessSource> make_process_source(std::shared_ptr<ProcessRunner> runner) {
-    return std::make_unique<WindowsProcessSource>(std::move(runner));
+    return std::make_unique<WindowsProcessSource>(std::move(runner), "tasklist", WindowsProcessSource::default_table(),
+                                                  make_elevation_host().system_root);
 }
 
 }  // namespace tovrin::platform

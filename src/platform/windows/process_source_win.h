@@ -18,10 +18,15 @@ public:
     // The listing read without starting a program; none when it failed.
     using TableReader = std::function<std::optional<std::vector<ProcessEntry>>()>;
 
+    // The system's own process table (no program started).
+    static TableReader default_table();
+
     // tasklist: the program that lists the processes when the table reader fails (or is
-    // empty), by default the system's own.
+    // empty), by default the system's own. system_root: the Windows folder, where taskkill
+    // (System32) and explorer are started from; empty leaves their bare names to the runner,
+    // which looks in the system folders only.
     explicit WindowsProcessSource(std::shared_ptr<ProcessRunner> runner, std::string tasklist = "tasklist",
-                                  TableReader table = default_table());
+                                  TableReader table = default_table(), std::string system_root = {});
 
     std::optional<ProcessListing> list_processes() override;
     ProcessDetails process_details(long long pid) override;
@@ -34,8 +39,7 @@ private:
     std::shared_ptr<ProcessRunner> runner_;
     std::string tasklist_;
     TableReader table_;
-
-    static TableReader default_table();
+    std::string system_root_;
 };
 
 // Processor time (seconds) and creation time of pid through a limited-query handle; none

@@ -39,7 +39,7 @@ fs::path temp_path() {
 extra_tools::CleanupPlaces cleanup_places() {
     extra_tools::CleanupPlaces places;
     places.temp_dir = extra_tools::resolved_folder(temp_path());
-    places.recycle_command = extra_tools::recycle_bin_command();
+    places.recycle_command = extra_tools::recycle_bin_command(make_elevation_host().system_root);
     places.browser_candidates = extra_tools::windows_browser_roots(env_path(L"LOCALAPPDATA"), env_path(L"APPDATA"));
     return places;
 }

@@ -154,5 +154,18 @@ TEST(WindowsProcesses, StopIsBoundedAndATimeOutIsRefused) {
     EXPECT_GT(*runner->calls()[0].options.timeout_seconds, 0);
 }
 
+// With the Windows folder known, the stop and the folder's display name their programs in
+// full, so a taskkill or explorer in the working folder or on PATH is never the one started.
+TEST(WindowsProcesses, TaskkillAndExplorerAreStartedByTheirFullPaths) {
+    auto runner = std::make_shared<testing::ScriptedRunner>();
+    runner->on({"C:\\Windows\\System32\\taskkill.exe", "/PID", "4321", "/F"}, testing::exited(0));
+    WindowsProcessSource source(runner, "tasklist", WindowsProcessSource::default_table(), "C:\\Windows");
+    EXPECT_TRUE(source.stop_process(4321).ok);
+    source.open_folder("C:\\Apps\\a.exe");
+    ASSERT_EQ(runner->calls().size(), 2u);
+    EXPECT_EQ(runner->calls()[1].argv,
+              (std::vector<std::string>{"C:\\Windows\\explorer.exe", "/select,", "C:\\Apps\\a.exe"}));
+}
+
 }  // namespace
 }  // namespace tovrin::platform
