@@ -37,10 +37,10 @@ gui::AppServices system_services(const AppDirs& dirs, const ConfigPaths& setting
     services.startup = platform::startup_places();
     services.installed = platform::installed_programs();
     services.architecture = platform::processor_architecture();
-    // The bundle's reports are the command line's verbs, run on ports of their own.
-    services.support_files = [ports = cli::system_cli_ports(dirs, settings)](
-                                 const std::function<void(const std::string&)>& progress) {
-        return cli::support_reports(ports, progress);
+    // The bundle's reports are the command line's verbs, on ports of their own made when a
+    // bundle is asked for (on its worker), not at start-up.
+    services.support_files = [dirs, settings](const std::function<void(const std::string&)>& progress) {
+        return cli::support_reports(cli::system_cli_ports(dirs, settings), progress);
     };
     return services;
 }

@@ -11,15 +11,15 @@
 
 namespace tovrin::cli {
 
-namespace {
-
 // --lang, else the settings file's language, else French as the window starts.
-Language language_for(const CliRequest& request, const CliPorts& ports) {
-    if (request.lang) return *request.lang;
+Language language_for(const std::optional<Language>& asked, const CliPorts& ports) {
+    if (asked) return *asked;
     const ConfigData data = read_config(ports.settings).data;
     const auto it = data.find("language");
     return it != data.end() && it->is_string() ? language_from_setting(it->get<std::string>()) : Language::fr;
 }
+
+namespace {
 
 VerbOutput run_verb(const VerbContext& context) {
     switch (context.request.verb) {
@@ -49,7 +49,7 @@ int run_cli(const std::vector<std::string>& args, const CliPorts& ports, std::os
     }
     VerbOutput output;
     try {
-        output = run_verb({request, ports, language_for(request, ports)});
+        output = run_verb({request, ports, language_for(request.lang, ports)});
     } catch (const std::exception& e) {
         // A port that throws what it was not meant to: the data is not there, said plainly.
         output = {EXIT_UNREADABLE, {}, request.verb_name + ": " + e.what()};

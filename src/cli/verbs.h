@@ -1,5 +1,6 @@
 #pragma once
 // One function per verb: each reads through the ports and gives what to print.
+#include <optional>
 #include <string>
 
 #include "cli/cli.h"
@@ -27,6 +28,9 @@ VerbOutput run_processes(const VerbContext& context);
 VerbOutput run_startup(const VerbContext& context);
 VerbOutput run_network(const VerbContext& context);
 VerbOutput run_bundle(const VerbContext& context);
+
+// asked, else the settings file's language, else French as the window starts.
+Language language_for(const std::optional<Language>& asked, const CliPorts& ports);
 
 // "2026-12-17T20:23:54", local time.
 std::string iso_local_time(const LocalTime& now);

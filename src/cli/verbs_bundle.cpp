@@ -25,6 +25,8 @@ std::vector<ArchiveFile> support_reports(const CliPorts& ports,
             return **kept;
         };
     }
+    // The settings file is read once for all twelve runs.
+    const std::string lang_option = language_for(lang, ports) == Language::en ? "en" : "fr";
     std::vector<ArchiveFile> files;
     for (const std::string_view name : SUPPORT_BUNDLE_REPORTS) {
         const std::string verb(name);
@@ -33,7 +35,7 @@ std::vector<ArchiveFile> support_reports(const CliPorts& ports,
             std::ostringstream out, err;
             std::vector<std::string> args{verb};
             if (json) args.emplace_back("--json");
-            if (lang) args.insert(args.end(), {"--lang", *lang == Language::en ? "en" : "fr"});
+            args.insert(args.end(), {"--lang", lang_option});
             const int status = run_cli(args, once, out, err);
             std::string text = out.str();
             // What went wrong stays beside what could be read; a JSON file stays one object.
@@ -66,10 +68,7 @@ VerbOutput run_bundle(const VerbContext& context) {
     }
     std::vector<ArchiveFile> reports = support_reports(ports, {}, context.request.lang);
     const std::vector<ArchiveFile> files = support_bundle_files(std::move(reports), ports.settings.config_path);
-    const zip::ArchiveTime when{now.year, now.month, now.day, now.hour, now.minute, now.second};
-    const auto failed = write_support_bundle(
-        target, files, [when](const std::vector<ArchiveFile>& f) { return zip::make_archive(f, when); },
-        ports.replace_file);
+    const auto failed = write_support_bundle(target, files, zip::dated_archive_maker(now), ports.replace_file);
     if (failed) return {EXIT_UNREADABLE, {}, "bundle: " + path_text(target) + " could not be written: " + *failed};
     return {EXIT_OK, path_text(target) + "\n", {}};
 }

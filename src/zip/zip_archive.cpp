@@ -212,4 +212,9 @@ ReadResult read_archive(const std::string& bytes, std::uint64_t limit) {
     return result;
 }
 
+ArchiveMaker dated_archive_maker(const LocalTime& now) {
+    const ArchiveTime when{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return [when](const std::vector<ArchiveFile>& files) { return make_archive(files, when); };
+}
+
 }  // namespace tovrin::zip

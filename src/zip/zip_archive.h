@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "core/bundle/archive_file.h"
+#include "core/bundle/support_bundle.h"
+#include "core/ports/clock.h"
 
 namespace tovrin::zip {
 
 using tovrin::ArchiveFile;
+using tovrin::ArchiveMaker;
 using tovrin::ArchiveResult;
+using tovrin::LocalTime;
 
 // The time every entry carries, local time as the zip format keeps it (1980..2107).
 struct ArchiveTime {
@@ -21,6 +25,8 @@ struct ArchiveTime {
 // files at all, and an empty, absolute or repeated name, and a name with ".." or a backslash (an unzip tool
 // would write it outside the folder or somewhere unexpected).
 ArchiveResult make_archive(const std::vector<ArchiveFile>& files, const ArchiveTime& when);
+// make_archive with every entry dated now, as the support bundle is written.
+ArchiveMaker dated_archive_maker(const LocalTime& now);
 
 struct ReadEntry {
     std::string name;

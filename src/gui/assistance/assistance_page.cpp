@@ -269,10 +269,7 @@ void AssistancePage::make_support_bundle() {
             const std::string computer = source ? source->fetch_system_info_fast().computer : std::string();
             // The name keeps ASCII only: no code page stands between it and the path.
             result.first = folder / support_bundle_file_name(computer, now);
-            const zip::ArchiveTime when{now.year, now.month, now.day, now.hour, now.minute, now.second};
-            result.second = write_support_bundle(
-                result.first, bundle, [when](const std::vector<ArchiveFile>& f) { return zip::make_archive(f, when); },
-                replace);
+            result.second = write_support_bundle(result.first, bundle, zip::dated_archive_maker(now), replace);
         } catch (const std::exception& e) {
             result.second = std::string(e.what());
         } catch (...) {
