@@ -1,9 +1,12 @@
 #include "platform/linux/metrics_source_linux.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <chrono>
@@ -18,15 +21,15 @@ namespace tovrin::platform {
 namespace {
 
 // procfs reports a size of 0, so the file is read until the end rather than by its size.
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+// Reads from the start at each call, so a kept descriptor gives the text of now.
+// error: the errno of a failed read.
+std::optional<std::string> read_from_start(int fd, int& error) {
     std::string text;
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
         if (n < 0) {
-            ::close(fd);
+            error = errno;
             return std::nullopt;
         }
         if (n == 0) break;
@@ -35,8 +38,16 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
         // end; saving the read that would say so is a quarter of a tick's system calls.
         if (static_cast<std::size_t>(n) < sizeof buffer) break;
     }
-    ::close(fd);
     return text;
+}
+
+// The kernel writes these texts anew at each read from the start, and their files never
+// stand for another one under the same name while open; any other file (a test's tree) is
+// opened at each read, so a replaced or removed file is seen.
+bool regenerated_at_each_read(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return false;
+    return info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC;
 }
 
 std::string_view trim_view(std::string_view s) {
@@ -91,6 +102,39 @@ constexpr std::string_view ARPHRD_LOOPBACK_TEXT = "772";
 
 }  // namespace
 
+LinuxMetricsSource::KeptFiles::~KeptFiles() {
+    for (const auto& [path, fd] : fds_) ::close(fd);
+}
+
+std::optional<std::string> LinuxMetricsSource::KeptFiles::read(const std::filesystem::path& path) {
+    int error = 0;
+    if (const auto kept = fds_.find(path.native()); kept != fds_.end()) {
+        auto text = read_from_start(kept->second, error);
+        // A link that went away answers ENODEV: its name is opened again below. Other
+        // failures are the file's answer (the speed of a link that is down).
+        if (text || error != ENODEV) return text;
+        ::close(kept->second);
+        fds_.erase(kept);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto text = read_from_start(fd, error);
+    if ((text || error != ENODEV) && fds_.size() < MAX_KEPT && regenerated_at_each_read(fd))
+        fds_.emplace(path.native(), fd);
+    else
+        ::close(fd);
+    return text;
+}
+
+void LinuxMetricsSource::KeptFiles::forget_under(const std::filesystem::path& folder) {
+    const std::string prefix = folder.native() + "/";
+    std::erase_if(fds_, [&](const auto& entry) {
+        if (entry.first.rfind(prefix, 0) != 0) return false;
+        ::close(entry.second);
+        return true;
+    });
+}
+
 LinuxMetricsSource::LinuxMetricsSource(std::filesystem::path root, std::function<double()> clock, long user_hz)
     : root_(std::move(root)), clock_(std::move(clock)), user_hz_(user_hz > 0 ? user_hz : ::sysconf(_SC_CLK_TCK)) {
     if (user_hz_ <= 0) user_hz_ = 100;
@@ -102,7 +146,7 @@ LinuxMetricsSource::LinuxMetricsSource(std::filesystem::path root, std::function
 }
 
 std::optional<SystemTimes> LinuxMetricsSource::system_times() {
-    const auto text = read_text(root_ / "proc/stat");
+    const auto text = files_.read(root_ / "proc/stat");
     if (!text) return std::nullopt;
     std::optional<SystemTimes> result;
     for_each_line(*text, [&](std::string_view line) {
@@ -129,7 +173,7 @@ std::optional<SystemTimes> LinuxMetricsSource::system_times() {
 }
 
 std::optional<MemoryLoad> LinuxMetricsSource::memory_status() {
-    const auto text = read_text(root_ / "proc/meminfo");
+    const auto text = files_.read(root_ / "proc/meminfo");
     if (!text) return std::nullopt;
     std::map<std::string_view, std::uint64_t> kib;
     for_each_line(*text, [&](std::string_view line) {
@@ -160,7 +204,7 @@ std::optional<MemoryLoad> LinuxMetricsSource::memory_status() {
 }
 
 std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
-    const auto text = read_text(root_ / "proc/net/dev");
+    const auto text = files_.read(root_ / "proc/net/dev");
     if (!text) return std::nullopt;
     std::vector<InterfaceRow> rows;
     std::vector<std::string> seen;
@@ -186,19 +230,19 @@ std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
         row.alias = name;
         row.in_octets = *received;
         row.out_octets = *sent;
-        const auto state = read_text(sys / "operstate");
+        const auto state = files_.read(sys / "operstate");
         row.oper_status = state ? oper_status_of(trim_view(*state)) : 4;
         // An interface keeps its hardware type for as long as it exists.
         auto known = loopback_.find(name);
         if (known == loopback_.end()) {
-            const auto type = read_text(sys / "type");
+            const auto type = files_.read(sys / "type");
             known = loopback_.emplace(name, name == "lo" || (type && trim_view(*type) == ARPHRD_LOOPBACK_TEXT)).first;
         }
         seen.push_back(name);
         const bool loopback = known->second;
         if (!loopback) {
             // Reading the speed of a link that is down or virtual fails, or gives -1.
-            const auto speed_text = read_text(sys / "speed");
+            const auto speed_text = files_.read(sys / "speed");
             const auto mbits = speed_text ? parse_number<long long>(*speed_text) : std::nullopt;
             if (mbits && *mbits > 0) {
                 row.receive_link_speed = static_cast<std::uint64_t>(*mbits) * 1000000ull;
@@ -209,7 +253,9 @@ std::optional<std::vector<InterfaceRow>> LinuxMetricsSource::interface_table() {
         return true;
     });
     std::erase_if(loopback_, [&](const auto& entry) {
-        return std::find(seen.begin(), seen.end(), entry.first) == seen.end();
+        if (std::find(seen.begin(), seen.end(), entry.first) != seen.end()) return false;
+        files_.forget_under(root_ / "sys/class/net" / entry.first);
+        return true;
     });
     if (malformed) return std::nullopt;
     return rows;
@@ -229,7 +275,7 @@ bool LinuxMetricsSource::is_whole_disk(const std::string& name) {
 }
 
 std::optional<std::map<std::string, std::uint64_t>> LinuxMetricsSource::disk_busy_ms() {
-    const auto text = read_text(root_ / "proc/diskstats");
+    const auto text = files_.read(root_ / "proc/diskstats");
     if (!text) return std::nullopt;
     std::map<std::string, std::uint64_t> busy;
     for_each_line(*text, [&](std::string_view line) {
@@ -272,7 +318,7 @@ std::optional<double> LinuxMetricsSource::disk_busy_percent() {
 }
 
 std::uint64_t LinuxMetricsSource::tick_count_ms() {
-    const auto text = read_text(root_ / "proc/uptime");
+    const auto text = files_.read(root_ / "proc/uptime");
     if (!text) return 0;
     const auto fields = words(trim_view(*text));
     if (fields.empty()) return 0;

@@ -30,6 +30,22 @@ public:
     std::optional<std::map<std::string, std::uint64_t>> disk_busy_ms();
 
 private:
+    // The files read at every tick stay open (a name looked up twice a second costs as much as
+    // its read); at most MAX_KEPT of them.
+    class KeptFiles {
+    public:
+        KeptFiles() = default;
+        KeptFiles(const KeptFiles&) = delete;
+        KeptFiles& operator=(const KeptFiles&) = delete;
+        ~KeptFiles();
+        std::optional<std::string> read(const std::filesystem::path& path);
+        void forget_under(const std::filesystem::path& folder);
+
+    private:
+        static constexpr std::size_t MAX_KEPT = 64;
+        std::map<std::string, int> fds_;
+    };
+
     struct DiskSample {
         double time = 0;
         std::map<std::string, std::uint64_t> busy_ms;
@@ -43,6 +59,7 @@ private:
     std::optional<DiskSample> disk_last_;  // the reading of the previous call
     std::map<std::string, bool> loopback_;     // by interface name, while it is listed
     std::map<std::string, bool> whole_disks_;  // by device name
+    KeptFiles files_;
 };
 
 }  // namespace tovrin::platform

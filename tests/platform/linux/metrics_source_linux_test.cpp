@@ -245,6 +245,9 @@ TEST(LinuxMetrics, RealMachineFiguresArePlausible) {
     const std::uint64_t uptime = source->tick_count_ms();
     EXPECT_GT(uptime, 0u);
     EXPECT_LT(uptime, 10ull * 365 * 86400 * 1000);
+    // The files stay open between readings: each one must still give the text of now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GT(source->tick_count_ms(), uptime);
 
     const double t0 = source->now_seconds();
     EXPECT_FALSE(source->disk_busy_percent());
