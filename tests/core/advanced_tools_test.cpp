@@ -420,15 +420,18 @@ TEST(ToolKit, ButtonWidthsAndLooks) {
         const auto& label = std::get<draw::Text>(items.at(2).shape);
         return std::make_pair(body.fill, label.fill);
     };
-    // Each state's face is the lightened colour shaded until the white label reads on it.
+    // Each state's face is the lightened colour shaded until the white label reads on it; orange
+    // reaches one shade in every state, so hover and pressed are darker steps of it.
+    const draw::ButtonFaces faces = draw::label_faces("#ffb01d", "#ffc12e", ORANGE);
     draw_tool_button(list, "Analyser", ORANGE, 147, {});
     EXPECT_EQ(body_and_label(), std::make_pair(draw::label_fill("#ffb01d"), std::string("#ffffff")));
     draw_tool_button(list, "Analyser", ORANGE, 147, {.hover = true});
-    EXPECT_EQ(body_and_label().first, draw::label_fill("#ffc12e"));
+    EXPECT_EQ(body_and_label().first, faces.hover);
+    EXPECT_NE(faces.hover, faces.rest);
     draw_tool_button(list, "Analyser", ORANGE, 147, {.hover = true, .enabled = false});
     EXPECT_EQ(body_and_label(), std::make_pair(std::string("#3a404b"), std::string(DISABLED_TEXT)));
     draw_tool_button(list, "Analyser", ORANGE, 147, {.pressed = true, .enabled = false});
-    EXPECT_EQ(body_and_label().first, draw::label_fill(ORANGE));
+    EXPECT_EQ(body_and_label().first, faces.pressed);
     // A colour the label already reads on is kept as it is.
     draw_tool_button(list, "Actualiser", "#475569", 147, {});
     EXPECT_EQ(body_and_label().first, "#59677b");

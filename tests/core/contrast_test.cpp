@@ -118,5 +118,42 @@ TEST(Contrast, ButtonFacesAreShadedOnlyWhenTheirLabelWouldNotRead) {
     EXPECT_TRUE(found);
 }
 
+// Shading for the label must not cost a button its hover and pressed looks: the three faces of
+// every button colour read under the label and are told apart, in both themes and in the tool
+// windows.
+TEST(Contrast, EveryButtonStateShowsAndReads) {
+    struct Faces {
+        std::string where;
+        draw::ButtonFaces faces;
+    };
+    std::vector<Faces> all;
+    for (const auto* palette : {&DARK_COLORS, &LIGHT_COLORS})
+        for (const char* key : {"accent", "accent_hover", "line", "warn", "good", "danger"})
+            all.push_back({std::string("button ") + key, draw::button_faces(palette_color(*palette, key))});
+    std::vector<std::string_view> tool_colors{extra_tools::BLUE, extra_tools::GREEN, extra_tools::ORANGE,
+                                              extra_tools::RED, extra_tools::SLATE};
+    draw::DisplayList button;
+    const auto face_of = [&button](std::string_view color, extra_tools::ToolButtonLook look) {
+        extra_tools::draw_tool_button(button, "Ok", color, 120, look);
+        return std::get<draw::Polygon>(button.items().at(0).shape).fill;
+    };
+    for (std::string_view color : tool_colors)
+        all.push_back({"tool button " + std::string(color),
+                       {face_of(color, {}), face_of(color, {.hover = true}), face_of(color, {.hover = true, .pressed = true})}});
+    for (const auto& [where, f] : all) {
+        SCOPED_TRACE(where);
+        for (const std::string& face : {f.rest, f.hover, f.pressed})
+            EXPECT_GE(contrast_ratio(face, draw::LABEL_ON_FILL), 4.5) << face;
+        EXPECT_GE(contrast_ratio(f.rest, f.hover), draw::FACE_STEP_RATIO) << f.rest << " / " << f.hover;
+        EXPECT_GE(contrast_ratio(f.rest, f.pressed), draw::FACE_STEP_RATIO) << f.rest << " / " << f.pressed;
+        EXPECT_GE(contrast_ratio(f.hover, f.pressed), draw::FACE_STEP_RATIO) << f.hover << " / " << f.pressed;
+    }
+    // Faces that were apart already keep their own colours.
+    const draw::ButtonFaces kept = draw::label_faces("#1e3a8a", "#2563eb", "#172554");
+    EXPECT_EQ(kept.rest, "#1e3a8a");
+    EXPECT_EQ(kept.hover, "#2563eb");
+    EXPECT_EQ(kept.pressed, "#172554");
+}
+
 }  // namespace
 }  // namespace tovrin

@@ -193,9 +193,10 @@ TEST(DrawKitButton, FillOutlineAndShineColoursPerState) {
         bool hover, pressed;
         const char* fill;
     };
-    // Rest and hover are shaded until the white label reads at 4.5:1; pressed already does.
-    for (const Case c : {Case{false, false, "#1e6ff5"}, Case{true, false, "#1d6ff4"},
-                         Case{false, true, "#326fd3"}, Case{true, true, "#326fd3"}}) {
+    // Rest and hover are shaded until the white label reads at 4.5:1, which makes them (and
+    // pressed) one blue: hover then darkens rest, and pressed darkens hover.
+    for (const Case c : {Case{false, false, "#1e6ff5"}, Case{true, false, "#195dcd"},
+                         Case{false, true, "#154eac"}, Case{true, true, "#154eac"}}) {
         SCOPED_TRACE(std::string("hover ") + (c.hover ? "on" : "off") + ", pressed " + (c.pressed ? "on" : "off"));
         DisplayList canvas;
         draw_canvas_button(canvas, {0, 0, 100, 40}, "Go", "#3b82f6", c.hover, c.pressed);
@@ -208,8 +209,8 @@ TEST(DrawKitButton, FillOutlineAndShineColoursPerState) {
     // Pressed outline and shine, worked out by hand.
     DisplayList canvas;
     draw_canvas_button(canvas, {0, 0, 100, 40}, "Go", "#3b82f6", true, true);
-    EXPECT_EQ(polygon_of(canvas.items()[0]).outline, "#467dd7");
-    EXPECT_EQ(polygon_of(canvas.items()[1]).fill, "#4a80d8");
+    EXPECT_EQ(polygon_of(canvas.items()[0]).outline, "#2c5fb4");
+    EXPECT_EQ(polygon_of(canvas.items()[1]).fill, "#3163b5");
 }
 
 TEST(DrawKitButton, TextIsWhiteInGivenFontOrSegoeUiOfFontSize) {

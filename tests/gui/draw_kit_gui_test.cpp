@@ -136,13 +136,14 @@ TEST(DrawKitGui, SoftButtonHoverPressAndRestore) {
     EXPECT_EQ(button->background(), "#222732");
     EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(button->list().with_tag("text").size(), 1u);
-    // Rest and hover shaded so the white label reads at 4.5:1; the pressed shade already did.
+    // Rest shaded so the white label reads at 4.5:1; hover and pressed, which shading would make
+    // the same blue, are darker steps of it.
     EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#1e6ff5"));
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(button, &enter);
-    EXPECT_EQ(body_fill(*button), "#1d6ff4");
-    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#1d6ff4"));
+    EXPECT_EQ(body_fill(*button), "#195dcd");
+    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#195dcd"));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
@@ -150,16 +151,16 @@ TEST(DrawKitGui, SoftButtonHoverPressAndRestore) {
 
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(kBodyX, kBodyY));
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(body_fill(*button), "#3372d8");
-    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#3372d8"));
+    EXPECT_EQ(body_fill(*button), "#154eac");
+    EXPECT_TRUE(pixel_is(button->grab().toImage(), kBodyX, kBodyY, "#154eac"));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(kBodyX, kBodyY));
     EXPECT_EQ(runs, 1);
 
     // The hover fill comes back after 130 ms although the pointer has left.
     time.scheduler.advance(129);
-    EXPECT_EQ(body_fill(*button), "#3372d8");
+    EXPECT_EQ(body_fill(*button), "#154eac");
     time.scheduler.advance(1);
-    EXPECT_EQ(body_fill(*button), "#1d6ff4");
+    EXPECT_EQ(body_fill(*button), "#195dcd");
     EXPECT_EQ(shine_fill(*button), "#347df6");
 }
 
@@ -173,7 +174,7 @@ TEST(DrawKitGui, SoftButtonBackgroundGiven) {
     EXPECT_TRUE(pixel_is(image, 0, 0, "#111318"));
     // Pressing a button without a command only changes its colour.
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(kBodyX, 26));
-    EXPECT_EQ(body_fill(*button), draw::label_fill(draw::_mix_color("#22c55e", "#000000", 0.12)));
+    EXPECT_EQ(body_fill(*button), draw::button_faces("#22c55e").pressed);
 }
 
 TEST(DrawKitGui, SoftButtonDestroyedByItsOwnCommand) {

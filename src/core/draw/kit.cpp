@@ -106,10 +106,29 @@ std::string placeholder_text(const Palette& palette) {
     return shade_to_contrast(PLACEHOLDER_TEXT, {palette_color(palette, "input")}, required_ratio(Legibility::text));
 }
 
+ButtonFaces label_faces(std::string_view rest, std::string_view hover, std::string_view pressed) {
+    ButtonFaces faces{label_fill(rest), label_fill(hover), label_fill(pressed)};
+    const auto apart = [](const std::string& a, const std::string& b) { return contrast_ratio(a, b) >= FACE_STEP_RATIO; };
+    // Darker only ever raises the label's contrast, so these shades need no second check.
+    const auto darker = [](const std::string& c) { return _mix_color(c, "#000000", 0.16); };
+    if (!apart(faces.hover, faces.rest)) faces.hover = darker(faces.rest);
+    if (!apart(faces.pressed, faces.rest) || !apart(faces.pressed, faces.hover)) {
+        const std::string& base =
+            relative_luminance(faces.hover) < relative_luminance(faces.rest) ? faces.hover : faces.rest;
+        faces.pressed = darker(base);
+    }
+    return faces;
+}
+
+ButtonFaces button_faces(std::string_view color) {
+    return label_faces(color, _mix_color(color, "#ffffff", 0.16), _mix_color(color, "#000000", 0.14));
+}
+
 std::string button_face(std::string_view color, bool hover, bool pressed) {
-    if (pressed) return label_fill(_mix_color(color, "#000000", 0.14));
-    if (hover) return label_fill(_mix_color(color, "#ffffff", 0.16));
-    return label_fill(color);
+    ButtonFaces faces = button_faces(color);
+    if (pressed) return std::move(faces.pressed);
+    if (hover) return std::move(faces.hover);
+    return std::move(faces.rest);
 }
 
 void draw_canvas_button(DisplayList& canvas, const Bounds& bounds, const std::string& text, const std::string& color,

@@ -46,6 +46,19 @@ inline constexpr std::string_view LABEL_ON_FILL = "#ffffff";
 // are kept as they are).
 std::string label_fill(std::string_view fill);
 
+// The faces of a filled button under LABEL_ON_FILL, from the colours its look asks for in each
+// state, each shaded for its label. Shading can make two states one colour (both reach the
+// same shade); hover then darkens rest, and pressed darkens the darker of the two, so each
+// state still shows. FACE_STEP_RATIO is the least contrast kept between two states.
+struct ButtonFaces {
+    std::string rest, hover, pressed;
+};
+inline constexpr double FACE_STEP_RATIO = 1.12;
+ButtonFaces label_faces(std::string_view rest, std::string_view hover, std::string_view pressed);
+
+// The faces of a canvas or soft button of colour color.
+ButtonFaces button_faces(std::string_view color);
+
 // The face of a button of colour color in a state (pressed wins over hover), shaded for its label.
 std::string button_face(std::string_view color, bool hover, bool pressed);
 

@@ -151,15 +151,13 @@ std::vector<ContrastPair> contrast_pairs(const Palette& palette) {
     }
     add("table hovered row", c("row_hover_text"), c("row_hover"));
 
-    // Every canvas button and soft button: the label on each state of the colours they are given.
+    // Every canvas button and soft button (one rule, draw::button_faces): the label on each state of the colours they are given.
     const std::string on(draw::LABEL_ON_FILL);
     for (const char* key : {"accent", "accent_hover", "line", "warn", "good", "danger"}) {
         for (int state = 0; state < 3; ++state) {
             add(std::string("button ") + key + " state " + std::to_string(state), on,
                 draw::button_face(c(key), state == 1, state == 2));
         }
-        add(std::string("soft button ") + key + " hover", on, draw::label_fill(_mix_color(c(key), "#ffffff", 0.16)));
-        add(std::string("soft button ") + key + " pressed", on, draw::label_fill(_mix_color(c(key), "#000000", 0.12)));
     }
 
     // Header: toggles, clock card, promotion card.

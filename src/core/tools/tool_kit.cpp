@@ -77,9 +77,10 @@ int tool_button_width(int width_chars) {
 void draw_tool_button(draw::DisplayList& canvas, std::string_view text, std::string_view color, int width,
                       const ToolButtonLook& look) {
     canvas.clear();
-    std::string fill = draw::label_fill(_lighten(color, look.hover ? 35 : 18));
+    draw::ButtonFaces faces = draw::label_faces(_lighten(color, 18), _lighten(color, 35), color);
+    std::string fill = std::move(look.hover ? faces.hover : faces.rest);
     if (!look.enabled) fill = std::string(DISABLED_FILL);
-    if (look.pressed) fill = draw::label_fill(color);
+    if (look.pressed) fill = std::move(faces.pressed);
     const double w = width;
     draw::_rounded_rect(canvas, 2, 2, w - 2, 35, 11, {fill, _lighten(color, 48), 1, {}});
     draw::Line gloss;

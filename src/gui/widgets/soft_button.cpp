@@ -18,7 +18,8 @@ CanvasView* _soft_button(QWidget* parent, Workers& workers, const Palette& palet
     view->setAccessibleName(QString::fromStdString(text));
 
     auto& list = view->list();
-    const std::string rest = draw::label_fill(color);
+    const draw::ButtonFaces faces = draw::button_faces(color);
+    const std::string rest = faces.rest;
     const draw::ItemId body = draw::_rounded_rect(list, 1, 2, width - 1, height - 2, 12, {rest, {}, 1, {"body"}});
     draw::_rounded_rect(list, 5, 5, width - 5, height / 2, 9,
                         {draw::_mix_color(rest, "#ffffff", 0.1), {}, 1, {"shine"}});
@@ -29,8 +30,8 @@ CanvasView* _soft_button(QWidget* parent, Workers& workers, const Palette& palet
     label.fill = std::string(draw::LABEL_ON_FILL);
     list.add(std::move(label), {"text"});
 
-    const std::string hover = draw::label_fill(draw::_mix_color(color, "#ffffff", 0.16));
-    const std::string pressed = draw::label_fill(draw::_mix_color(color, "#000000", 0.12));
+    const std::string hover = faces.hover;
+    const std::string pressed = faces.pressed;
     auto set_body = [view, body](const std::string& fill) {
         view->list().set_fill(body, fill);
         view->redraw();
