@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -35,20 +36,19 @@ using tovrin::testing::text_tagged_or_none;
 
 namespace {
 
-// Under Wine the GUI test programs share one display and another may hold the active window,
-// so focus would only be noted, not moved: ours is made the active one first.
+// The entries' focus handlers get their events as a focus move sends them, out of the last
+// widget given the focus here, then into the new one. Real activation cannot be relied on
+// under Wine: the test programs share one display, and another one takes the active window
+// back at any moment, which moves the focus out again.
 void give_focus(QWidget* widget) {
-    // Under Wine the test programs' windows share one display, and another one may take the
-    // activation back for a moment: asked again until the focus is there.
-    QTest::qWaitFor(
-        [&] {
-            if (!widget->hasFocus()) {
-                QApplication::setActiveWindow(widget->window());
-                widget->setFocus();
-            }
-            return widget->hasFocus();
-        },
-        3000);
+    static QPointer<QWidget> holder;
+    if (holder && holder != widget) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(holder, &out);
+    }
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(widget, &in);
+    holder = widget;
 }
 
 std::string png_bytes(int w, int h, QColor color) {
