@@ -64,30 +64,37 @@ public:
 // Where posix_spawnp would look when PATH is unset, without its working folder.
 constexpr std::string_view DEFAULT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
+// The system's own programs live here; a name found in them is taken from them, whatever PATH
+// puts first, so a program of the same name planted in a folder of PATH is never the one run.
+constexpr std::string_view SYSTEM_FOLDERS = "/usr/sbin:/usr/bin:/sbin:/bin";
+
 struct Located {
     std::string path;
     int error = 0;
 };
 
-// A bare name is looked for in PATH's absolute folders only: an empty or relative entry means
-// the working folder, where anything may have been put. A name with a slash is taken as given.
+// A bare name is looked for in the system's folders, then in PATH's absolute folders only (an
+// empty or relative entry means the working folder, where anything may have been put). A name
+// with a slash is taken as given.
 Located locate(const std::string& program) {
     if (program.empty()) return {{}, ENOENT};
     if (program.find('/') != std::string::npos) return {program, 0};
     const char* value = std::getenv("PATH");
     const std::string_view path = value ? std::string_view(value) : DEFAULT_PATH;
     int error = ENOENT;
-    for (const std::string_view dir : absolute_search_folders(path)) {
-        std::string candidate(dir);
-        if (candidate.back() != '/') candidate += '/';
-        candidate += program;
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::access(candidate.c_str(), X_OK) != 0) {
-            error = EACCES;  // as posix_spawnp: reported only when no later folder has it
-            continue;
+    for (const std::string_view folders : {SYSTEM_FOLDERS, path}) {
+        for (const std::string_view dir : absolute_search_folders(folders)) {
+            std::string candidate(dir);
+            if (candidate.back() != '/') candidate += '/';
+            candidate += program;
+            struct stat info {};
+            if (::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+            if (::access(candidate.c_str(), X_OK) != 0) {
+                error = EACCES;  // as posix_spawnp: reported only when no later folder has it
+                continue;
+            }
+            return {candidate, 0};
         }
-        return {candidate, 0};
     }
     return {{}, error};
 }

@@ -151,6 +151,28 @@ TEST(PosixRunner, ABareNameIsLookedForOnlyInTheAbsoluteFoldersOfPath) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
+// A system program is taken from the system's folders even when PATH names, first, a folder
+// holding one of the same name.
+TEST(PosixRunner, ASystemProgramIsNeverTakenFromAFolderPathPutsFirst) {
+    namespace fs = std::filesystem;
+    const tovrin::testing::TempDir scratch;
+    const fs::path marker = scratch / "planted-ran";
+    for (const char* name : {"sh", "env"}) {
+        const fs::path planted = scratch / name;
+        std::ofstream(planted) << "#!/bin/sh\necho planted >> '" << marker.string() << "'\n";
+        fs::permissions(planted, fs::perms::owner_all);
+    }
+    const char* old = std::getenv("PATH");
+    PathValue path((scratch.path().string() + ":" + (old ? old : "/usr/bin:/bin")).c_str());
+    auto runner = tovrin::platform::make_process_runner();
+    EXPECT_EQ(runner->run({"sh", "-c", "exit 4"}, {}).exit_code, 4);
+    const auto env = runner->run({"env"}, {});
+    EXPECT_EQ(env.exit_code, 0);
+    EXPECT_NE(env.out.find("PATH="), std::string::npos);  // the real env lists the environment
+    EXPECT_TRUE(runner->start({"sh", "-c", "exit 0"}, {}).started);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
 TEST(PosixRunner, ChildThatLeavesAProgramHoldingItsOutputReturnsWhenItEnds) {
     // The grandchild keeps stdout and stderr open for 1.5 s and then writes 1 MiB on each.
     for (const std::optional<double> timeout : {std::optional<double>{}, std::optional<double>{30.0}}) {
