@@ -67,8 +67,12 @@ TEST_F(CliBundle, WritesEveryReportAndTheProgramsFilesWithoutAnAddress) {
             nlohmann::json settings = nlohmann::json::parse(entry.contents);
             EXPECT_EQ(settings["emails"]["count"], 2) << entry.contents;
         }
-        if (entry.name == "temperatures.txt") EXPECT_NE(entry.contents.find("51"), std::string::npos);
-        if (entry.name == "checks.txt") EXPECT_NE(entry.contents.find("concern Windows"), std::string::npos);
+        if (entry.name == "temperatures.txt") {
+            EXPECT_NE(entry.contents.find("51"), std::string::npos);
+        }
+        if (entry.name == "checks.txt") {
+            EXPECT_NE(entry.contents.find("concern Windows"), std::string::npos);
+        }
     }
     EXPECT_EQ(names, support_bundle_names());
     // The report and the temperatures share one reading of the sensors.

@@ -59,7 +59,7 @@ UpdateAnswer read_manifest_answer(const HttpResponse& response, const MakerAddre
     std::string url = remote_text(*manifest, "download_url").value_or("");
     // Only an https page is opened; anything else sends the user to the product page.
     if (!is_remote_https(url)) url = addresses.tovrin_website_url;
-    return {true, latest, url, compare_versions(*theirs, *ours) > 0};
+    return {true, latest, url, compare_versions(*theirs, *ours) > 0, {}};
 }
 
 UpdateAnswer check_manifest(HttpClient& http, const MakerAddresses& addresses) {

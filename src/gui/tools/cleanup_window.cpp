@@ -158,7 +158,7 @@ void CleanupPanel::clean() {
 
 QWidget* open_cleanup_tool(const PageContext& ctx) {
     return open_tool_panel<CleanupPanel>(
-        ctx, CLEANUP_KIND, {std::string(kit::cleanup_title(ctx.host())), std::string(kit::CLEANUP_SUBTITLE)});
+        ctx, CLEANUP_KIND, {.title = std::string(kit::cleanup_title(ctx.host())), .subtitle = std::string(kit::CLEANUP_SUBTITLE)});
 }
 
 }  // namespace tovrin::gui

@@ -119,7 +119,7 @@ void NetworkDevicesPanel::test_selected_ports() {
 
 QWidget* open_network_devices(const PageContext& ctx) {
     return open_tool_panel<NetworkDevicesPanel>(
-        ctx, NETWORK_DEVICES_KIND, {"Appareils du réseau", "Appareils détectés sur le réseau local et test de ports."});
+        ctx, NETWORK_DEVICES_KIND, {.title = "Appareils du réseau", .subtitle = "Appareils détectés sur le réseau local et test de ports."});
 }
 
 }  // namespace tovrin::gui

@@ -86,7 +86,7 @@ void StartupManagerPanel::change(bool enable) {
 
 QWidget* open_startup_manager(const PageContext& ctx) {
     return open_tool_panel<StartupManagerPanel>(
-        ctx, STARTUP_MANAGER_KIND, {std::string(kit::STARTUP_TITLE), std::string(kit::startup_subtitle(ctx.host()))});
+        ctx, STARTUP_MANAGER_KIND, {.title = std::string(kit::STARTUP_TITLE), .subtitle = std::string(kit::startup_subtitle(ctx.host()))});
 }
 
 }  // namespace tovrin::gui

@@ -126,7 +126,7 @@ void WindowsUpdatePanel::open_updates() {
 
 QWidget* open_windows_update(const PageContext& ctx, WindowsUpdateTarget target) {
     const kit::UpdateWindowTexts& texts = kit::update_window_texts(target.host);
-    return open_tool_panel<WindowsUpdatePanel>(ctx, WINDOWS_UPDATE_WINDOW_KEY, {texts.title, texts.subtitle, 820},
+    return open_tool_panel<WindowsUpdatePanel>(ctx, WINDOWS_UPDATE_WINDOW_KEY, {.title = texts.title, .subtitle = texts.subtitle, .width = 820},
                                                std::move(target));
 }
 
