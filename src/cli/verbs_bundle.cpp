@@ -26,22 +26,25 @@ public:
     bool replaying = false;
 };
 
+// One port's reads in order. key names what was asked (a program's command line): a kept
+// answer is given again only to the same question.
 template <typename T>
 class Kept {
 public:
+    using Key = std::vector<std::string>;
     template <typename Read>
-    T take(const Replay& replay, Read&& read) {
-        if (replay.replaying && next_ < kept_.size()) {
+    T take(const Replay& replay, Read&& read, const Key& key = {}) {
+        if (replay.replaying && next_ < kept_.size() && kept_[next_].key == key) {
             const Entry& entry = kept_[next_++];
             if (entry.error) std::rethrow_exception(entry.error);
             return *entry.value;
         }
         try {
             T value = read();
-            if (!replay.replaying) kept_.push_back({value, nullptr});
+            if (!replay.replaying) kept_.push_back({key, value, nullptr});
             return value;
         } catch (...) {
-            if (!replay.replaying) kept_.push_back({std::nullopt, std::current_exception()});
+            if (!replay.replaying) kept_.push_back({key, std::nullopt, std::current_exception()});
             throw;
         }
     }
@@ -53,6 +56,7 @@ public:
 
 private:
     struct Entry {
+        Key key;
         std::optional<T> value;
         std::exception_ptr error;
     };
@@ -108,32 +112,22 @@ private:
     std::shared_ptr<const Replay> replay_;
 };
 
-// The programs the verbs ask (the neighbour listing); an answer is given again only to the
-// same command line.
+// The programs the verbs ask (the neighbour listing).
 class KeptRunner final : public ProcessRunner {
 public:
     KeptRunner(std::shared_ptr<ProcessRunner> inner, std::shared_ptr<const Replay> replay)
         : inner_(std::move(inner)), replay_(std::move(replay)) {}
     RunResult run(const std::vector<std::string>& argv, const RunOptions& options) override {
-        if (replay_->replaying && next_ < kept_.size() && kept_[next_].first == argv) return kept_[next_++].second;
-        RunResult result = inner_->run(argv, options);
-        if (!replay_->replaying) kept_.emplace_back(argv, result);
-        return result;
+        return runs.take(*replay_, [&] { return inner_->run(argv, options); }, argv);
     }
     StartResult start(const std::vector<std::string>& argv, const RunOptions& options) override {
         return inner_->start(argv, options);
     }
-    void forget() {
-        kept_.clear();
-        next_ = 0;
-    }
-    void rewind() { next_ = 0; }
+    Kept<RunResult> runs;
 
 private:
     std::shared_ptr<ProcessRunner> inner_;
     std::shared_ptr<const Replay> replay_;
-    std::vector<std::pair<std::vector<std::string>, RunResult>> kept_;
-    std::size_t next_ = 0;
 };
 
 // The ports the bundle's runs read through.
@@ -167,7 +161,7 @@ public:
         if (processes_) processes_->listings.forget();
         if (ip_config_) ip_config_->adapters.forget();
         if (neighbours_) neighbours_->entries.forget();
-        if (runner_) runner_->forget();
+        if (runner_) runner_->runs.forget();
     }
     // Before its JSON run: the kept reads, in the order they were made.
     void replay() {
@@ -175,7 +169,7 @@ public:
         if (processes_) processes_->listings.rewind();
         if (ip_config_) ip_config_->adapters.rewind();
         if (neighbours_) neighbours_->entries.rewind();
-        if (runner_) runner_->rewind();
+        if (runner_) runner_->runs.rewind();
     }
 
 private:
@@ -239,7 +233,8 @@ VerbOutput run_bundle(const VerbContext& context) {
         target = support_bundle_folder(ports.home.empty() ? std::filesystem::path(".") : ports.home, desktop) /
                  support_bundle_file_name(computer, now);
     }
-    std::vector<ArchiveFile> reports = support_reports(ports, {}, context.request.lang);
+    // The language is already the one asked or the settings file's.
+    std::vector<ArchiveFile> reports = support_reports(ports, {}, context.lang);
     const std::vector<ArchiveFile> files = support_bundle_files(std::move(reports), ports.settings.config_path);
     const auto failed = write_support_bundle(target, files, zip::dated_archive_maker(now), ports.replace_file);
     if (failed) return {EXIT_UNREADABLE, {}, "bundle: " + path_text(target) + " could not be written: " + *failed};

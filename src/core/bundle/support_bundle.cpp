@@ -96,7 +96,14 @@ std::vector<std::string> settings_addresses(const std::optional<std::string>& se
     return found;
 }
 
-std::vector<ArchiveFile> program_files(const fs::path& config_path) {
+std::optional<std::string> read_bundle_settings(const fs::path& config_path) {
+    std::error_code ec;
+    if (!fs::exists(config_path, ec)) return std::nullopt;
+    // Unreadable or too large: treated like a broken file, never copied.
+    return read_file_bounded(config_path, MAX_SETTINGS_BYTES).value_or(std::string());
+}
+
+std::vector<ArchiveFile> program_files(const fs::path& config_path, const std::optional<std::string>& settings) {
     std::vector<ArchiveFile> files;
     const fs::path log = log_file_path(config_path);
     std::error_code ec;
@@ -108,13 +115,6 @@ std::vector<ArchiveFile> program_files(const fs::path& config_path) {
     else
         log_text = "The log file could not be read or is larger than expected; it is left out.\n";
     files.push_back({"tovrin.log", std::move(log_text)});
-
-    std::optional<std::string> settings;
-    if (fs::exists(config_path, ec)) {
-        settings = read_file_bounded(config_path, MAX_SETTINGS_BYTES);
-        // Unreadable or too large: treated like a broken file, never copied.
-        if (!settings) settings = std::string();
-    }
     files.push_back({"settings.json", bundle_settings_text(settings)});
     return files;
 }
@@ -136,12 +136,10 @@ std::vector<ArchiveFile> support_bundle_files(std::vector<ArchiveFile> reports, 
             files.push_back(std::move(file));
         }
     }
-    for (auto& own : program_files(config_path)) files.push_back(std::move(own));
+    const std::optional<std::string> settings = read_bundle_settings(config_path);
+    for (auto& own : program_files(config_path, settings)) files.push_back(std::move(own));
 
     // The settings' addresses may turn up in the log or a report too.
-    std::optional<std::string> settings;
-    std::error_code ec;
-    if (fs::exists(config_path, ec)) settings = read_file_bounded(config_path, MAX_SETTINGS_BYTES);
     const auto addresses = settings_addresses(settings);
     for (auto& file : files)
         for (const auto& address : addresses) replace_all(file.contents, address, REMOVED);

@@ -31,9 +31,14 @@ std::string bundle_settings_text(const std::optional<std::string>& settings_file
 // The addresses the settings file lists under "emails" (none for a broken file).
 std::vector<std::string> settings_addresses(const std::optional<std::string>& settings_file);
 
-// The program's own files: tovrin.log (read with a ceiling; a line when it is missing or too
-// large) and settings.json as bundle_settings_text makes it.
-std::vector<ArchiveFile> program_files(const std::filesystem::path& config_path);
+// The settings file's text, read with a ceiling: none when there is no file, an empty text
+// (a broken file) when it cannot be read or is too large.
+std::optional<std::string> read_bundle_settings(const std::filesystem::path& config_path);
+
+// The program's own files: tovrin.log beside config_path (read with a ceiling; a line when it
+// is missing or too large) and settings.json as bundle_settings_text makes it from settings.
+std::vector<ArchiveFile> program_files(const std::filesystem::path& config_path,
+                                       const std::optional<std::string>& settings);
 
 // The bundle's files: the reports in their order (one missing gets a line saying so), the
 // program's files after them. Every address the settings list is blanked out of all of them.
